@@ -1,0 +1,9 @@
+#include "data/compat.h"
+#include "data/connection.h"
+#include "data/sqlscript.h"
+
+void installCompatFunctions(Connection &c)
+{
+    if (c.backend() == Backend::PostgreSQL)
+        runSqlScript(c, readSqlResource(QStringLiteral(":/data/sql/postgresql_compat.sql")));
+}

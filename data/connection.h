@@ -1,0 +1,79 @@
+#pragma once
+#include "data/dialect.h"
+#include <QMap>
+#include <QObject>
+#include <QSqlDatabase>
+#include <functional>
+#include <memory>
+
+// A database connection with parameters, open on demand, an after-connect
+// event and transactions. The backend follows from the database text.
+class Connection
+{
+public:
+    explicit Connection(const QString &name = QString());
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    QString connectionName() const { return m_name; }
+    void setDatabase(const QString &database) { m_database = database; }
+    QString database() const { return m_database; }
+    void setUserName(const QString &user) { m_user = user; }
+    QString userName() const { return m_user; }
+    void setPassword(const QString &password) { m_password = password; }
+
+    // Extra named parameters ("DEFAULT COMPANY"); names compare without case.
+    void setParam(const QString &name, const QString &value);
+    void removeParam(const QString &name);
+    QString param(const QString &name) const;
+    bool hasParam(const QString &name) const;
+
+    // Runs after every successful connect; an exception closes the connection
+    // again and leaves open() with that exception.
+    std::function<void(Connection &)> afterConnect;
+
+    void open();
+    void close();
+    bool isOpen() const;
+    // Opens the connection when closed: what a query does before it runs.
+    void ensureOpen();
+
+    void startTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_inTransaction; }
+
+    // Fixes the SQL clock server_now() for this session (tests); invalid = real clock.
+    void setServerClock(const QDateTime &clock);
+
+    QSqlDatabase &db();
+    const Dialect &dialect() const;
+    Backend backend() const { return dialect().backend(); }
+
+    // Columns of an update table, cached per connection.
+    const QList<ColumnInfo> &tableColumns(const QString &table);
+
+private:
+    QString m_name;
+    QString m_database, m_user, m_password;
+    QMap<QString, QString> m_params;   // key: upper-case name
+    QSqlDatabase m_db;
+    std::unique_ptr<Dialect> m_dialect;
+    QString m_dialectFor;
+    bool m_inTransaction = false;
+    QDateTime m_clock;
+    QMap<QString, QList<ColumnInfo>> m_tableCache;
+};
+
+// Rolls back unless committed.
+class Transaction
+{
+public:
+    explicit Transaction(Connection &c) : m_c(c) { m_c.startTransaction(); }
+    ~Transaction() { if (!m_done) try { m_c.rollback(); } catch (...) {} }
+    void commit() { m_c.commit(); m_done = true; }
+private:
+    Connection &m_c;
+    bool m_done = false;
+};

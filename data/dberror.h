@@ -1,0 +1,27 @@
+#pragma once
+#include <QString>
+#include <stdexcept>
+
+// Every database failure is raised as a DbError: the operation, the driver's
+// message and the SQL text (never bound values, so no secret leaks through it).
+class DbError : public std::runtime_error
+{
+public:
+    DbError(const QString &operation, const QString &driverMessage, const QString &sql = {});
+    explicit DbError(const QString &message);
+
+    QString operation() const { return m_operation; }
+    QString driverMessage() const { return m_driverMessage; }
+    QString sql() const { return m_sql; }
+    // The text a user sees: the driver's message (or the plain message).
+    QString message() const { return m_message; }
+
+private:
+    QString m_operation;
+    QString m_driverMessage;
+    QString m_sql;
+    QString m_message;
+};
+
+// Anything thrown by the module, as text.
+QString errorText(const std::exception &e);

@@ -1,0 +1,297 @@
+#include "data/dialect.h"
+#include "data/dberror.h"
+#include "data/sqlite_functions.h"
+#include "schema/sqlite_host_functions.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlField>
+#include <QSqlIndex>
+#include <QSqlRecord>
+#include <QUrl>
+#include <sqlite3.h>
+
+namespace {
+void run(QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        throw DbError(QStringLiteral("prepare session"), q.lastError().text(), sql);
+}
+QString sqlQuoted(QString s)
+{
+    return u'\'' + s.replace(u'\'', QLatin1String("''")) + u'\'';
+}
+}
+
+std::unique_ptr<Dialect> Dialect::forDatabase(const QString &database)
+{
+    if (database.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive))
+        return std::make_unique<SqliteDialect>();
+    if (database.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
+        || database.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive))
+        return std::make_unique<PostgresDialect>();
+    return std::make_unique<OracleDialect>();
+}
+
+QVariant Dialect::bindValue(ParamType type, const QVariant &value) const
+{
+    if (value.isNull() || type == ParamType::Null)
+        return QVariant();
+    return value;
+}
+
+// ---- SQLite
+
+const QStringList &SqliteDialect::schemas()
+{
+    static const QStringList s = {QStringLiteral("orbex"), QStringLiteral("orbex_fis"), QStringLiteral("orbex_mat"),
+                                  QStringLiteral("orbex_ven"), QStringLiteral("orbex_fin"), QStringLiteral("orbex_nfe")};
+    return s;
+}
+
+QString SqliteDialect::folderOf(const QString &database)
+{
+    return database.mid(int(qstrlen("sqlite:")));
+}
+
+void SqliteDialect::configure(QSqlDatabase &db, const QString &database, const QString &, const QString &) const
+{
+    m_folder = folderOf(database);
+    db.setDatabaseName(QStringLiteral(":memory:"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
+}
+
+void SqliteDialect::prepareSession(QSqlDatabase &db) const
+{
+    if (m_folder.isEmpty() || !QFileInfo(m_folder).isDir())
+        throw DbError(QStringLiteral("connect"),
+                      QStringLiteral("Database folder does not exist: %1").arg(QDir::toNativeSeparators(m_folder)));
+    QVariant h = db.driver()->handle();
+    sqlite3 *handle = h.isValid() ? *static_cast<sqlite3 *const *>(h.constData()) : nullptr;
+    if (!handle)
+        throw DbError(QStringLiteral("connect"), QStringLiteral("SQLite handle not available"));
+    registerOracleFunctions(handle);
+    registerHostFunctions(handle, db.userName());
+    createSqliteDual(handle);
+    for (const QString &schema : schemas()) {
+        const QString file = QDir(m_folder).filePath(schema + QLatin1String(".db"));
+        run(db, QStringLiteral("ATTACH DATABASE %1 AS %2").arg(sqlQuoted(file), schema));
+    }
+}
+
+QVariant SqliteDialect::bindValue(ParamType type, const QVariant &value) const
+{
+    if (value.isNull() || type == ParamType::Null)
+        return QVariant();
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        if (type == ParamType::Date)
+            return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
+        return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    default:
+        break;
+    }
+    if (type == ParamType::Float)
+        return value.toDouble();
+    if (type == ParamType::Integer)
+        return value.toLongLong();
+    return value;
+}
+
+QString SqliteDialect::translate(const QString &sql) const
+{
+    // SQLite has no schema-qualified functions: the host functions are
+    // registered under flat names (schema__function).
+    static const QRegularExpression re(QStringLiteral(R"((?<![\w.])([A-Za-z_]\w*)\.([A-Za-z_]\w*)(?=\s*\())"));
+    const QStringList &names = hostQualifiedFunctions();
+    QString out;
+    out.reserve(sql.size());
+    qsizetype last = 0;
+    auto it = re.globalMatch(sql);
+    while (it.hasNext()) {
+        auto m = it.next();
+        const QString qualified = (m.captured(1) + u'.' + m.captured(2)).toLower();
+        if (!names.contains(qualified))
+            continue;
+        out += QStringView(sql).mid(last, m.capturedStart() - last);
+        out += m.captured(1) + QLatin1String("__") + m.captured(2);
+        last = m.capturedEnd();
+    }
+    out += QStringView(sql).mid(last);
+    return out;
+}
+
+QList<ColumnInfo> SqliteDialect::tableColumns(QSqlDatabase &db, const QString &table) const
+{
+    QString schema = QStringLiteral("main"), name = table;
+    const int dot = table.indexOf(u'.');
+    if (dot > 0) {
+        schema = table.left(dot).toLower();
+        name = table.mid(dot + 1);
+    }
+    static const QRegularExpression ident(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!ident.match(schema).hasMatch() || !ident.match(name).hasMatch())
+        throw DbError(QStringLiteral("table info"), QStringLiteral("Invalid table name: %1").arg(table));
+    QSqlQuery q(db);
+    QList<ColumnInfo> cols;
+    if (!q.exec(QStringLiteral("PRAGMA %1.table_info(%2)").arg(schema, name)))
+        throw DbError(QStringLiteral("table info"), q.lastError().text());
+    while (q.next()) {
+        ColumnInfo c;
+        c.name = q.value(1).toString().toUpper();
+        c.notNull = q.value(3).toInt() != 0;
+        c.primaryKey = q.value(5).toInt() != 0;
+        cols << c;
+    }
+    return cols;
+}
+
+void SqliteDialect::setServerClock(QSqlDatabase &db, const QDateTime &clock) const
+{
+    QVariant h = db.driver()->handle();
+    sqlite3 *handle = h.isValid() ? *static_cast<sqlite3 *const *>(h.constData()) : nullptr;
+    if (handle)
+        setSqliteServerClock(handle, clock);
+}
+
+// ---- PostgreSQL
+
+void PostgresDialect::configure(QSqlDatabase &db, const QString &database, const QString &user,
+                                const QString &password) const
+{
+    const QUrl url(database);
+    if (!url.isValid() || url.host().isEmpty())
+        throw DbError(QStringLiteral("connect"), QStringLiteral("Invalid PostgreSQL address: %1").arg(url.toDisplayString(QUrl::RemovePassword)));
+    db.setHostName(url.host());
+    db.setPort(url.port(5432));
+    QString name = url.path();
+    if (name.startsWith(u'/'))
+        name.remove(0, 1);
+    db.setDatabaseName(name.isEmpty() ? QStringLiteral("postgres") : name);
+    db.setUserName(!user.isEmpty() ? user : url.userName());
+    db.setPassword(!password.isEmpty() ? password : url.password());
+    db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+}
+
+void PostgresDialect::prepareSession(QSqlDatabase &db) const
+{
+    run(db, QStringLiteral("SET client_encoding = 'UTF8'"));
+    run(db, QStringLiteral("SET datestyle = 'ISO, YMD'"));
+    run(db, QStringLiteral("SET client_min_messages = warning"));
+}
+
+QString PostgresDialect::placeholder(ParamType type) const
+{
+    // Typed placeholders: the server cannot infer a type for a parameter
+    // given to an overloaded function such as to_char(:d, 'YYYYMMDD').
+    switch (type) {
+    case ParamType::Float: return QStringLiteral("CAST(? AS numeric)");
+    case ParamType::Integer: return QStringLiteral("CAST(? AS bigint)");
+    case ParamType::Date: return QStringLiteral("CAST(? AS date)");
+    case ParamType::DateTime: return QStringLiteral("CAST(? AS timestamp)");
+    case ParamType::String: return QStringLiteral("CAST(? AS text)");
+    default: return QStringLiteral("?");
+    }
+}
+
+QVariant PostgresDialect::bindValue(ParamType type, const QVariant &value) const
+{
+    if (value.isNull() || type == ParamType::Null)
+        return QVariant();
+    if (type == ParamType::Date && value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().date().toString(QStringLiteral("yyyy-MM-dd"));
+    if (type == ParamType::Date && value.typeId() == QMetaType::QDate)
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    if (type == ParamType::DateTime && value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    if (type == ParamType::Float)
+        return value.toDouble();
+    if (type == ParamType::Integer)
+        return value.toLongLong();
+    return value;
+}
+
+QList<ColumnInfo> PostgresDialect::tableColumns(QSqlDatabase &db, const QString &table) const
+{
+    QString schema = QStringLiteral("public"), name = table;
+    const int dot = table.indexOf(u'.');
+    if (dot > 0) {
+        schema = table.left(dot);
+        name = table.mid(dot + 1);
+    }
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral(
+        "SELECT c.column_name, c.is_nullable, "
+        "  EXISTS (SELECT 1 FROM information_schema.table_constraints tc "
+        "          JOIN information_schema.key_column_usage k ON k.constraint_name = tc.constraint_name "
+        "           AND k.table_schema = tc.table_schema AND k.table_name = tc.table_name "
+        "          WHERE tc.constraint_type = 'PRIMARY KEY' AND tc.table_schema = c.table_schema "
+        "            AND tc.table_name = c.table_name AND k.column_name = c.column_name) "
+        "FROM information_schema.columns c WHERE c.table_schema = ? AND c.table_name = ? ORDER BY c.ordinal_position"));
+    q.addBindValue(schema.toLower());
+    q.addBindValue(name.toLower());
+    if (!q.exec())
+        throw DbError(QStringLiteral("table info"), q.lastError().text());
+    QList<ColumnInfo> cols;
+    while (q.next()) {
+        ColumnInfo c;
+        c.name = q.value(0).toString().toUpper();
+        c.notNull = q.value(1).toString() == QLatin1String("NO");
+        c.primaryKey = q.value(2).toBool();
+        cols << c;
+    }
+    return cols;
+}
+
+void PostgresDialect::setServerClock(QSqlDatabase &db, const QDateTime &clock) const
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT set_config('orbex.server_clock', ?, false)"));
+    q.addBindValue(clock.isValid() ? clock.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString());
+    if (!q.exec())
+        throw DbError(QStringLiteral("server clock"), q.lastError().text());
+}
+
+bool PostgresDialect::isFixedChar(const QSqlDatabase &, int typeId) const
+{
+    return typeId == 1042;   // bpchar
+}
+
+// ---- Oracle
+
+void OracleDialect::configure(QSqlDatabase &db, const QString &database, const QString &user,
+                              const QString &password) const
+{
+    db.setDatabaseName(database);
+    db.setUserName(user);
+    db.setPassword(password);
+}
+
+QList<ColumnInfo> OracleDialect::tableColumns(QSqlDatabase &db, const QString &table) const
+{
+    QList<ColumnInfo> cols;
+    const QSqlRecord rec = db.record(table.toUpper());
+    const QSqlIndex pk = db.primaryIndex(table.toUpper());
+    for (int i = 0; i < rec.count(); ++i) {
+        ColumnInfo c;
+        c.name = rec.fieldName(i).toUpper();
+        c.notNull = rec.field(i).requiredStatus() == QSqlField::Required;
+        c.primaryKey = pk.contains(rec.fieldName(i));
+        cols << c;
+    }
+    return cols;
+}
+
+void OracleDialect::setServerClock(QSqlDatabase &, const QDateTime &) const
+{
+    throw DbError(QStringLiteral("The server clock cannot be fixed on Oracle"));
+}

@@ -1,0 +1,106 @@
+#pragma once
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+enum class ParamType { Unknown, Float, Integer, Date, DateTime, String, Null };
+
+struct ColumnInfo
+{
+    QString name;      // upper case
+    bool notNull = false;
+    bool primaryKey = false;
+};
+
+enum class Backend { SQLite, PostgreSQL, Oracle };
+
+// What differs between backends, with portable defaults; one subclass each.
+class Dialect
+{
+public:
+    virtual ~Dialect() = default;
+    virtual Backend backend() const = 0;
+    virtual QString name() const = 0;
+    virtual QString driverName() const = 0;
+
+    // Configures the QSqlDatabase from the connection's database text, user and password.
+    virtual void configure(QSqlDatabase &db, const QString &database, const QString &user,
+                           const QString &password) const = 0;
+    // Runs right after the driver connected, before the connection's after-connect event.
+    virtual void prepareSession(QSqlDatabase &db) const { Q_UNUSED(db); }
+
+    // The positional placeholder for one bound value of this type.
+    virtual QString placeholder(ParamType type) const { Q_UNUSED(type); return QStringLiteral("?"); }
+    // The value handed to the driver for a parameter.
+    virtual QVariant bindValue(ParamType type, const QVariant &value) const;
+    // Final text handed to the driver (after named parameters became placeholders).
+    virtual QString translate(const QString &sql) const { return sql; }
+
+    // Columns of a (schema-qualified) table, in table order; empty when unknown.
+    virtual QList<ColumnInfo> tableColumns(QSqlDatabase &db, const QString &table) const = 0;
+
+    // Fixes the clock that the SQL function server_now() reports on this session;
+    // an invalid value returns it to the real clock. Tests use it.
+    virtual void setServerClock(QSqlDatabase &db, const QDateTime &clock) const = 0;
+
+    // Whether a driver-reported column is a fixed-length CHAR column.
+    virtual bool isFixedChar(const QSqlDatabase &db, int typeId) const { Q_UNUSED(db); Q_UNUSED(typeId); return false; }
+
+    static std::unique_ptr<Dialect> forDatabase(const QString &database);
+};
+
+// "sqlite:/folder": one file per ERP schema, attached under the schema's name.
+class SqliteDialect : public Dialect
+{
+public:
+    static const QStringList &schemas();
+    static QString folderOf(const QString &database);
+
+    Backend backend() const override { return Backend::SQLite; }
+    QString name() const override { return QStringLiteral("sqlite"); }
+    QString driverName() const override { return QStringLiteral("QSQLITE"); }
+    void configure(QSqlDatabase &db, const QString &database, const QString &user,
+                   const QString &password) const override;
+    void prepareSession(QSqlDatabase &db) const override;
+    QVariant bindValue(ParamType type, const QVariant &value) const override;
+    QString translate(const QString &sql) const override;
+    QList<ColumnInfo> tableColumns(QSqlDatabase &db, const QString &table) const override;
+    void setServerClock(QSqlDatabase &db, const QDateTime &clock) const override;
+
+private:
+    mutable QString m_folder;
+};
+
+// "postgresql://host:port/dbname": native schemas, Oracle-semantics functions
+// installed by the schema scripts.
+class PostgresDialect : public Dialect
+{
+public:
+    Backend backend() const override { return Backend::PostgreSQL; }
+    QString name() const override { return QStringLiteral("postgresql"); }
+    QString driverName() const override { return QStringLiteral("QPSQL"); }
+    void configure(QSqlDatabase &db, const QString &database, const QString &user,
+                   const QString &password) const override;
+    void prepareSession(QSqlDatabase &db) const override;
+    QString placeholder(ParamType type) const override;
+    QVariant bindValue(ParamType type, const QVariant &value) const override;
+    QList<ColumnInfo> tableColumns(QSqlDatabase &db, const QString &table) const override;
+    void setServerClock(QSqlDatabase &db, const QDateTime &clock) const override;
+    bool isFixedChar(const QSqlDatabase &db, int typeId) const override;
+};
+
+// Any other text is an Oracle net service name, served by Qt's QOCI driver when installed.
+class OracleDialect : public Dialect
+{
+public:
+    Backend backend() const override { return Backend::Oracle; }
+    QString name() const override { return QStringLiteral("oracle"); }
+    QString driverName() const override { return QStringLiteral("QOCI"); }
+    void configure(QSqlDatabase &db, const QString &database, const QString &user,
+                   const QString &password) const override;
+    QList<ColumnInfo> tableColumns(QSqlDatabase &db, const QString &table) const override;
+    void setServerClock(QSqlDatabase &db, const QDateTime &clock) const override;
+};

@@ -1,0 +1,878 @@
+#include "data/query.h"
+#include "data/dberror.h"
+#include "data/numbertext.h"
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <algorithm>
+
+namespace {
+
+ParamType paramTypeOf(const QVariant &v)
+{
+    if (v.isNull())
+        return ParamType::Null;
+    switch (v.typeId()) {
+    case QMetaType::Double: case QMetaType::Float: return ParamType::Float;
+    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Bool: return ParamType::Integer;
+    case QMetaType::QDate: return ParamType::Date;
+    case QMetaType::QDateTime: return ParamType::DateTime;
+    default: return ParamType::String;
+    }
+}
+
+// Walks SQL text, calling onParam for each :name outside literals and comments.
+template <typename F>
+void scanParams(const QString &sql, F onParam)
+{
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = sql.at(i);
+        if (c == u'\'' || c == u'"') {
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (sql.at(j) == c) {
+                    if (j + 1 < n && sql.at(j + 1) == c) { j += 2; continue; }
+                    break;
+                }
+                ++j;
+            }
+            i = j + 1;
+            continue;
+        }
+        if (c == u'-' && i + 1 < n && sql.at(i + 1) == u'-') {
+            while (i < n && sql.at(i) != u'\n') ++i;
+            continue;
+        }
+        if (c == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+            continue;
+        }
+        if (c == u':') {
+            if (i + 1 < n && sql.at(i + 1) == u':') { i += 2; continue; }   // PostgreSQL cast
+            qsizetype j = i + 1;
+            while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == u'_')) ++j;
+            if (j > i + 1) {
+                onParam(i, j, sql.mid(i + 1, j - i - 1));
+                i = j;
+                continue;
+            }
+        }
+        ++i;
+    }
+}
+
+QSet<QString> quotedIdentifiers(const QString &sql)
+{
+    static const QRegularExpression re(QStringLiteral("\"([^\"]+)\""));
+    QSet<QString> out;
+    auto it = re.globalMatch(sql);
+    while (it.hasNext())
+        out.insert(it.next().captured(1));
+    return out;
+}
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    if (isNumericVariant(a) || isNumericVariant(b))
+        return numberText(a) == numberText(b);
+    return a == b || a.toString() == b.toString();
+}
+
+} // namespace
+
+// ---- Param
+
+void Param::setValue(const QVariant &v)
+{
+    m_type = paramTypeOf(v);
+    m_value = v;
+}
+
+// ---- Field
+
+QVariant Field::value() const { return m_query->currentValue(m_index); }
+bool Field::isNull() const { return value().isNull(); }
+QVariant Field::oldValue() const { return m_query->currentOld(m_index); }
+
+bool Field::isNumeric() const
+{
+    const QVariant v = value();
+    if (v.isNull())
+        return m_numericColumn;
+    return isNumericVariant(v) || (m_numericColumn && v.typeId() == QMetaType::QString);
+}
+
+QString Field::asString() const
+{
+    const QVariant v = value();
+    if (v.isNull())
+        return QString();
+    if (isNumeric())
+        return numberText(v);
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QString s = v.toString();
+    if (m_fixedChar) {
+        qsizetype end = s.size();
+        while (end > 0 && s.at(end - 1) == u' ') --end;
+        s.truncate(end);
+    }
+    return s;
+}
+
+double Field::asFloat() const
+{
+    const QVariant v = value();
+    if (v.isNull())
+        return 0;
+    bool ok = false;
+    const double d = v.toString().toDouble(&ok);
+    return isNumericVariant(v) ? v.toDouble() : (ok ? d : 0);
+}
+
+qint64 Field::asLargeInt() const
+{
+    return qRound64(asFloat());
+}
+
+qint32 Field::asInteger() const
+{
+    return qint32(asLargeInt());
+}
+
+QDate Field::asDate() const
+{
+    const QVariant v = value();
+    if (v.typeId() == QMetaType::QDate) return v.toDate();
+    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
+    return asDateTime().date();
+}
+
+QDateTime Field::asDateTime() const
+{
+    const QVariant v = value();
+    if (v.isNull()) return {};
+    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate) return v.toDate().startOfDay();
+    const QString s = v.toString().trimmed();
+    QDateTime dt = QDateTime::fromString(s.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!dt.isValid()) dt = QDateTime::fromString(s.left(19), Qt::ISODate);
+    if (!dt.isValid()) {
+        const QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+        if (d.isValid()) dt = d.startOfDay();
+    }
+    return dt;
+}
+
+void Field::setValue(const QVariant &v)
+{
+    m_query->setCurrent(m_index, v);
+}
+
+// ---- Query
+
+Query::Query(Connection *connection) : m_connection(connection) {}
+
+Query::~Query() = default;
+
+void Query::setSql(const QString &text)
+{
+    m_sql = text.split(u'\n');
+    QList<Param> fresh;
+    scanParams(text, [&](qsizetype, qsizetype, const QString &name) {
+        for (const Param &p : fresh)
+            if (p.m_name.compare(name, Qt::CaseInsensitive) == 0)
+                return;
+        Param p;
+        p.m_name = name;
+        // Keep values already set for a parameter of the same name.
+        for (const Param &old : m_params)
+            if (old.m_name.compare(name, Qt::CaseInsensitive) == 0)
+                p = old;
+        p.m_name = name;
+        fresh << p;
+    });
+    m_params = fresh;
+}
+
+Param *Query::findParam(const QString &name)
+{
+    // The text may have been edited through sql(): keep the list in step.
+    QStringList seen;
+    scanParams(sqlText(), [&](qsizetype, qsizetype, const QString &n) { seen << n; });
+    for (const QString &n : seen) {
+        bool known = false;
+        for (const Param &p : m_params)
+            if (p.m_name.compare(n, Qt::CaseInsensitive) == 0) { known = true; break; }
+        if (!known) {
+            Param p;
+            p.m_name = n;
+            m_params << p;
+        }
+    }
+    for (Param &p : m_params)
+        if (p.m_name.compare(name, Qt::CaseInsensitive) == 0)
+            return &p;
+    return nullptr;
+}
+
+Param &Query::paramByName(const QString &name)
+{
+    Param *p = findParam(name);
+    if (!p)
+        throw DbError(QStringLiteral("parameter"), QStringLiteral("Parameter '%1' not found").arg(name), sqlText());
+    return *p;
+}
+
+void Query::requireConnection() const
+{
+    if (!m_connection)
+        throw DbError(QStringLiteral("open"), QStringLiteral("Query has no connection"));
+    m_connection->ensureOpen();
+}
+
+void Query::prepareText(QString &driverSql, QStringList &order) const
+{
+    const QString text = sqlText();
+    const Dialect &d = m_connection->dialect();
+    driverSql.clear();
+    qsizetype last = 0;
+    scanParams(text, [&](qsizetype start, qsizetype end, const QString &name) {
+        ParamType t = ParamType::Unknown;
+        for (const Param &p : m_params)
+            if (p.m_name.compare(name, Qt::CaseInsensitive) == 0) { t = p.isNull() ? ParamType::Null : p.m_type; break; }
+        driverSql += QStringView(text).mid(last, start - last);
+        driverSql += d.placeholder(t);
+        order << name;
+        last = end;
+    });
+    driverSql += QStringView(text).mid(last);
+    driverSql = d.translate(driverSql);
+}
+
+void Query::bindAndExec(QSqlQuery &q, const QString &driverSql, const QStringList &order, const QString &op)
+{
+    if (!q.prepare(driverSql))
+        throw DbError(op, q.lastError().text(), sqlText());
+    const Dialect &d = m_connection->dialect();
+    for (const QString &name : order) {
+        Param *p = findParam(name);
+        if (!p || p->m_type == ParamType::Unknown)
+            throw DbError(op, QStringLiteral("Parameter '%1' has no value").arg(name), sqlText());
+        q.addBindValue(d.bindValue(p->m_type, p->m_value));
+    }
+    if (!q.exec())
+        throw DbError(op, q.lastError().text(), sqlText());
+}
+
+void Query::clearAll()
+{
+    m_stream.reset();
+    m_streamRow.clear();
+    m_rows.clear();
+    m_deleted.clear();
+    m_fields.clear();
+    m_cursor = 0;
+    m_eof = true;
+    m_editIndex = -1;
+    m_tableResolved = false;
+}
+
+void Query::close()
+{
+    clearAll();
+    m_state = State::Inactive;
+}
+
+void Query::readFields(const QSqlRecord &rec)
+{
+    const QSet<QString> quoted = quotedIdentifiers(sqlText());
+    const QSqlDatabase &db = m_connection->db();
+    m_fields.clear();
+    for (int i = 0; i < rec.count(); ++i) {
+        auto f = std::make_unique<Field>();
+        f->m_query = this;
+        f->m_index = i;
+        const QString raw = rec.fieldName(i);
+        f->m_name = quoted.contains(raw) ? raw : raw.toUpper();
+        const QSqlField sf = rec.field(i);
+        DataType source = DataType::Unknown;
+        switch (sf.metaType().id()) {
+        case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Short:
+            source = DataType::Int64; f->m_numericColumn = true; break;
+        case QMetaType::Double:
+            f->m_numericColumn = true;
+            if (sf.precision() > 0) source = DataType::FmtBcd;
+            else if (sf.length() > 0) source = DataType::Bcd;
+            else source = DataType::Double;
+            break;
+        case QMetaType::QDate: source = DataType::Date; break;
+        case QMetaType::QDateTime: source = DataType::DateTime; break;
+        case QMetaType::QByteArray: source = DataType::Blob; break;
+        default: source = DataType::String; break;
+        }
+        f->m_dataType = mapDataType(source, sf.length(), std::max(0, sf.precision()));
+        f->m_fixedChar = m_connection->dialect().isFixedChar(db, sf.typeID());
+        m_fields.push_back(std::move(f));
+    }
+}
+
+void Query::fetchRow()
+{
+    if (m_stream && m_stream->next()) {
+        const int n = fieldCount();
+        m_streamRow.resize(n);
+        for (int i = 0; i < n; ++i)
+            m_streamRow[i] = m_stream->value(i);
+        m_eof = false;
+        ++m_cursor;
+    } else {
+        m_eof = true;
+        if (m_stream)
+            m_stream->finish();
+    }
+}
+
+void Query::open()
+{
+    close();
+    requireConnection();
+    QString driverSql;
+    QStringList order;
+    prepareText(driverSql, order);
+    auto q = std::make_unique<QSqlQuery>(m_connection->db());
+    q->setForwardOnly(true);
+    bindAndExec(*q, driverSql, order, QStringLiteral("open"));
+    if (!q->isSelect()) {
+        q.reset();
+        throw DbError(QStringLiteral("open"), QStringLiteral("The statement returns no result set"), sqlText());
+    }
+    readFields(q->record());
+    if (m_forwardOnly) {
+        m_stream = std::move(q);
+        m_cursor = -1;
+        fetchRow();
+    } else {
+        const int n = fieldCount();
+        while (q->next()) {
+            Row r;
+            r.cur.resize(n);
+            for (int i = 0; i < n; ++i)
+                r.cur[i] = q->value(i);
+            r.orig = r.cur;
+            m_rows.push_back(std::move(r));
+        }
+        if (q->lastError().isValid())
+            throw DbError(QStringLiteral("fetch"), q->lastError().text(), sqlText());
+        m_cursor = 0;
+        m_eof = m_rows.empty();
+        if (m_cachedUpdates) {
+            try { resolveUpdateTable(); } catch (const DbError &) {}
+        }
+    }
+    m_state = State::Browse;
+    if (afterOpen)
+        afterOpen(*this);
+}
+
+void Query::execSql()
+{
+    requireConnection();
+    QString driverSql;
+    QStringList order;
+    prepareText(driverSql, order);
+    QSqlQuery q(m_connection->db());
+    bindAndExec(q, driverSql, order, QStringLiteral("execute"));
+}
+
+void Query::first()
+{
+    if (m_forwardOnly) {
+        if (m_cursor > 0)
+            throw DbError(QStringLiteral("first"), QStringLiteral("A forward-only query cannot go back"));
+        return;
+    }
+    m_cursor = 0;
+    m_eof = m_rows.empty();
+}
+
+void Query::next()
+{
+    if (m_state == State::Insert || m_state == State::Edit)
+        post();
+    if (m_forwardOnly) {
+        if (!m_eof)
+            fetchRow();
+        return;
+    }
+    if (m_cursor + 1 < int(m_rows.size()))
+        ++m_cursor;
+    else
+        m_eof = true;
+}
+
+bool Query::eof() const { return m_eof; }
+
+bool Query::isEmpty() const
+{
+    if (m_forwardOnly)
+        return m_cursor <= 0 && m_eof;
+    return m_rows.empty() && m_state != State::Insert;
+}
+
+int Query::recordCount() const
+{
+    return m_forwardOnly ? -1 : int(m_rows.size());
+}
+
+int Query::visibleRowCount() const { return int(m_rows.size()); }
+
+void Query::moveTo(int row)
+{
+    if (m_forwardOnly || row < 0 || row >= int(m_rows.size()))
+        return;
+    m_cursor = row;
+    m_eof = false;
+}
+
+QVariant Query::valueAt(int row, int column) const
+{
+    if (row < 0 || row >= int(m_rows.size()) || column < 0 || column >= fieldCount())
+        return {};
+    return m_rows[row].cur[column];
+}
+
+bool Query::locate(const QStringList &fieldNames, const QVariantList &values)
+{
+    if (m_forwardOnly)
+        throw DbError(QStringLiteral("locate"), QStringLiteral("A forward-only query cannot locate"));
+    QList<int> idx;
+    for (const QString &n : fieldNames)
+        idx << fieldByName(n).index();
+    for (int r = 0; r < int(m_rows.size()); ++r) {
+        bool match = true;
+        for (int k = 0; k < idx.size() && match; ++k)
+            match = sameValue(m_rows[r].cur[idx[k]], values.value(k));
+        if (match) {
+            m_cursor = r;
+            m_eof = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+Field *Query::findField(const QString &name)
+{
+    for (auto &f : m_fields)
+        if (f->m_name.compare(name, Qt::CaseInsensitive) == 0)
+            return f.get();
+    return nullptr;
+}
+
+Field &Query::fieldByName(const QString &name)
+{
+    if (Field *f = findField(name))
+        return *f;
+    throw DbError(QStringLiteral("field"), QStringLiteral("Field '%1' not found").arg(name), sqlText());
+}
+
+QVariant Query::currentValue(int index) const
+{
+    if (m_state == State::Insert || m_state == State::Edit)
+        return m_buffer.cur.value(index);
+    if (m_forwardOnly)
+        return m_eof ? QVariant() : m_streamRow.value(index);
+    if (m_eof && m_rows.empty())
+        return {};
+    if (m_cursor < 0 || m_cursor >= int(m_rows.size()))
+        return {};
+    return m_rows[m_cursor].cur.value(index);
+}
+
+QVariant Query::currentOld(int index) const
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        return m_buffer.orig.value(index);
+    if (m_forwardOnly || m_cursor < 0 || m_cursor >= int(m_rows.size()))
+        return {};
+    return m_rows[m_cursor].orig.value(index);
+}
+
+void Query::setCurrent(int index, const QVariant &v)
+{
+    if (m_state != State::Insert && m_state != State::Edit)
+        throw DbError(QStringLiteral("set field"), QStringLiteral("Dataset not in edit or insert mode"));
+    m_buffer.cur[index] = v;
+}
+
+void Query::checkBrowse(const char *op) const
+{
+    if (m_state == State::Inactive)
+        throw DbError(QString::fromLatin1(op), QStringLiteral("Cannot perform this operation on a closed dataset"));
+    if (m_forwardOnly)
+        throw DbError(QString::fromLatin1(op), QStringLiteral("A forward-only query cannot be edited"));
+}
+
+void Query::insert()
+{
+    checkBrowse("insert");
+    if (m_state != State::Browse)
+        post();
+    m_buffer = Row();
+    m_buffer.cur.resize(fieldCount());
+    m_buffer.orig.resize(fieldCount());
+    m_buffer.status = Row::Inserted;
+    m_editIndex = -1;
+    m_state = State::Insert;
+    if (afterInsert)
+        afterInsert(*this);
+}
+
+void Query::edit()
+{
+    checkBrowse("edit");
+    if (m_state == State::Edit || m_state == State::Insert)
+        return;
+    if (m_rows.empty() || (m_eof && m_cursor >= int(m_rows.size())))
+        throw DbError(QStringLiteral("edit"), QStringLiteral("Cannot edit an empty dataset"));
+    m_buffer = m_rows[m_cursor];
+    m_editIndex = m_cursor;
+    m_state = State::Edit;
+}
+
+void Query::post()
+{
+    if (m_state != State::Insert && m_state != State::Edit)
+        return;
+    if (m_checkRequired) {
+        for (auto &f : m_fields)
+            if (f->m_required && m_buffer.cur.value(f->m_index).isNull())
+                throw DbError(QStringLiteral("post"), QStringLiteral("Field '%1' must have a value").arg(f->m_name));
+    }
+    static int changeSeq = 0;
+    int rowIndex;
+    if (m_state == State::Insert) {
+        Row r = m_buffer;
+        r.status = Row::Inserted;
+        r.applied = false;
+        r.orig = QVector<QVariant>(fieldCount());
+        m_rows.push_back(std::move(r));
+        rowIndex = int(m_rows.size()) - 1;
+    } else {
+        Row &r = m_rows[m_editIndex];
+        r.cur = m_buffer.cur;
+        if (r.status == Row::Unchanged || r.applied) {
+            if (r.applied) r.orig = r.orig;   // applied rows keep their stored values as original
+            r.status = r.status == Row::Inserted && !r.applied ? Row::Inserted : Row::Modified;
+        }
+        r.applied = false;
+        rowIndex = m_editIndex;
+    }
+    m_rows[rowIndex].orig.resize(fieldCount());
+    Q_UNUSED(changeSeq);
+    m_state = State::Browse;
+    m_cursor = rowIndex;
+    m_eof = false;
+    m_editIndex = -1;
+    if (!m_cachedUpdates) {
+        resolveUpdateTable();
+        applyRow(m_rows[rowIndex]);
+        m_rows[rowIndex].status = Row::Unchanged;
+        m_rows[rowIndex].orig = m_rows[rowIndex].cur;
+        m_rows[rowIndex].applied = false;
+    }
+    if (afterPost)
+        afterPost(*this);
+}
+
+void Query::cancel()
+{
+    if (m_state == State::Insert || m_state == State::Edit) {
+        m_state = State::Browse;
+        m_editIndex = -1;
+        m_eof = m_rows.empty();
+        if (m_cursor >= int(m_rows.size()))
+            m_cursor = std::max(0, int(m_rows.size()) - 1);
+    }
+}
+
+void Query::remove()
+{
+    checkBrowse("delete");
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    if (m_state == State::Edit)
+        cancel();
+    if (m_rows.empty())
+        throw DbError(QStringLiteral("delete"), QStringLiteral("Cannot delete from an empty dataset"));
+    Row r = m_rows[m_cursor];
+    m_rows.erase(m_rows.begin() + m_cursor);
+    if (m_cursor >= int(m_rows.size()))
+        m_cursor = std::max(0, int(m_rows.size()) - 1);
+    m_eof = m_rows.empty();
+    if (!(r.status == Row::Inserted && !r.applied)) {
+        r.status = Row::Deleted;
+        r.applied = false;
+        if (!m_cachedUpdates) {
+            resolveUpdateTable();
+            applyRow(r);
+        } else {
+            m_deleted.push_back(std::move(r));
+        }
+    }
+    if (afterDelete)
+        afterDelete(*this);
+}
+
+QString Query::updateTableName() const
+{
+    if (!m_updateTable.isEmpty())
+        return m_updateTable;
+    static const QRegularExpression re(QStringLiteral(R"(\bfrom\s+([A-Za-z_][\w$]*(?:\.[A-Za-z_][\w$]*)?))"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(sqlText());
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+void Query::resolveUpdateTable()
+{
+    if (m_tableResolved)
+        return;
+    const QString table = updateTableName();
+    if (table.isEmpty())
+        throw DbError(QStringLiteral("apply"), QStringLiteral("No update table for the query"), sqlText());
+    const QList<ColumnInfo> &cols = m_connection->tableColumns(table);
+    QStringList keys;
+    for (const QString &k : m_keyFields)
+        keys << k.toUpper();
+    if (keys.isEmpty())
+        for (const ColumnInfo &c : cols)
+            if (c.primaryKey) keys << c.name;
+    for (auto &f : m_fields) {
+        const QString up = f->m_name.toUpper();
+        auto it = std::find_if(cols.begin(), cols.end(), [&](const ColumnInfo &c) { return c.name == up; });
+        if (it == cols.end())
+            continue;
+        if (keys.contains(up))
+            f->m_flags |= pfInKey;
+        if (it->notNull && !it->primaryKey)
+            f->m_required = true;
+    }
+    m_tableResolved = true;
+}
+
+void Query::applyRow(Row &row)
+{
+    const QString table = updateTableName();
+    const QList<ColumnInfo> &cols = m_connection->tableColumns(table);
+    QSet<QString> colSet;
+    for (const ColumnInfo &c : cols)
+        colSet.insert(c.name);
+    const Dialect &d = m_connection->dialect();
+
+    auto bindType = [&](const Field &f, QVariant v) -> QPair<ParamType, QVariant> {
+        if (!v.isNull() && f.m_numericColumn && v.typeId() == QMetaType::QString) {
+            bool ok = false;
+            const double dv = v.toString().toDouble(&ok);
+            if (ok) v = dv;
+        }
+        return {paramTypeOf(v), v};
+    };
+
+    QString sql;
+    QList<QPair<ParamType, QVariant>> values;
+    auto whereClause = [&]() {
+        QList<Field *> where;
+        for (auto &f : m_fields)
+            if (colSet.contains(f->m_name.toUpper()) && (f->m_flags & pfInKey))
+                where << f.get();
+        if (where.isEmpty())
+            for (auto &f : m_fields)
+                if (colSet.contains(f->m_name.toUpper()) && (f->m_flags & pfInWhere))
+                    where << f.get();
+        if (where.isEmpty())
+            throw DbError(QStringLiteral("apply"), QStringLiteral("Unable to locate the record: no key fields"), sqlText());
+        QStringList parts;
+        for (Field *f : where) {
+            const QVariant o = row.orig.value(f->m_index);
+            if (o.isNull()) {
+                parts << f->m_name + QLatin1String(" IS NULL");
+            } else {
+                auto bv = bindType(*f, o);
+                parts << f->m_name + QLatin1String(" = ") + d.placeholder(bv.first);
+                values << bv;
+            }
+        }
+        return parts.join(QLatin1String(" AND "));
+    };
+
+    if (row.status == Row::Inserted) {
+        QStringList names, marks;
+        for (auto &f : m_fields) {
+            if (!colSet.contains(f->m_name.toUpper()) || !(f->m_flags & pfInUpdate))
+                continue;
+            auto bv = bindType(*f, row.cur.value(f->m_index));
+            names << f->m_name;
+            marks << d.placeholder(bv.first);
+            values << bv;
+        }
+        if (names.isEmpty())
+            throw DbError(QStringLiteral("apply"), QStringLiteral("No fields to insert"), sqlText());
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), marks.join(u','));
+    } else if (row.status == Row::Modified) {
+        QStringList sets;
+        for (auto &f : m_fields) {
+            if (!colSet.contains(f->m_name.toUpper()) || !(f->m_flags & pfInUpdate))
+                continue;
+            if (sameValue(row.cur.value(f->m_index), row.orig.value(f->m_index)))
+                continue;
+            auto bv = bindType(*f, row.cur.value(f->m_index));
+            sets << f->m_name + QLatin1String(" = ") + d.placeholder(bv.first);
+            values << bv;
+        }
+        if (sets.isEmpty())
+            return;
+        const QString where = whereClause();
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QLatin1String(", ")), where);
+    } else if (row.status == Row::Deleted) {
+        const QString where = whereClause();
+        sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, where);
+    } else {
+        return;
+    }
+
+    QSqlQuery q(m_connection->db());
+    if (!q.prepare(d.translate(sql)))
+        throw DbError(QStringLiteral("apply"), q.lastError().text(), sql);
+    for (const auto &bv : values)
+        q.addBindValue(d.bindValue(bv.first, bv.second));
+    if (!q.exec())
+        throw DbError(QStringLiteral("apply"), q.lastError().text(), sql);
+    if (row.status != Row::Inserted && q.numRowsAffected() == 0)
+        throw DbError(QStringLiteral("apply"),
+                      QStringLiteral("Update command updated [0] instead of [1] record (the record was changed or deleted by another user)"), sql);
+}
+
+int Query::applyUpdates(int maxErrors)
+{
+    if (m_state == State::Insert || m_state == State::Edit)
+        post();
+    if (!updatesPending())
+        return 0;
+    resolveUpdateTable();
+    std::vector<Row *> pending;
+    for (Row &r : m_deleted)
+        if (!r.applied) pending.push_back(&r);
+    for (Row &r : m_rows)
+        if (r.status != Row::Unchanged && !r.applied) pending.push_back(&r);
+    int errors = 0;
+    for (Row *r : pending) {
+        try {
+            applyRow(*r);
+            r->applied = true;
+        } catch (const DbError &e) {
+            ++errors;
+            m_lastApplyError = e.message();
+            if (maxErrors >= 0 && errors > maxErrors)
+                break;
+        }
+    }
+    return errors;
+}
+
+void Query::commitUpdates()
+{
+    for (Row &r : m_rows) {
+        r.status = Row::Unchanged;
+        r.orig = r.cur;
+        r.applied = false;
+    }
+    m_deleted.clear();
+}
+
+void Query::cancelUpdates()
+{
+    if (m_state == State::Insert || m_state == State::Edit)
+        cancel();
+    std::vector<Row> kept;
+    for (Row &r : m_rows) {
+        if (r.applied) {
+            r.status = Row::Unchanged;
+            r.orig = r.cur;
+            r.applied = false;
+            kept.push_back(std::move(r));
+        } else if (r.status == Row::Inserted) {
+            continue;
+        } else {
+            if (r.status == Row::Modified)
+                r.cur = r.orig;
+            r.status = Row::Unchanged;
+            kept.push_back(std::move(r));
+        }
+    }
+    for (Row &r : m_deleted) {
+        if (r.applied)
+            continue;
+        r.status = Row::Unchanged;
+        r.cur = r.orig;
+        kept.push_back(std::move(r));
+    }
+    m_deleted.clear();
+    m_rows = std::move(kept);
+    m_cursor = 0;
+    m_eof = m_rows.empty();
+}
+
+bool Query::updatesPending() const
+{
+    for (const Row &r : m_deleted)
+        if (!r.applied) return true;
+    for (const Row &r : m_rows)
+        if (r.status != Row::Unchanged && !r.applied) return true;
+    return false;
+}
+
+int Query::changeCount() const
+{
+    int n = 0;
+    for (const Row &r : m_deleted)
+        if (!r.applied) ++n;
+    for (const Row &r : m_rows)
+        if (r.status != Row::Unchanged && !r.applied) ++n;
+    return n;
+}
+
+// ---- Update flags
+
+void SetFlagKey(Query &dataSet, const QStringList &keys)
+{
+    for (int i = 0; i < dataSet.fieldCount(); ++i) {
+        Field &f = dataSet.field(i);
+        if (keys.contains(f.fieldName(), Qt::CaseSensitive))
+            f.setProviderFlags(ProviderFlags(pfInUpdate) | pfInWhere | pfInKey);
+        else
+            f.setProviderFlags(f.providerFlags() & ~ProviderFlags(pfInWhere));
+    }
+}
+
+void SetFlagField(Query &dataSet, const QStringList &fields, ProviderFlags flags)
+{
+    for (const QString &name : fields) {
+        Field &f = dataSet.fieldByName(name);
+        f.setProviderFlags(flags);
+        f.setRequired(false);
+    }
+}

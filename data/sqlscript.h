@@ -1,0 +1,13 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+class Connection;
+
+// Splits a script into statements: each ends with ";" at the end of a line,
+// outside quotes and $$-bodies. A line holding only "/" also ends one (Oracle).
+QStringList splitSqlScript(const QString &script);
+// Runs every statement of the script in order; the first failure raises.
+void runSqlScript(Connection &c, const QString &script);
+// Reads a script from a Qt resource or file path.
+QString readSqlResource(const QString &path);

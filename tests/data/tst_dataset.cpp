@@ -1,0 +1,341 @@
+#include "data/dberror.h"
+#include "data/query.h"
+#include "testdb.h"
+#include <QtTest>
+
+class TestDataset : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDb> m_db;
+
+    void createItems()
+    {
+        if (TestDb::backend() == Backend::PostgreSQL)
+            m_db->exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS orbex_ven"));
+        m_db->exec(QStringLiteral("CREATE TABLE orbex_ven.t_item (id1 INTEGER NOT NULL, id2 INTEGER NOT NULL, "
+                                  "name VARCHAR(40) NOT NULL, qty NUMERIC, PRIMARY KEY (id1, id2))"));
+        m_db->exec(QStringLiteral("CREATE TABLE orbex_ven.t_group (id INTEGER PRIMARY KEY, label VARCHAR(20))"));
+        m_db->exec(QStringLiteral("INSERT INTO orbex_ven.t_item VALUES (1, 1, 'one', 1.5)"));
+        m_db->exec(QStringLiteral("INSERT INTO orbex_ven.t_item VALUES (1, 2, 'two', 2)"));
+        m_db->exec(QStringLiteral("INSERT INTO orbex_ven.t_group VALUES (1, 'first')"));
+    }
+
+    // Rows of the item table as "id1/id2/name/qty", in key order.
+    QStringList stored()
+    {
+        Query q(&m_db->admin());
+        q.setSql(QStringLiteral("select id1, id2, name, qty from orbex_ven.t_item order by id1, id2"));
+        q.open();
+        QStringList out;
+        for (; !q.eof(); q.next())
+            out << QStringLiteral("%1/%2/%3/%4").arg(q.field(0).asString(), q.field(1).asString(),
+                                                    q.field(2).asString(), q.field(3).asString());
+        return out;
+    }
+
+    std::unique_ptr<Query> cached(const QString &sql)
+    {
+        auto q = std::make_unique<Query>(&m_db->admin());
+        q->setCachedUpdates(true);
+        q->setSql(sql);
+        return q;
+    }
+
+private slots:
+    void init()
+    {
+        ORBEX_REQUIRE_BACKEND();
+        m_db = std::make_unique<TestDb>(TestDb::CompatOnly);
+        createItems();
+    }
+    void cleanup() { m_db.reset(); }
+
+    void repeatedParameterTakesOneValue()
+    {
+        Query q(&m_db->admin());
+        q.setSql(QStringLiteral("select count(*) as n from orbex_ven.t_item\n where id1 = :k and (id2 = :k or id2 = :other)"));
+        QCOMPARE(q.params().size(), 2);
+        q.paramByName(QStringLiteral("K")).setAsFloat(1);
+        q.paramByName(QStringLiteral("other")).setAsInteger(2);
+        q.open();
+        QCOMPARE(q.fieldByName(QStringLiteral("n")).asInteger(), 2);
+        QCOMPARE(q.sql().size(), 2);
+    }
+
+    void fieldNamesAsOracleReportsThem()
+    {
+        Query q(&m_db->admin());
+        q.setSql(QStringLiteral("select name, qty as Quantity, name \"Mixed\" from orbex_ven.t_item"));
+        q.open();
+        QCOMPARE(q.field(0).fieldName(), QStringLiteral("NAME"));
+        QCOMPARE(q.field(1).fieldName(), QStringLiteral("QUANTITY"));
+        QCOMPARE(q.field(2).fieldName(), QStringLiteral("Mixed"));
+        QCOMPARE(&q.fieldByName(QStringLiteral("quantity")), &q.field(1));
+        QVERIFY_THROWS_EXCEPTION(DbError, q.fieldByName(QStringLiteral("nope")));
+    }
+
+    void typedParametersAndReads()
+    {
+        Query q(&m_db->admin());
+        q.setSql(QStringLiteral("select :f as f, :i as i, to_char(:d, 'YYYYMMDD') as d, :s as s, nvl(:n, 'null') as n from dual"));
+        q.paramByName(QStringLiteral("f")).setAsFloat(1.25);
+        q.paramByName(QStringLiteral("i")).setAsInteger(42);
+        q.paramByName(QStringLiteral("d")).setAsDate(QDate(2024, 2, 29));
+        q.paramByName(QStringLiteral("s")).setAsString(QStringLiteral("a'b;c"));
+        q.paramByName(QStringLiteral("n")).clear();
+        q.open();
+        QCOMPARE(q.fieldByName(QStringLiteral("F")).asFloat(), 1.25);
+        QCOMPARE(q.fieldByName(QStringLiteral("I")).asInteger(), 42);
+        QCOMPARE(q.fieldByName(QStringLiteral("D")).asString(), QStringLiteral("20240229"));
+        QCOMPARE(q.fieldByName(QStringLiteral("S")).asString(), QStringLiteral("a'b;c"));
+        QCOMPARE(q.fieldByName(QStringLiteral("N")).asString(), QStringLiteral("null"));
+    }
+
+    void browseLocateAndForwardOnly()
+    {
+        Query q(&m_db->admin());
+        q.setSql(QStringLiteral("select id1, id2, name from orbex_ven.t_item order by id2"));
+        q.open();
+        QCOMPARE(q.recordCount(), 2);
+        QVERIFY(q.locate({QStringLiteral("ID1"), QStringLiteral("id2")}, {1, 2}));
+        QCOMPARE(q.fieldByName(QStringLiteral("NAME")).asString(), QStringLiteral("two"));
+        QVERIFY(!q.locate({QStringLiteral("ID2")}, {9}));
+
+        Query f(&m_db->admin());
+        f.setForwardOnly(true);
+        f.setSql(q.sqlText());
+        f.open();
+        QStringList names;
+        for (; !f.eof(); f.next())
+            names << f.fieldByName(QStringLiteral("NAME")).asString();
+        QCOMPARE(names, (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+        QCOMPARE(f.recordCount(), -1);
+        QVERIFY_THROWS_EXCEPTION(DbError, f.edit());
+
+        Query empty(&m_db->admin());
+        empty.setForwardOnly(true);
+        empty.setSql(QStringLiteral("select name from orbex_ven.t_item where id1 = 99"));
+        empty.open();
+        QVERIFY(empty.isEmpty());
+        QVERIFY(empty.eof());
+    }
+
+    void cachedInsertEditDeleteRoundTrip()
+    {
+        auto q = cached(QStringLiteral("select id1, id2, name, qty from orbex_ven.t_item order by id2"));
+        int afterPost = 0;
+        q->afterPost = [&](Query &) { ++afterPost; };
+        q->open();
+        q->insert();
+        q->fieldByName(QStringLiteral("ID1")).setValue(2);
+        q->fieldByName(QStringLiteral("ID2")).setValue(1);
+        q->fieldByName(QStringLiteral("NAME")).setValue(QStringLiteral("new"));
+        q->fieldByName(QStringLiteral("QTY")).setValue(0.5);
+        q->post();
+        QVERIFY(q->locate({QStringLiteral("ID2")}, {2}));
+        q->edit();
+        q->fieldByName(QStringLiteral("NAME")).setValue(QStringLiteral("TWO"));
+        q->post();
+        QVERIFY(q->locate({QStringLiteral("NAME")}, {QStringLiteral("one")}));
+        q->remove();
+        QCOMPARE(afterPost, 2);
+        // Nothing reaches the database before apply.
+        QCOMPARE(stored(), (QStringList{QStringLiteral("1/1/one/1.5"), QStringLiteral("1/2/two/2")}));
+        QCOMPARE(q->applyUpdates(-1), 0);
+        q->commitUpdates();
+        QVERIFY(!q->updatesPending());
+        QCOMPARE(stored(), (QStringList{QStringLiteral("1/2/TWO/2"), QStringLiteral("2/1/new/0.5")}));
+        q->open();
+        QCOMPARE(q->recordCount(), 2);
+    }
+
+    void updateLocatesByOriginalKeys()
+    {
+        auto q = cached(QStringLiteral("select i.id1, i.id2, i.name, g.label from orbex_ven.t_item i "
+                                       "join orbex_ven.t_group g on g.id = i.id1 order by i.id2"));
+        q->setUpdateTableName(QStringLiteral("orbex_ven.t_item"));
+        q->setKeyFields({QStringLiteral("ID1")});
+        q->afterOpen = [](Query &ds) {
+            SetFlagKey(ds, {QStringLiteral("ID2")});
+            SetFlagField(ds, {QStringLiteral("label")}, {});
+        };
+        q->open();
+        QVERIFY(q->fieldByName(QStringLiteral("ID1")).providerFlags() & pfInKey);
+        QVERIFY(q->fieldByName(QStringLiteral("ID2")).providerFlags() & pfInKey);
+        QVERIFY(!(q->fieldByName(QStringLiteral("NAME")).providerFlags() & pfInWhere));
+
+        // Row 1/1: key id2 edited in place, located by its original value.
+        q->edit();
+        q->fieldByName(QStringLiteral("ID2")).setValue(5);
+        q->fieldByName(QStringLiteral("LABEL")).setValue(QVariant());   // joined column: not written
+        q->post();
+        // Row 1/2 changes second key in the database meanwhile: not touched.
+        q->next();
+        q->edit();
+        q->fieldByName(QStringLiteral("NAME")).setValue(QStringLiteral("lost"));
+        q->post();
+        m_db->exec(QStringLiteral("UPDATE orbex_ven.t_item SET id2 = 7 WHERE id2 = 2"));
+
+        QCOMPARE(q->applyUpdates(-1), 1);
+        QVERIFY(!q->lastApplyError().isEmpty());
+        QCOMPARE(stored(), (QStringList{QStringLiteral("1/5/one/1.5"), QStringLiteral("1/7/two/2")}));
+        Query g(&m_db->admin());
+        g.setSql(QStringLiteral("select label from orbex_ven.t_group"));
+        g.open();
+        QCOMPARE(g.field(0).asString(), QStringLiteral("first"));
+    }
+
+    void setFlagKeyIsCaseSensitive()
+    {
+        Query q(&m_db->admin());
+        q.setSql(QStringLiteral("select id1, id2, name from orbex_ven.t_item"));
+        q.open();
+        SetFlagKey(q, {QStringLiteral("name")});
+        for (int i = 0; i < q.fieldCount(); ++i) {
+            QVERIFY(!(q.field(i).providerFlags() & pfInWhere));
+            QVERIFY(!(q.field(i).providerFlags() & pfInKey));
+        }
+        QVERIFY_THROWS_EXCEPTION(DbError, SetFlagField(q, {QStringLiteral("NAME"), QStringLiteral("missing")}, pfInUpdate));
+        QCOMPARE(q.fieldByName(QStringLiteral("NAME")).providerFlags(), ProviderFlags(pfInUpdate));
+    }
+
+    void emptyFlagsNotRequired()
+    {
+        auto q = cached(QStringLiteral("select id1, id2, name, qty from orbex_ven.t_item"));
+        q->open();
+        QVERIFY(q->fieldByName(QStringLiteral("NAME")).required());
+        q->insert();
+        q->fieldByName(QStringLiteral("ID1")).setValue(3);
+        q->fieldByName(QStringLiteral("ID2")).setValue(3);
+        QVERIFY_THROWS_EXCEPTION(DbError, q->post());
+        SetFlagField(*q, {QStringLiteral("name")}, {});
+        q->post();   // no longer required
+        QCOMPARE(q->applyUpdates(), 1);   // but the column is NOT NULL in the table
+        q->cancelUpdates();
+        QCOMPARE(q->recordCount(), 2);
+    }
+
+    void cancelUpdatesReverts()
+    {
+        auto q = cached(QStringLiteral("select id1, id2, name, qty from orbex_ven.t_item order by id2"));
+        q->open();
+        q->edit();
+        q->fieldByName(QStringLiteral("NAME")).setValue(QStringLiteral("changed"));
+        q->post();
+        q->next();
+        q->remove();
+        q->insert();
+        q->fieldByName(QStringLiteral("ID1")).setValue(9);
+        q->fieldByName(QStringLiteral("ID2")).setValue(9);
+        q->fieldByName(QStringLiteral("NAME")).setValue(QStringLiteral("x"));
+        q->post();
+        QCOMPARE(q->changeCount(), 3);
+        q->cancelUpdates();
+        QVERIFY(!q->updatesPending());
+        QCOMPARE(q->recordCount(), 2);
+        QVERIFY(q->locate({QStringLiteral("ID2")}, {1}));
+        QCOMPARE(q->fieldByName(QStringLiteral("NAME")).asString(), QStringLiteral("one"));
+        QCOMPARE(q->applyUpdates(), 0);
+        QCOMPARE(stored().size(), 2);
+    }
+
+    void applyErrorsCountedNotRaised()
+    {
+        auto q = cached(QStringLiteral("select id1, id2, name from orbex_ven.t_item"));
+        q->open();
+        for (int k = 0; k < 3; ++k) {
+            q->insert();
+            q->fieldByName(QStringLiteral("ID1")).setValue(1);
+            q->fieldByName(QStringLiteral("ID2")).setValue(k == 2 ? 3 : 1);   // two duplicate keys
+            q->fieldByName(QStringLiteral("NAME")).setValue(QStringLiteral("dup"));
+            q->post();
+        }
+        QCOMPARE(q->applyUpdates(-1), 2);
+        QCOMPARE(stored().size(), 3);
+        auto limited = cached(QStringLiteral("select id1, id2, name from orbex_ven.t_item"));
+        limited->open();
+        for (int k = 0; k < 2; ++k) {
+            limited->insert();
+            limited->fieldByName(QStringLiteral("ID1")).setValue(1);
+            limited->fieldByName(QStringLiteral("ID2")).setValue(1);
+            limited->fieldByName(QStringLiteral("NAME")).setValue(QStringLiteral("dup"));
+            limited->post();
+        }
+        QCOMPARE(limited->applyUpdates(0), 1);   // stops at the first error
+    }
+
+    void rolledBackTransactionLeavesNothing()
+    {
+        Connection &c = m_db->admin();
+        {
+            Transaction t(c);
+            QVERIFY(c.inTransaction());
+            auto q = cached(QStringLiteral("select id1, id2, name from orbex_ven.t_item"));
+            q->open();
+            q->insert();
+            q->fieldByName(QStringLiteral("ID1")).setValue(5);
+            q->fieldByName(QStringLiteral("ID2")).setValue(5);
+            q->fieldByName(QStringLiteral("NAME")).setValue(QStringLiteral("gone"));
+            q->post();
+            QCOMPARE(q->applyUpdates(), 0);
+            QCOMPARE(stored().size(), 3);
+        }   // not committed
+        QVERIFY(!c.inTransaction());
+        QCOMPARE(stored().size(), 2);
+        c.startTransaction();
+        m_db->exec(QStringLiteral("DELETE FROM orbex_ven.t_item"));
+        c.commit();
+        QCOMPARE(stored().size(), 0);
+    }
+
+    void openOnDemandFailsWithoutSettings()
+    {
+        Connection none;
+        Query q(&none);
+        q.setSql(QStringLiteral("select 1 from dual"));
+        QVERIFY_THROWS_EXCEPTION(DbError, q.open());
+        QVERIFY(!none.isOpen());
+        Connection later;
+        later.setDatabase(m_db->server());
+        later.setUserName(m_db->user());
+        int connects = 0;
+        later.afterConnect = [&](Connection &) { ++connects; };
+        Query r(&later);
+        r.setSql(QStringLiteral("select count(*) from orbex_ven.t_item"));
+        r.open();
+        QVERIFY(later.isOpen());
+        QCOMPARE(connects, 1);
+        QCOMPARE(r.field(0).asInteger(), 2);
+    }
+
+    void dataTypeMapping_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<int>("precision");
+        QTest::addColumn<int>("scale");
+        QTest::addColumn<int>("target");
+        auto row = [](const char *n, DataType s, int p, int sc, DataType t) {
+            QTest::newRow(n) << int(s) << p << sc << int(t);
+        };
+        row("fmtbcd scale 2 -> double", DataType::FmtBcd, 10, 2, DataType::Double);
+        row("fmtbcd scale 0 kept", DataType::FmtBcd, 10, 0, DataType::FmtBcd);
+        row("bcd 2,0 -> sbyte", DataType::Bcd, 2, 0, DataType::SByte);
+        row("bcd 4,0 -> int16", DataType::Bcd, 4, 0, DataType::Int16);
+        row("bcd 8,0 -> int32", DataType::Bcd, 8, 0, DataType::Int32);
+        row("bcd 9,0 kept", DataType::Bcd, 9, 0, DataType::Bcd);
+        row("datetime -> stamp", DataType::DateTime, 0, 0, DataType::DateTimeStamp);
+        row("string kept", DataType::String, 0, 0, DataType::String);
+    }
+    void dataTypeMapping()
+    {
+        QFETCH(int, source);
+        QFETCH(int, precision);
+        QFETCH(int, scale);
+        QFETCH(int, target);
+        QCOMPARE(int(mapDataType(DataType(source), precision, scale)), target);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDataset)
+#include "tst_dataset.moc"

@@ -1,0 +1,99 @@
+#include "testdb.h"
+#include "data/compat.h"
+#include "data/dberror.h"
+#include "schema/erpschema.h"
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+
+namespace {
+QString pgServer() { return qEnvironmentVariable("ORBEX_TEST_PG"); }
+QString pgUser()
+{
+    const QString u = qEnvironmentVariable("ORBEX_TEST_PG_USER");
+    return u.isEmpty() ? QStringLiteral("orbex") : u;
+}
+QString withDatabase(const QString &server, const QString &db)
+{
+    QUrl url(server);
+    url.setPath(u'/' + db);
+    return url.toString();
+}
+void adminExec(const QString &sql)
+{
+    Connection c(QStringLiteral("pgadmin"));
+    c.setDatabase(pgServer());
+    c.setUserName(pgUser());
+    c.open();
+    QSqlQuery q(c.db());
+    if (!q.exec(sql))
+        throw DbError(QStringLiteral("test database"), q.lastError().text(), sql);
+}
+}
+
+Backend TestDb::backend()
+{
+    return qEnvironmentVariable("ORBEX_TEST_BACKEND").compare(QLatin1String("postgresql"), Qt::CaseInsensitive) == 0
+               ? Backend::PostgreSQL : Backend::SQLite;
+}
+
+QString TestDb::backendName()
+{
+    return backend() == Backend::PostgreSQL ? QStringLiteral("postgresql") : QStringLiteral("sqlite");
+}
+
+bool TestDb::available()
+{
+    return backend() == Backend::SQLite || !pgServer().isEmpty();
+}
+
+TestDb::TestDb(Content content)
+{
+    if (backend() == Backend::SQLite) {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_server = QStringLiteral("sqlite:") + m_dir->path();
+    } else {
+        m_pgName = QStringLiteral("orbex_t_%1_%2")
+                       .arg(QCoreApplication::applicationPid())
+                       .arg(QRandomGenerator::global()->generate() % 1000000000u);
+        adminExec(QStringLiteral("CREATE DATABASE %1").arg(m_pgName));
+        m_server = withDatabase(pgServer(), m_pgName);
+        m_user = pgUser();
+    }
+    m_admin = connect();
+    if (content == CompatOnly || content == ErpSchema)
+        installCompatFunctions(*m_admin);
+    if (content == ErpSchema)
+        ErpSchema::create(*m_admin, rolePassword());
+}
+
+TestDb::~TestDb()
+{
+    m_admin.reset();
+    if (!m_pgName.isEmpty()) {
+        try {
+            adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgName));
+        } catch (const std::exception &e) {
+            qWarning("could not drop test database: %s", e.what());
+        }
+    }
+}
+
+std::unique_ptr<Connection> TestDb::connect() const
+{
+    auto c = std::make_unique<Connection>(QStringLiteral("test"));
+    c->setDatabase(m_server);
+    c->setUserName(m_user);
+    c->setPassword(m_password);
+    c->open();
+    return c;
+}
+
+void TestDb::exec(const QString &sql)
+{
+    QSqlQuery q(m_admin->db());
+    if (!q.exec(m_admin->dialect().translate(sql)))
+        throw DbError(QStringLiteral("test exec"), q.lastError().text(), sql);
+}

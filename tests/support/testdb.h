@@ -1,0 +1,43 @@
+#pragma once
+#include "data/connection.h"
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+// A fresh database for one test on the backend chosen by ORBEX_TEST_BACKEND
+// (sqlite, the default, or postgresql with the server in ORBEX_TEST_PG).
+class TestDb
+{
+public:
+    enum Content { Empty, CompatOnly, ErpSchema };
+
+    static Backend backend();
+    static QString backendName();
+    // False when the backend cannot run here (PostgreSQL without ORBEX_TEST_PG).
+    static bool available();
+
+    explicit TestDb(Content content = ErpSchema);
+    ~TestDb();
+
+    // The connection settings as the host would give them.
+    QString server() const { return m_server; }
+    QString user() const { return m_user; }
+    QString password() const { return m_password; }
+    // The role password the stand-in database was created with.
+    static QString rolePassword() { return QStringLiteral("TESTROLEPASSWORD0123456789ABC"); }
+
+    // A new open connection (no session preparation).
+    std::unique_ptr<Connection> connect() const;
+    // The connection that created the database; stays open for the test.
+    Connection &admin() { return *m_admin; }
+    void exec(const QString &sql);
+
+private:
+    QString m_server, m_user, m_password, m_pgName;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Connection> m_admin;
+};
+
+// Skips the test function when the backend is not available.
+#define ORBEX_REQUIRE_BACKEND() \
+    do { if (!TestDb::available()) QSKIP("PostgreSQL not configured (ORBEX_TEST_PG)"); } while (0)
