@@ -58,10 +58,12 @@ QString SqliteDialect::folderOf(const QString &database)
     return database.mid(int(qstrlen("sqlite:")));
 }
 
-void SqliteDialect::configure(QSqlDatabase &db, const QString &database, const QString &, const QString &) const
+void SqliteDialect::configure(QSqlDatabase &db, const QString &database, const QString &user, const QString &) const
 {
     m_folder = folderOf(database);
     db.setDatabaseName(QStringLiteral(":memory:"));
+    // SQLite ignores it; the host functions read it as the session's user.
+    db.setUserName(user);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
 }
 

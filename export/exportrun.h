@@ -1,0 +1,46 @@
+#pragma once
+#include "export/integracaoneogriddatamodule.h"
+#include <QDate>
+#include <QList>
+#include <QString>
+
+// What the run did for one integration.
+struct IntegrationOutcome
+{
+    int id = 0;
+    int company = 0;
+    QString supplier;
+    QString layout;
+    QString folder;
+    QList<GeneratedFile> files;
+    QString error;          // "Erro: ..." text, empty after success
+    QString historyError;   // why the history row was not written, empty when it was
+    bool succeeded() const { return error.isEmpty(); }
+};
+
+struct RunOutcome
+{
+    QList<IntegrationOutcome> integrations;
+    QString closingMessage;
+    bool closingIsError = false;
+    bool allSucceeded() const;
+    bool historyComplete() const;
+};
+
+// How a run reaches the user: the screens show message boxes, the command
+// line prints text. Every callback but the two messages is optional.
+class RunReporter
+{
+public:
+    virtual ~RunReporter() = default;
+    virtual void integrationStarted(const IntegrationOutcome &) {}
+    virtual void fileWritten(const IntegrationOutcome &, const GeneratedFile &) {}
+    virtual void integrationFinished(const IntegrationOutcome &) {}
+    virtual void showInformation(const QString &text) = 0;
+    virtual void showError(const QString &text) = 0;
+};
+
+namespace ExportRunText {
+inline QString success() { return QStringLiteral("Arquivos gerados com suceso!"); }
+inline QString failureTitle() { return QStringLiteral("Erro na geração dos Arquivos NeoGrid/Unilever!"); }
+}

@@ -1,0 +1,180 @@
+#include "export/integracaoneogriddatamodule.h"
+#include "data/dberror.h"
+#include "data/sqlscript.h"
+#include "export/exportfile.h"
+#include "export/exportrun.h"
+#include "export/folderlock.h"
+#include "export/recordwriter.h"
+
+namespace {
+std::function<void(Query &)> keyOnly(int id)
+{
+    return [id](Query &q) { q.paramByName(QStringLiteral("id_integracao_neogrid")).setAsFloat(id); };
+}
+std::function<void(Query &)> keyAndPeriod(int id, QDate from, QDate to)
+{
+    return [=](Query &q) {
+        q.paramByName(QStringLiteral("id_integracao_neogrid")).setAsFloat(id);
+        q.paramByName(QStringLiteral("data_inicial")).setAsDate(from);
+        q.paramByName(QStringLiteral("data_final")).setAsDate(to);
+    };
+}
+std::function<void(Query &)> keyAnd(int id, const char *name, QDate date)
+{
+    return [=](Query &q) {
+        q.paramByName(QStringLiteral("id_integracao_neogrid")).setAsFloat(id);
+        q.paramByName(QString::fromLatin1(name)).setAsDate(date);
+    };
+}
+std::function<void(Query &)> none()
+{
+    return [](Query &) {};
+}
+}
+
+QString TF_IntegracaoNeoGridDataModule::querySql(const QString &name)
+{
+    return readSqlResource(QStringLiteral(":/export/sql/%1.sql").arg(name));
+}
+
+TF_IntegracaoNeoGridDataModule::TF_IntegracaoNeoGridDataModule(Connection &connection)
+    : m_connection(connection), m_folderLockTimeoutMs(FolderLock::defaultTimeoutMs())
+{
+    const std::pair<Query *, const char *> all[] = {
+        {&Q_EmpresaSelecionada, "Q_EmpresaSelecionada"}, {&Q_historico, "Q_historico"},
+        {&Q_Cabecalho, "Q_Cabecalho"}, {&Q_CabecalhoMovimento, "Q_CabecalhoMovimento"}, {&Q_Fim, "Q_Fim"},
+        {&Q_Produto, "Q_Produto"}, {&Q_CDS, "Q_CDS"}, {&Q_PosicaoEstoque, "Q_PosicaoEstoque"},
+        {&Q_Vendas, "Q_Vendas"}, {&Q_Clientes, "Q_Clientes"}, {&Q_ResumoVendas, "Q_ResumoVendas"},
+        {&Q_MTrixv11CabecalhoVenda, "Q_MTrixv11CabecalhoVenda"}, {&Q_MTrixv11MovimentoVenda, "Q_MTrixv11MovimentoVenda"},
+        {&Q_MTrixv11CabecalhoClientes, "Q_MTrixv11CabecalhoClientes"}, {&Q_MTrixv11MovimentoClientes, "Q_MTrixv11MovimentoClientes"},
+        {&Q_MTrixv11CabecalhoEstoque, "Q_MTrixv11CabecalhoEstoque"}, {&Q_MTrixv11MovimentoEstoque, "Q_MTrixv11MovimentoEstoque"},
+        {&Q_MTrixv11CabecalhoProduto, "Q_MTrixv11CabecalhoProduto"}, {&Q_MTrixv11IdentificacaoProduto, "Q_MTrixv11IdentificacaoProduto"},
+        {&Q_MTrixv11MovimentoProduto, "Q_MTrixv11MovimentoProduto"}, {&Q_MTrixv11CabecalhoForcaVendas, "Q_MTrixv11CabecalhoForcaVendas"},
+        {&Q_MTrixv11MovimentoForcaVendas, "Q_MTrixv11MovimentoForcaVendas"},
+    };
+    for (auto [q, name] : all) {
+        q->setConnection(&m_connection);
+        q->setCachedUpdates(true);
+        q->setSql(querySql(QString::fromLatin1(name)));
+        // Export queries are read once front to back.
+        q->setForwardOnly(q != &Q_EmpresaSelecionada && q != &Q_historico);
+    }
+    Q_historico.afterInsert = [this](Query &q) { Q_historicoAfterInsert(q); };
+    Q_historico.afterPost = [this](Query &q) { Q_historicoAfterPost(q); };
+}
+
+TF_IntegracaoNeoGridDataModule::~TF_IntegracaoNeoGridDataModule() = default;
+
+GeneratedFile TF_IntegracaoNeoGridDataModule::generate(const QString &folder, const QString &fileName, Form form,
+                                                        std::initializer_list<Step> steps)
+{
+    // Creating the file first: one that cannot be created writes nothing.
+    ExportFile file(folder, fileName);
+    auto closeAll = [&] {
+        for (const Step &s : steps)
+            s.query->close();
+    };
+    try {
+        for (const Step &s : steps) {
+            s.query->close();
+            s.bind(*s.query);
+            s.query->open();
+            if (form == Form::Delimited)
+                adicionar_registros_delimitados(*s.query, file);
+            else
+                adicionar_registros_fixos(*s.query, file);
+        }
+        closeAll();
+        file.commit();
+    } catch (...) {
+        // Nothing is left under the final name: a collector must never take a
+        // partial file, nor an older one that this run meant to replace. The
+        // staged file goes with `file`.
+        closeAll();
+        file.removeFinal();
+        throw;
+    }
+    return {fileName, file.path(), file.lineCount()};
+}
+
+GeneratedFile TF_IntegracaoNeoGridDataModule::gerar_cadprod(int id, const QString &folder, const QString &fileName)
+{
+    return generate(folder, fileName, Form::Delimited,
+                    {{&Q_Cabecalho, keyOnly(id)}, {&Q_Produto, keyOnly(id)}, {&Q_Fim, none()}});
+}
+
+GeneratedFile TF_IntegracaoNeoGridDataModule::gerar_cadsite(int id, const QString &folder, const QString &fileName)
+{
+    return generate(folder, fileName, Form::Delimited,
+                    {{&Q_Cabecalho, keyOnly(id)}, {&Q_CDS, keyOnly(id)}, {&Q_Fim, none()}});
+}
+
+GeneratedFile TF_IntegracaoNeoGridDataModule::gerar_posestq(int id, const QString &folder, const QString &fileName,
+                                                            const QDate &from, const QDate &to)
+{
+    return generate(folder, fileName, Form::Delimited,
+                    {{&Q_CabecalhoMovimento, keyAndPeriod(id, from, to)},
+                     {&Q_PosicaoEstoque, keyAnd(id, "data_inicial", from)},
+                     {&Q_Fim, none()}});
+}
+
+GeneratedFile TF_IntegracaoNeoGridDataModule::gerar_sellout(int id, const QString &folder, const QString &fileName,
+                                                            const QDate &from, const QDate &to)
+{
+    return generate(folder, fileName, Form::Delimited,
+                    {{&Q_CabecalhoMovimento, keyAndPeriod(id, from, to)},
+                     {&Q_Vendas, keyAndPeriod(id, from, to)},
+                     {&Q_Fim, none()}});
+}
+
+GeneratedFile TF_IntegracaoNeoGridDataModule::gerar_pdvs(int id, const QString &folder, const QString &fileName,
+                                                         const QDate &from, const QDate &to)
+{
+    return generate(folder, fileName, Form::Delimited,
+                    {{&Q_Cabecalho, keyOnly(id)}, {&Q_Clientes, keyAndPeriod(id, from, to)}, {&Q_Fim, none()}});
+}
+
+GeneratedFile TF_IntegracaoNeoGridDataModule::gerar_selloutall(int id, const QString &folder, const QString &fileName,
+                                                               const QDate &from, const QDate &to)
+{
+    return generate(folder, fileName, Form::Delimited, {{&Q_ResumoVendas, keyAndPeriod(id, from, to)}});
+}
+
+GeneratedFile TF_IntegracaoNeoGridDataModule::gerar_mtrix_vendas(int id, const QString &folder, const QString &fileName,
+                                                                 const QDate &from, const QDate &to)
+{
+    return generate(folder, fileName, Form::Fixed,
+                    {{&Q_MTrixv11CabecalhoVenda, keyOnly(id)}, {&Q_MTrixv11MovimentoVenda, keyAndPeriod(id, from, to)}});
+}
+
+GeneratedFile TF_IntegracaoNeoGridDataModule::gerar_mtrix_estoque(int id, const QString &folder, const QString &fileName,
+                                                                  const QDate &from, const QDate &)
+{
+    return generate(folder, fileName, Form::Fixed,
+                    {{&Q_MTrixv11CabecalhoEstoque, keyAnd(id, "DATA_ESTOQUE", from)},
+                     {&Q_MTrixv11MovimentoEstoque, keyAnd(id, "data_inicial", from)}});
+}
+
+GeneratedFile TF_IntegracaoNeoGridDataModule::gerar_mtrix_clientes(int id, const QString &folder, const QString &fileName,
+                                                                   const QDate &from, const QDate &to)
+{
+    return generate(folder, fileName, Form::Fixed,
+                    {{&Q_MTrixv11CabecalhoClientes, keyOnly(id)}, {&Q_MTrixv11MovimentoClientes, keyAndPeriod(id, from, to)}});
+}
+
+GeneratedFile TF_IntegracaoNeoGridDataModule::gerar_mtrix_forcavendas(int id, const QString &folder, const QString &fileName,
+                                                                      const QDate &, const QDate &to)
+{
+    return generate(folder, fileName, Form::Fixed,
+                    {{&Q_MTrixv11CabecalhoForcaVendas, keyOnly(id)},
+                     {&Q_MTrixv11MovimentoForcaVendas, keyAnd(id, "data_final", to)}});
+}
+
+GeneratedFile TF_IntegracaoNeoGridDataModule::gerar_mtrix_produtos(int id, const QString &folder, const QString &fileName,
+                                                                   const QDate &from, const QDate &)
+{
+    return generate(folder, fileName, Form::Fixed,
+                    {{&Q_MTrixv11CabecalhoProduto, keyAnd(id, "data_inicial", from)},
+                     {&Q_MTrixv11IdentificacaoProduto, keyOnly(id)},
+                     {&Q_MTrixv11MovimentoProduto, keyOnly(id)}});
+}

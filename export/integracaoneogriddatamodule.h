@@ -1,0 +1,99 @@
+#pragma once
+#include "data/query.h"
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+
+class ExportFile;
+class RunReporter;
+struct RunOutcome;
+struct IntegrationOutcome;
+
+// What one generator wrote.
+struct GeneratedFile
+{
+    QString fileName;
+    QString path;
+    int lines = 0;
+};
+
+// The export engine: the queries of every export file and the generators
+// that run them into files. One instance serves one run.
+class TF_IntegracaoNeoGridDataModule
+{
+public:
+    explicit TF_IntegracaoNeoGridDataModule(Connection &connection);
+    ~TF_IntegracaoNeoGridDataModule();
+
+    // The export run: every selected integration's files and one history row
+    // each. Returns what happened; tells the user through the reporter.
+    RunOutcome gerar_arquivos(int id_integracao_neogrid, const QDate &data_inicial, const QDate &data_final,
+                              bool Automatico, bool GerarResumo);
+    void setReporter(RunReporter *reporter) { m_reporter = reporter; }
+    // How long a run waits for an output folder that another run holds.
+    void setFolderLockTimeout(int ms) { m_folderLockTimeoutMs = ms; }
+
+    void Q_historicoAfterInsert(Query &q);
+    void Q_historicoAfterPost(Query &q);
+
+    // NeoGrid layout.
+    GeneratedFile gerar_cadprod(int id_integracao_neogrid, const QString &folder, const QString &fileName);
+    GeneratedFile gerar_cadsite(int id_integracao_neogrid, const QString &folder, const QString &fileName);
+    GeneratedFile gerar_posestq(int id_integracao_neogrid, const QString &folder, const QString &fileName,
+                                const QDate &data_inicial, const QDate &data_final);
+    GeneratedFile gerar_sellout(int id_integracao_neogrid, const QString &folder, const QString &fileName,
+                                const QDate &data_inicial, const QDate &data_final);
+    GeneratedFile gerar_pdvs(int id_integracao_neogrid, const QString &folder, const QString &fileName,
+                             const QDate &data_inicial, const QDate &data_final);
+    GeneratedFile gerar_selloutall(int id_integracao_neogrid, const QString &folder, const QString &fileName,
+                                   const QDate &data_inicial, const QDate &data_final);
+    // Mtrix v11 layout.
+    GeneratedFile gerar_mtrix_vendas(int id_integracao_neogrid, const QString &folder, const QString &fileName,
+                                     const QDate &data_inicial, const QDate &data_final);
+    GeneratedFile gerar_mtrix_estoque(int id_integracao_neogrid, const QString &folder, const QString &fileName,
+                                      const QDate &data_inicial, const QDate &data_final);
+    GeneratedFile gerar_mtrix_clientes(int id_integracao_neogrid, const QString &folder, const QString &fileName,
+                                       const QDate &data_inicial, const QDate &data_final);
+    GeneratedFile gerar_mtrix_forcavendas(int id_integracao_neogrid, const QString &folder, const QString &fileName,
+                                          const QDate &data_inicial, const QDate &data_final);
+    GeneratedFile gerar_mtrix_produtos(int id_integracao_neogrid, const QString &folder, const QString &fileName,
+                                       const QDate &data_inicial, const QDate &data_final);
+
+    // The module's queries, each with its SQL from export/sql/<name>.sql.
+    Query Q_EmpresaSelecionada, Q_historico;
+    Query Q_Cabecalho, Q_CabecalhoMovimento, Q_Fim;
+    Query Q_Produto, Q_CDS, Q_PosicaoEstoque;
+    Query Q_Vendas, Q_Clientes, Q_ResumoVendas;
+    Query Q_MTrixv11CabecalhoVenda, Q_MTrixv11MovimentoVenda, Q_MTrixv11CabecalhoClientes, Q_MTrixv11MovimentoClientes;
+    Query Q_MTrixv11CabecalhoEstoque, Q_MTrixv11MovimentoEstoque, Q_MTrixv11CabecalhoProduto,
+        Q_MTrixv11IdentificacaoProduto, Q_MTrixv11MovimentoProduto, Q_MTrixv11CabecalhoForcaVendas,
+        Q_MTrixv11MovimentoForcaVendas;
+
+    // The SQL text of a named query file.
+    static QString querySql(const QString &name);
+
+    enum class Form { Delimited, Fixed };
+    // One query of a file with the parameters it binds.
+    struct Step
+    {
+        Query *query;
+        std::function<void(Query &)> bind;
+    };
+    // The generator skeleton: runs the steps in order into one file. The file
+    // appears under its name only when every query succeeded.
+    GeneratedFile generate(const QString &folder, const QString &fileName, Form form, std::initializer_list<Step> steps);
+
+    Connection &connection() { return m_connection; }
+
+private:
+    double proximoSequencial(const QString &name);
+    void runIntegration(IntegrationOutcome &out, const QDate &from, const QDate &to, bool GerarResumo);
+    void writeHistory(IntegrationOutcome &out, const QDate &from, const QDate &to, bool Automatico);
+
+    Connection &m_connection;
+    RunReporter *m_reporter = nullptr;
+    int m_folderLockTimeoutMs;
+};

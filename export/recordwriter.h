@@ -1,0 +1,16 @@
+#pragma once
+#include <QString>
+
+class Field;
+class Query;
+class ExportFile;
+
+// The text of one field as the export files carry it: null as empty, CHAR
+// columns without trailing blanks, numbers in plain decimal notation with the
+// locale's decimal separator when not integral, other texts unchanged.
+QString fieldText(const Field &field);
+
+// Append one line per row of the query, from its current row to its last.
+// Delimited: fields joined by ";". Fixed: fields joined with nothing.
+void adicionar_registros_delimitados(Query &query, ExportFile &lines);
+void adicionar_registros_fixos(Query &query, ExportFile &lines);

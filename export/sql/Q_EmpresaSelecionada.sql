@@ -1,0 +1,25 @@
+select e.codigo_empresa,
+       i.id_integracao_neogrid,
+       i.integracao_neogrid_caminho,
+       i.codigo_fornecedor,
+       i.layout_integracao,
+       concat(concat(lpad(e.codigo_empresa, 2, 0), '_KVD_CADPROD_'), concat(to_char(:data_final, 'YYYYMMDD'), '.txt')) nome_arquivo_produtos,
+       concat(concat(lpad(e.codigo_empresa, 2, 0), '_KVD_CADSITE_'), concat(to_char(:data_final, 'YYYYMMDD'), '.txt')) nome_arquivo_cds,
+       concat(concat(lpad(e.codigo_empresa, 2, 0), '_KVD_POSESTQ_'), concat(to_char(:data_final, 'YYYYMMDD'), '.txt')) nome_arquivo_estoque,
+       concat(concat(lpad(e.codigo_empresa, 2, 0), '_KVD_SELLOUT_'), concat(to_char(:data_final, 'YYYYMMDD'), '.txt')) nome_arquivo_vendas,
+       concat(concat(lpad(e.codigo_empresa, 2, 0), '_KVD_SELLOUTALL_'), concat(to_char(:data_final, 'YYYYMMDD'), '.txt')) nome_arquivo_vendas_resumo,
+       concat(concat(lpad(e.codigo_empresa, 2, 0), '_KVD_PDVS_'), concat(to_char(:data_final, 'YYYYMMDD'), '.txt')) nome_arquivo_clientes,
+       concat(concat(concat('VENDAS', i.sigla_nome_arquivo), concat(to_char(r.agora, 'DDMMYYYYHH24MISS'), to_char(r.agora, 'SSSSS'))), '.TXT') mtrix_arquivo_vendas,
+       concat(concat(concat('ESTOQUE', i.sigla_nome_arquivo), concat(to_char(r.agora, 'DDMMYYYYHH24MISS'), to_char(r.agora, 'SSSSS'))), '.TXT') mtrix_arquivo_estoque,
+       concat(concat(concat('CLIENTES', i.sigla_nome_arquivo), concat(to_char(r.agora, 'DDMMYYYYHH24MISS'), to_char(r.agora, 'SSSSS'))), '.TXT') mtrix_arquivo_clientes,
+       concat(concat(concat('FORCAVENDAS', i.sigla_nome_arquivo), concat(to_char(r.agora, 'DDMMYYYYHH24MISS'), to_char(r.agora, 'SSSSS'))), '.TXT') mtrix_arquivo_forcavendas,
+       concat(concat(concat('PRODUTOS', i.sigla_nome_arquivo), concat(to_char(r.agora, 'DDMMYYYYHH24MISS'), to_char(r.agora, 'SSSSS'))), '.TXT') mtrix_arquivo_produtos
+  from orbex_ven.integracao_neogrid i
+  join orbex_fis.empresa e on e.codigo_empresa = i.codigo_empresa
+  -- One reading of the server clock for every name of the run (an aggregate
+  -- keeps the derived table from being evaluated once per row).
+  cross join (select max(server_now()) agora from dual) r
+ where i.ativo = 1
+   and exists (select 1 from orbex_ven.produto_neogrid p where p.id_integracao_neogrid = i.id_integracao_neogrid)
+   and i.id_integracao_neogrid = decode(:id_integracao_neogrid, 0, i.id_integracao_neogrid, :id_integracao_neogrid)
+ order by e.codigo_empresa

@@ -1,0 +1,3 @@
+-- Trailer: one E per configuration row (the ERP holds exactly one).
+select 'E' registro
+  from orbex.config_orbex

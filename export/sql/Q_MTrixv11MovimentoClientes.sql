@@ -1,0 +1,121 @@
+-- One D record per customer group of the period, with the customer's share
+-- of the file's total. Cancelled invoices count here; returns subtract.
+-- Free texts lose ';', ':', CR and LF (contact and telephone also TAB).
+select g.tipo_registro tipo_registro,
+       lpad(substr(g.cnpj_empresa, 1, 14), 14, '0') cnpj_empresa,
+       rpad(substr(g.cnpj_cliente, 1, 18), 18, ' ') cnpj_cliente,
+       rpad(substr(g.razao_social, 1, 40), 40, ' ') razao_social_cliente,
+       rpad(substr(replace(replace(replace(replace(g.endereco, ';', ''), ':', ''), chr(10), ''), chr(13), ''),
+                   1, 40), 40, ' ') endereco_cliente,
+       rpad(substr(replace(replace(replace(replace(g.bairro, ';', ''), ':', ''), chr(10), ''), chr(13), ''),
+                   1, 30), 30, ' ') bairro_cliente,
+       concat(concat(substr(lpad(g.cep, 8, '0'), 1, 5), '-'), substr(lpad(g.cep, 8, '0'), 6, 3)) cep_cliente,
+       rpad(substr(replace(replace(replace(replace(g.cidade, ';', ''), ':', ''), chr(10), ''), chr(13), ''),
+                   1, 30), 30, ' ') cidade_cliente,
+       rpad(substr(replace(replace(replace(replace(g.estado, ';', ''), ':', ''), chr(10), ''), chr(13), ''),
+                   1, 30), 30, ' ') estado_cliente,
+       rpad(nvl(substr(replace(replace(replace(replace(replace(nvl(g.contato, ' '), ';', ''), ':', ''),
+                                                       chr(10), ''), chr(13), ''), chr(9), ''),
+                       1, 20), ' '), 20, ' ') contato_cliente,
+       rpad(substr(replace(replace(replace(replace(replace(g.fone, ';', ''), ':', ''), chr(10), ''), chr(13), ''),
+                           chr(9), ''),
+                   1, 40), 40, ' ') telefone_cliente,
+       rpad(substr(g.cnpj_cliente, 1, 18), 18, ' ') cnpj_cliente,
+       rpad(substr(replace(replace(replace(replace(g.setor_entrega, ';', ''), ':', ''), chr(10), ''), chr(13), ''),
+                   1, 10), 10, ' ') setor_entrega,
+       rpad(' ', 10, ' ') reservado,
+       rpad(substr(nvl(to_char(g.codigo_tipo_cliente), '999'), 1, 10), 10, ' ') codigo_segmento,
+       -- Share in hundredths of a percent: "ddd.dd", or "-dd.dd" down to -99.99;
+       -- a zero total gives every customer 0.
+       case when g.valor_total = 0 then '000.00'
+            when g.parcela < -9999 then '-99.99'
+            when g.parcela < 0
+            then concat(concat('-', substr(lpad(abs(g.parcela), 4, '0'), 1, 2)),
+                        concat('.', substr(lpad(abs(g.parcela), 4, '0'), 3, 2)))
+            else concat(concat(substr(lpad(g.parcela, 5, '0'), 1, 3), '.'), substr(lpad(g.parcela, 5, '0'), 4, 2))
+       end representatividade
+  from (select t.tipo_registro, t.cnpj_empresa, t.cnpj_cliente, t.razao_social, t.endereco, t.bairro, t.cep,
+               t.cidade, t.estado, t.contato, t.fone, t.setor_entrega, t.codigo_tipo_cliente,
+               sum(sum(t.total_item)) over () valor_total,
+               round(sum(t.total_item) / nullif(sum(sum(t.total_item)) over (), 0) * 100, 2) * 100 parcela
+          from (select 'D' tipo_registro,
+                       orbex.so_numero(e.cgc) cnpj_empresa,
+                       orbex.so_numero(c.cgc) cnpj_cliente,
+                       substr(c.razao_social, 1, 60) razao_social,
+                       substr(c.nome_fantazia, 1, 60) nome_fantasia,
+                       c.uf estado,
+                       c.cidade cidade,
+                       c.bairro bairro,
+                       concat(concat(c.endereco, ' '), c.numero) endereco,
+                       to_char(c.data_cadastro, 'YYYYMMDD') data_cadastro,
+                       orbex.so_numero(nf.cep_dest) cep,
+                       substr(c.contato, 1, 60) contato,
+                       et.fone fone,
+                       nvl(se.descricao, c.cidade) setor_entrega,
+                       case when cp.operacao = 'V' then inf.total_item else 0 end total_item,
+                       tc.codigo_tipo_cliente codigo_tipo_cliente
+                  from orbex_ven.integracao_neogrid i
+                  join orbex_mat.fornecedor f on f.codigo_fornecedor = i.codigo_fornecedor
+                  join orbex_ven.parametros p on p.codigo_empresa = i.codigo_empresa
+                  join orbex_nfe.nota_fiscal nf on nf.codigo_empresa = i.codigo_empresa
+                  join orbex_nfe.item_nota inf on inf.id_nota_fiscal = nf.id_nota_fiscal
+                  join orbex_ven.produto pro on pro.codigo_produto = inf.codigo_produto
+                  join orbex_mat.nota_saida ns on ns.id_nota_fiscal = nf.id_nota_fiscal
+                  join orbex_ven.pedido pd on pd.sequencial_pedido = ns.sequencial_pedido
+                  join orbex_fin.cliente c on c.codigo_cliente = ns.codigo_cliente
+                  join orbex_ven.categoria_pedido cp on cp.sequencial_categoria_pedido = ns.sequencial_categoria_pedido
+                  join orbex_fin.representante r on r.codigo_representante = pd.codigo_representante
+                  join orbex_fis.empresa e on e.codigo_empresa = nf.codigo_empresa
+                  join orbex_ven.entidade et on et.id_entidade = c.id_entidade
+                  left join orbex_ven.setor_entrega se on se.id_setor_entrega = c.id_setor_entrega
+                  left join orbex_fin.tipo_cliente tc on tc.sequencial_tipo_cliente = c.sequencial_tipo_cliente
+                 where i.id_integracao_neogrid = :id_integracao_neogrid
+                   and pro.sequencial_produto in (select pn.sequencial_produto
+                                                    from orbex_ven.produto_neogrid pn
+                                                   where pn.id_integracao_neogrid = :id_integracao_neogrid)
+                   and cp.operacao in ('V', 'B', 'O')
+                   and nf.data_emissao between :data_inicial and :data_final
+                   and nf.situacao in ('A', 'C')
+                union all
+                select 'D' tipo_registro,
+                       orbex.so_numero(e.cgc) cnpj_empresa,
+                       orbex.so_numero(c.cgc) cnpj_cliente,
+                       substr(c.razao_social, 1, 60) razao_social,
+                       substr(c.nome_fantazia, 1, 60) nome_fantasia,
+                       c.uf estado,
+                       c.cidade cidade,
+                       c.bairro bairro,
+                       concat(concat(c.endereco, ' '), c.numero) endereco,
+                       to_char(c.data_cadastro, 'YYYYMMDD') data_cadastro,
+                       orbex.so_numero(nf.cep_dest) cep,
+                       substr(c.contato, 1, 60) contato,
+                       et.fone fone,
+                       nvl(se.descricao, c.cidade) setor_entrega,
+                       inf.total_item * (-1) total_item,
+                       tc.codigo_tipo_cliente codigo_tipo_cliente
+                  from orbex_ven.integracao_neogrid i
+                  join orbex_mat.fornecedor f on f.codigo_fornecedor = i.codigo_fornecedor
+                  join orbex_ven.parametros p on p.codigo_empresa = i.codigo_empresa
+                  join orbex_nfe.nota_fiscal nf on nf.codigo_empresa = i.codigo_empresa
+                  join orbex_nfe.item_nota inf on inf.id_nota_fiscal = nf.id_nota_fiscal
+                  join orbex_ven.produto pro on pro.codigo_produto = inf.codigo_produto
+                  join orbex_mat.nota_entrada ne on ne.id_nota_fiscal = nf.id_nota_fiscal
+                  join orbex_mat.categoria_nota_entrada ct on ct.sequencial_categoria_entrada = ne.sequencial_categoria_entrada
+                  join orbex_ven.boletim_ocorrencia_dev bo on bo.sequencial_nota_entrada = ne.sequencial_nota_entrada
+                  join orbex_ven.pedido pd on pd.sequencial_pedido = bo.sequencial_pedido
+                  join orbex_fin.cliente c on c.codigo_cliente = ne.codigo_cliente
+                  join orbex_fin.representante r on r.codigo_representante = pd.codigo_representante
+                  join orbex_fis.empresa e on e.codigo_empresa = i.codigo_empresa
+                  join orbex_ven.entidade et on et.id_entidade = c.id_entidade
+                  left join orbex_ven.setor_entrega se on se.id_setor_entrega = c.id_setor_entrega
+                  left join orbex_fin.tipo_cliente tc on tc.sequencial_tipo_cliente = c.sequencial_tipo_cliente
+                 where i.id_integracao_neogrid = :id_integracao_neogrid
+                   and pro.sequencial_produto in (select pn.sequencial_produto
+                                                    from orbex_ven.produto_neogrid pn
+                                                   where pn.id_integracao_neogrid = :id_integracao_neogrid)
+                   and nf.data_emissao between :data_inicial and :data_final
+                   and nf.situacao = 'A') t
+         group by t.tipo_registro, t.cnpj_cliente, t.razao_social, t.nome_fantasia, t.estado, t.cidade, t.bairro,
+                  t.endereco, t.data_cadastro, t.cep, t.contato, t.cnpj_empresa, t.fone, t.setor_entrega,
+                  t.codigo_tipo_cliente) g
+ order by g.razao_social

@@ -1,0 +1,30 @@
+-- Stock of every enabled product in the company's default warehouse on the
+-- day before the period starts; a negative stock is written as 0.
+select 'E' tipo_registro,
+       s.cnpj_empresa cnpj_empresa,
+       rpad(substr(s.numero_cod_barras, 1, 14), 14, ' ') numero_cod_barras,
+       concat(concat(substr(lpad(case when s.estoque < 0 then 0 else s.estoque end * 10000, 19, '0'), 1, 15), '.'),
+              substr(lpad(case when s.estoque < 0 then 0 else s.estoque end * 10000, 19, '0'), 16, 4)) quantidade_estoque,
+       rpad(' ', 20, ' ') codigo_lote,
+       rpad(' ', 8, ' ') validade_lote,
+       case when s.codigo_unidade_medida = 'KG' then '0002' else '0001' end unidade_medida
+  from (select orbex.so_numero(e.cgc) cnpj_empresa,
+               nvl((select min(pean.codigo_ean)
+                      from orbex_ven.produto_ean pean
+                     where pean.sequencial_produto = pr.sequencial_produto
+                       and pean.codigo_empresa = i.codigo_empresa
+                       and pean.padrao in ('13', '14')), pro.codigo_produto) numero_cod_barras,
+               orbex_mat.estoque_atual_almoxarifado(pro.codigo_material, p.almoxarifado_padrao,
+                                                    add_days(:data_inicial, -1)) estoque,
+               pro.codigo_unidade_medida codigo_unidade_medida,
+               pro.codigo_produto codigo_produto,
+               pr.sequencial_produto sequencial_produto
+          from orbex_ven.integracao_neogrid i
+          join orbex_mat.fornecedor f on f.codigo_fornecedor = i.codigo_fornecedor
+          join orbex_ven.parametros p on p.codigo_empresa = i.codigo_empresa
+          join orbex_ven.produto_neogrid pr on pr.id_integracao_neogrid = i.id_integracao_neogrid
+          join orbex_ven.produto pro on pro.sequencial_produto = pr.sequencial_produto
+          join orbex_fis.empresa e on e.codigo_empresa = i.codigo_empresa
+         where i.id_integracao_neogrid = :id_integracao_neogrid) s
+ -- a stable order makes files of the same data identical
+ order by s.codigo_produto, s.sequencial_produto

@@ -1,0 +1,65 @@
+-- One D record per customer invoiced in the three months up to the period's
+-- end, from its latest invoice: the order team's manager and supervisor (each
+-- standing in for the other when missing, the order's representative when the
+-- order has no team) and the order's representative.
+select 'D' tipo_registro,
+       rpad(substr(t.cnpj_empresa, 1, 14), 14, ' ') cnpj_empresa,
+       rpad(substr(t.cnpj_cliente, 1, 18), 18, ' ') cnpj_cliente,
+       rpad(substr(t.codigo_gerente, 1, 13), 13, ' ') codigo_gerente,
+       rpad(substr(t.nome_gerente, 1, 50), 50, ' ') nome_gerente,
+       rpad(substr(t.codigo_supervisor, 1, 13), 13, ' ') codigo_supervisor,
+       rpad(substr(t.nome_supervisor, 1, 50), 50, ' ') nome_supervisor,
+       rpad(substr(t.codigo_representante, 1, 20), 20, ' ') codigo_representante,
+       rpad(substr(t.nome_representante, 1, 50), 50, ' ') nome_representante
+  from (select orbex.so_numero(e.cgc) cnpj_empresa,
+               orbex.so_numero(c.cgc) cnpj_cliente,
+               c.codigo_cliente codigo_cliente,
+               nf.data_emissao data_emissao,
+               nvl(nvl(equipe_venda.codigo_gerente, equipe_venda.codigo_supervisor), r.codigo_representante) codigo_gerente,
+               nvl(nvl(equipe_venda.nome_gerente, equipe_venda.nome_supervisor), r.razao_social) nome_gerente,
+               nvl(nvl(equipe_venda.codigo_supervisor, equipe_venda.codigo_gerente), r.codigo_representante) codigo_supervisor,
+               nvl(nvl(equipe_venda.nome_supervisor, equipe_venda.nome_gerente), r.razao_social) nome_supervisor,
+               r.codigo_representante codigo_representante,
+               r.razao_social nome_representante,
+               row_number() over (partition by c.codigo_cliente
+                                  order by c.codigo_cliente, nf.data_emissao desc) ultima_venda
+          from orbex_ven.integracao_neogrid i
+          join orbex_mat.fornecedor f on f.codigo_fornecedor = i.codigo_fornecedor
+          join orbex_ven.parametros p on p.codigo_empresa = i.codigo_empresa
+          join orbex_ven.produto_neogrid pr on pr.id_integracao_neogrid = i.id_integracao_neogrid
+          join orbex_ven.produto pro on pro.sequencial_produto = pr.sequencial_produto
+          join orbex_nfe.nota_fiscal nf on nf.codigo_empresa = i.codigo_empresa
+          join orbex_nfe.item_nota inf on inf.id_nota_fiscal = nf.id_nota_fiscal
+                                       and inf.codigo_produto = pro.codigo_produto
+          join orbex_mat.nota_saida ns on ns.id_nota_fiscal = nf.id_nota_fiscal
+          join orbex_ven.pedido pd on pd.sequencial_pedido = ns.sequencial_pedido
+          join orbex_fin.cliente c on c.codigo_cliente = ns.codigo_cliente
+          join orbex_ven.categoria_pedido cp on cp.sequencial_categoria_pedido = ns.sequencial_categoria_pedido
+          join orbex_ven.entidade et on et.id_entidade = c.id_entidade
+          join orbex_fin.representante r on r.codigo_representante = pd.codigo_representante
+          join orbex_fis.empresa e on e.codigo_empresa = i.codigo_empresa
+          left join orbex_ven.setor_entrega se on se.id_setor_entrega = c.id_setor_entrega
+          -- Per sales team, its manager and its supervisor: the member of the
+          -- type with the lowest code.
+          left join (select m.id_equipe_venda,
+                            max(case when m.tipo_agente = 'G' then m.codigo_representante end) codigo_gerente,
+                            max(case when m.tipo_agente = 'G' then m.razao_social end) nome_gerente,
+                            max(case when m.tipo_agente = 'S' then m.codigo_representante end) codigo_supervisor,
+                            max(case when m.tipo_agente = 'S' then m.razao_social end) nome_supervisor
+                       from (select mb.id_equipe_venda id_equipe_venda,
+                                    ra.tipo_agente tipo_agente,
+                                    ra.codigo_representante codigo_representante,
+                                    ra.razao_social razao_social,
+                                    row_number() over (partition by mb.id_equipe_venda, ra.tipo_agente
+                                                       order by ra.codigo_representante) ordem
+                               from orbex_ven.equipe_venda_membro mb
+                               join orbex_fin.representante ra on ra.codigo_representante = mb.codigo_representante
+                              where ra.tipo_agente in ('G', 'S')) m
+                      where m.ordem = 1
+                      group by m.id_equipe_venda) equipe_venda on equipe_venda.id_equipe_venda = pd.id_equipe_venda
+         where i.id_integracao_neogrid = :id_integracao_neogrid
+           and cp.operacao in ('V', 'B', 'O')
+           and nf.situacao in ('A', 'C')
+           and nf.data_emissao between add_months(:data_final, -3) and :data_final) t
+ where t.ultima_venda = 1
+ order by t.codigo_cliente, t.data_emissao

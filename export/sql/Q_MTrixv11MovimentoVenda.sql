@@ -1,0 +1,106 @@
+-- Items of outgoing invoices and of return invoices (negative) of the
+-- integration's products in the period, one fixed-width D record each.
+select 'D' tipo_registro,
+       lpad(t.cnpj_empresa, 14, ' ') cnpj_empresa,
+       rpad(t.cnpj_cliente, 18, ' ') cnpj_cliente,
+       t.data_faturamento data_faturamento,
+       rpad(substr(concat(t.serie, t.numero_documento), 1, 20), 20, ' ') numero_documento,
+       lpad(substr(t.numero_cod_barras, 1, 14), 14, ' ') codigo_produto,
+       case when t.quantidade_vendida >= 0
+            then concat(concat(substr(lpad(abs(t.quantidade_vendida), 19, '0'), 1, 15), '.'),
+                        substr(lpad(abs(t.quantidade_vendida), 19, '0'), 16, 4))
+            else concat(concat(concat('-', substr(lpad(abs(t.quantidade_vendida), 18, '0'), 1, 14)), '.'),
+                        substr(lpad(abs(t.quantidade_vendida), 18, '0'), 15, 4))
+       end quantidade_vendida,
+       concat(concat(substr(lpad(t.valor_unitario, 7, '0'), 1, 5), '.'),
+              substr(lpad(t.valor_unitario, 7, '0'), 6, 2)) valor_unitario,
+       rpad(t.representante, 20, ' ') representante,
+       rpad(' ', 10, ' ') campo_reservado,
+       lpad(t.tipo_transacao, 1, ' ') tipo_documento,
+       concat(concat(substr(lpad(t.cep_dest, 8, '0'), 1, 5), '-'),
+              substr(lpad(t.cep_dest, 8, '0'), 6, 3)) cep_cliente,
+       rpad(' ', 13, ' ') codigo_lote,
+       rpad(' ', 6, ' ') validade_lote,
+       rpad(' ', 2, ' ') validade_lote_dia,
+       rpad(' ', 1, ' ') pedido_sugerido,
+       lpad(0, 8, 0) preco_dolar,
+       case when upper(t.unidade_medida) = 'KG' then '0002' else '0001' end tipo_unidade
+  from (select orbex.so_numero(e.cgc) cnpj_empresa,
+               nvl((select min(pean.codigo_ean)
+                      from orbex_ven.produto_ean pean
+                     where pean.sequencial_produto = pro.sequencial_produto
+                       and pean.codigo_empresa = e.codigo_empresa
+                       and pean.padrao in ('13', '14')), pro.codigo_produto) numero_cod_barras,
+               inf.quantidade * 10000 quantidade_vendida,
+               -- An item without quantity has no unit price: 0 rather than a failed file.
+               case when inf.quantidade = 0 then 0
+                    else trunc(inf.total_item / inf.quantidade, 2) * 100 end valor_unitario,
+               nf.numero_documento numero_documento,
+               nf.serie serie,
+               to_char(pd.data_faturamento, 'YYYYMMDD') data_faturamento,
+               case cp.operacao when 'V' then 'N' when 'O' then 'T' when 'B' then 'B' end tipo_transacao,
+               orbex.so_numero(c.cgc) cnpj_cliente,
+               nf.cep_dest cep_dest,
+               r.codigo_representante representante,
+               inf.unidade_medida unidade_medida
+          from orbex_ven.integracao_neogrid i
+          join orbex_mat.fornecedor f on f.codigo_fornecedor = i.codigo_fornecedor
+          join orbex_nfe.nota_fiscal nf on nf.codigo_empresa = i.codigo_empresa
+          join orbex_nfe.item_nota inf on inf.id_nota_fiscal = nf.id_nota_fiscal
+          join orbex_ven.produto pro on pro.codigo_produto = inf.codigo_produto
+          join orbex_mat.nota_saida ns on ns.id_nota_fiscal = nf.id_nota_fiscal
+          join orbex_ven.pedido pd on pd.sequencial_pedido = ns.sequencial_pedido
+          join orbex_fin.cliente c on c.codigo_cliente = ns.codigo_cliente
+          join orbex_ven.categoria_pedido cp on cp.sequencial_categoria_pedido = ns.sequencial_categoria_pedido
+          join orbex_fin.representante r on r.codigo_representante = pd.codigo_representante
+          join orbex_fis.empresa e on e.codigo_empresa = nf.codigo_empresa
+         where i.id_integracao_neogrid = :id_integracao_neogrid
+           and pro.sequencial_produto in (select pn.sequencial_produto
+                                            from orbex_ven.produto_neogrid pn
+                                           where pn.id_integracao_neogrid = :id_integracao_neogrid)
+           and cp.operacao in ('V', 'B', 'O')
+           and nf.situacao in ('A')
+           and nf.data_emissao between :data_inicial and :data_final
+        union all
+        -- Returns: the category is that of the order the return refers to.
+        select orbex.so_numero(e.cgc) cnpj_empresa,
+               nvl((select min(pean.codigo_ean)
+                      from orbex_ven.produto_ean pean
+                     where pean.sequencial_produto = pro.sequencial_produto
+                       and pean.codigo_empresa = e.codigo_empresa
+                       and pean.padrao in ('13', '14')), pro.codigo_produto) numero_cod_barras,
+               (inf.quantidade * 10000) * (-1) quantidade_vendida,
+               case when inf.quantidade = 0 then 0
+                    else trunc(inf.total_item / inf.quantidade, 2) * 100 end valor_unitario,
+               nf.numero_documento numero_documento,
+               nf.serie serie,
+               to_char(nf.data_emissao, 'YYYYMMDD') data_faturamento,
+               case cp.operacao when 'V' then 'N' when 'O' then 'T' when 'B' then 'B' end tipo_transacao,
+               orbex.so_numero(c.cgc) cnpj_cliente,
+               nf.cep_dest cep_dest,
+               max(r.codigo_representante) representante,
+               inf.unidade_medida unidade_medida
+          from orbex_ven.integracao_neogrid i
+          join orbex_mat.fornecedor f on f.codigo_fornecedor = i.codigo_fornecedor
+          join orbex_nfe.nota_fiscal nf on nf.codigo_empresa = i.codigo_empresa
+          join orbex_nfe.item_nota inf on inf.id_nota_fiscal = nf.id_nota_fiscal
+          join orbex_ven.produto pro on pro.codigo_produto = inf.codigo_produto
+          join orbex_mat.nota_entrada ne on ne.id_nota_fiscal = nf.id_nota_fiscal
+          join orbex_mat.categoria_nota_entrada ct on ct.sequencial_categoria_entrada = ne.sequencial_categoria_entrada
+          join orbex_ven.boletim_ocorrencia_dev bo on bo.sequencial_nota_entrada = ne.sequencial_nota_entrada
+          join orbex_ven.pedido pd on pd.sequencial_pedido = bo.sequencial_pedido
+          join orbex_fin.cliente c on c.codigo_cliente = ne.codigo_cliente
+          join orbex_fin.representante r on r.codigo_representante = pd.codigo_representante
+          join orbex_fis.empresa e on e.codigo_empresa = i.codigo_empresa
+          join orbex_ven.categoria_pedido cp on cp.sequencial_categoria_pedido = pd.sequencial_categoria_pedido
+         where i.id_integracao_neogrid = :id_integracao_neogrid
+           and pro.sequencial_produto in (select pn.sequencial_produto
+                                            from orbex_ven.produto_neogrid pn
+                                           where pn.id_integracao_neogrid = :id_integracao_neogrid)
+           and nf.situacao = 'A'
+           and nf.data_emissao between :data_inicial and :data_final
+         group by e.cgc, f.cgc, pro.codigo_produto, pro.sequencial_produto, inf.quantidade, inf.total_item,
+                  nf.numero_documento, nf.data_emissao, inf.cfop, c.tipo_pessoa, c.cgc, c.razao_social,
+                  nf.cep_dest, e.codigo_empresa, nf.serie, cp.operacao, inf.unidade_medida) t
+ -- billing date, then series and number as written
+ order by 4, 5

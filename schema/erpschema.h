@@ -1,0 +1,21 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+class Connection;
+
+// The ERP database the module works on: a stand-in of the host's objects
+// (tables, session procedures and functions) plus the module's own tables and
+// sequences, on SQLite or PostgreSQL.
+namespace ErpSchema {
+// The host's schemas, in creation order.
+const QStringList &schemas();
+// Creates every object and the one configuration row. The application role's
+// password is stored only as a salted hash. Raises when the database already
+// holds tables or sequences in the ERP's schemas, or when the password is empty.
+void create(Connection &c, const QString &rolePassword);
+// True when no table or sequence exists in the ERP's schemas.
+bool isEmpty(Connection &c);
+// Removes every object of the ERP's schemas.
+void drop(Connection &c);
+}

@@ -1,0 +1,69 @@
+-- The module's tables and key sequences on the ERP's Oracle database.
+-- Run once by a DBA as the owner of schema ORBEX_VEN (or with CREATE ANY
+-- privileges); the module itself never creates or alters them.
+
+CREATE TABLE orbex_ven.integracao_neogrid (
+  id_integracao_neogrid       NUMBER(10)     NOT NULL,
+  codigo_empresa              NUMBER(6),
+  codigo_fornecedor           NUMBER(10),
+  integracao_neogrid_caminho  VARCHAR2(500),
+  layout_integracao           VARCHAR2(10),
+  sigla_nome_arquivo          VARCHAR2(50),
+  ativo                       NUMBER(1)      DEFAULT 1,
+  CONSTRAINT pk_integracao_neogrid PRIMARY KEY (id_integracao_neogrid)
+);
+
+CREATE TABLE orbex_ven.produto_neogrid (
+  id_produto_neogrid          NUMBER(10)     NOT NULL,
+  codigo_empresa              NUMBER(6),
+  id_integracao_neogrid       NUMBER(10),
+  sequencial_produto          NUMBER(10),
+  integracao_ativa            NUMBER(1)      DEFAULT 1,
+  CONSTRAINT pk_produto_neogrid PRIMARY KEY (id_produto_neogrid),
+  CONSTRAINT fk_produto_neogrid_integracao FOREIGN KEY (id_integracao_neogrid)
+    REFERENCES orbex_ven.integracao_neogrid (id_integracao_neogrid)
+);
+
+CREATE TABLE orbex_ven.integracao_neogrid_filiais (
+  id_integracao_neogrid_filiais NUMBER(10)   NOT NULL,
+  id_integracao_neogrid       NUMBER(10),
+  codigo_fornecedor           NUMBER(10),
+  CONSTRAINT pk_integracao_neogrid_filiais PRIMARY KEY (id_integracao_neogrid_filiais),
+  CONSTRAINT fk_integracao_filiais_integr FOREIGN KEY (id_integracao_neogrid)
+    REFERENCES orbex_ven.integracao_neogrid (id_integracao_neogrid)
+);
+
+CREATE TABLE orbex_ven.historico_neogrid (
+  id_historico_neogrid        NUMBER(10)     NOT NULL,
+  id_integracao_neogrid       NUMBER(10),
+  codigo_empresa              NUMBER(6),
+  data_integracao             DATE,
+  data_inicial                DATE,
+  data_final                  DATE,
+  automatico                  NUMBER(1)      DEFAULT 0,
+  caminho_arquivos            VARCHAR2(500),
+  mensagem_integracao         CLOB,
+  CONSTRAINT pk_historico_neogrid PRIMARY KEY (id_historico_neogrid),
+  CONSTRAINT fk_historico_neogrid_integr FOREIGN KEY (id_integracao_neogrid)
+    REFERENCES orbex_ven.integracao_neogrid (id_integracao_neogrid)
+);
+
+CREATE INDEX orbex_ven.ix_produto_neogrid_integracao ON orbex_ven.produto_neogrid (id_integracao_neogrid);
+CREATE INDEX orbex_ven.ix_integracao_filiais_integr ON orbex_ven.integracao_neogrid_filiais (id_integracao_neogrid);
+CREATE INDEX orbex_ven.ix_historico_neogrid_integr ON orbex_ven.historico_neogrid (id_integracao_neogrid);
+
+-- NOCACHE keeps gaps small; gaps are allowed, reuse never happens.
+CREATE SEQUENCE orbex_ven.sq_integracao_neogrid START WITH 1 INCREMENT BY 1 NOCACHE;
+CREATE SEQUENCE orbex_ven.sq_produto_neogrid START WITH 1 INCREMENT BY 1 NOCACHE;
+CREATE SEQUENCE orbex_ven.sq_integracao_neogrid_filiais START WITH 1 INCREMENT BY 1 NOCACHE;
+CREATE SEQUENCE orbex_ven.sq_historico_neogrid START WITH 1 INCREMENT BY 1 NOCACHE;
+
+-- The module works through the application role.
+GRANT SELECT, INSERT, UPDATE, DELETE ON orbex_ven.integracao_neogrid TO orbex_user;
+GRANT SELECT, INSERT, UPDATE, DELETE ON orbex_ven.produto_neogrid TO orbex_user;
+GRANT SELECT, INSERT, UPDATE, DELETE ON orbex_ven.integracao_neogrid_filiais TO orbex_user;
+GRANT SELECT, INSERT ON orbex_ven.historico_neogrid TO orbex_user;
+GRANT SELECT ON orbex_ven.sq_integracao_neogrid TO orbex_user;
+GRANT SELECT ON orbex_ven.sq_produto_neogrid TO orbex_user;
+GRANT SELECT ON orbex_ven.sq_integracao_neogrid_filiais TO orbex_user;
+GRANT SELECT ON orbex_ven.sq_historico_neogrid TO orbex_user;

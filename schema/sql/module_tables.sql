@@ -1,0 +1,42 @@
+-- The module's own tables (see oracle/module_tables.sql for the production DDL).
+-- Type placeholders as in host_tables.sql.
+
+CREATE TABLE orbex_ven.integracao_neogrid (
+  id_integracao_neogrid ${id} PRIMARY KEY,
+  codigo_empresa ${id},
+  codigo_fornecedor ${id},
+  integracao_neogrid_caminho ${text},
+  layout_integracao ${text},
+  sigla_nome_arquivo ${text},
+  ativo ${id}
+);
+
+CREATE TABLE orbex_ven.produto_neogrid (
+  id_produto_neogrid ${id} PRIMARY KEY,
+  codigo_empresa ${id},
+  id_integracao_neogrid ${id},
+  sequencial_produto ${id},
+  integracao_ativa ${id}
+);
+
+CREATE TABLE orbex_ven.integracao_neogrid_filiais (
+  id_integracao_neogrid_filiais ${id} PRIMARY KEY,
+  id_integracao_neogrid ${id},
+  codigo_fornecedor ${id}
+);
+
+CREATE TABLE orbex_ven.historico_neogrid (
+  id_historico_neogrid ${id} PRIMARY KEY,
+  id_integracao_neogrid ${id},
+  codigo_empresa ${id},
+  data_integracao ${datetime},
+  data_inicial ${date},
+  data_final ${date},
+  automatico ${id},
+  caminho_arquivos ${text},
+  mensagem_integracao ${clob}
+);
+
+CREATE INDEX ix_produto_neogrid_integracao ON orbex_ven.produto_neogrid (id_integracao_neogrid);
+CREATE INDEX ix_integracao_filiais_integracao ON orbex_ven.integracao_neogrid_filiais (id_integracao_neogrid);
+CREATE INDEX ix_historico_neogrid_integracao ON orbex_ven.historico_neogrid (id_integracao_neogrid);

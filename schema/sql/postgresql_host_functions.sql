@@ -1,0 +1,100 @@
+-- The host ERP's session procedures and functions, as a stand-in.
+-- Oracle calls them as ORBEX.PKG_ORBEX.SET_EMPRESA etc.; here the package
+-- level is folded into the name (orbex.pkg_orbex_set_empresa), the same text
+-- that SQLite serves with registered functions. Session state lives in
+-- custom settings (orbex.*), which belong to one connection.
+
+CREATE OR REPLACE FUNCTION orbex.so_numero(p_texto text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT nullif(regexp_replace(p_texto, '[^0-9]', '', 'g'), '')
+$$;
+
+CREATE OR REPLACE FUNCTION orbex.so_numero(p_numero numeric) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT orbex.so_numero(p_numero::text)
+$$;
+
+-- Quantity of the latest balance dated on or before the day; 0 without one.
+CREATE OR REPLACE FUNCTION orbex_mat.estoque_atual_almoxarifado(p_material numeric, p_almoxarifado numeric,
+                                                                 p_data timestamp) RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT coalesce((SELECT s.quantidade
+                     FROM orbex_mat.saldo_estoque s
+                    WHERE s.codigo_material = p_material
+                      AND s.codigo_almoxarifado = p_almoxarifado
+                      AND s.data_saldo <= p_data
+                    ORDER BY s.data_saldo DESC
+                    LIMIT 1), 0)
+$$;
+
+-- Enables the application role ORBEX_USER. The error never repeats the password.
+CREATE OR REPLACE FUNCTION orbex.enable_role(p_password text) RETURNS void
+LANGUAGE plpgsql VOLATILE AS $$
+DECLARE
+  v_salt text;
+  v_hash text;
+BEGIN
+  SELECT r.salt, r.password_hash INTO v_salt, v_hash
+    FROM orbex.role_password r
+   WHERE r.role_name = 'ORBEX_USER';
+  IF coalesce(p_password, '') = '' OR v_hash IS NULL
+     OR encode(sha256(convert_to(v_salt || p_password, 'UTF8')), 'hex') <> v_hash THEN
+    RAISE EXCEPTION 'ORA-01979: missing or invalid password for role ''ORBEX_USER''' USING ERRCODE = '28P01';
+  END IF;
+  PERFORM set_config('orbex.role_enabled', '1', false);
+END
+$$;
+
+CREATE OR REPLACE FUNCTION orbex.role_enabled() RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN current_setting('orbex.role_enabled', true) = '1' THEN 1 ELSE 0 END::numeric
+$$;
+
+-- The language and format parameters are fixed by the connection already; the
+-- call only records that the session was prepared.
+CREATE OR REPLACE FUNCTION orbex.set_nls_parameters() RETURNS void
+LANGUAGE sql VOLATILE AS $$
+  SELECT set_config('orbex.nls_parameters', '1', false);
+$$;
+
+CREATE OR REPLACE FUNCTION orbex.nls_parameters_set() RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN current_setting('orbex.nls_parameters', true) = '1' THEN 1 ELSE 0 END::numeric
+$$;
+
+CREATE OR REPLACE FUNCTION orbex.pkg_orbex_set_empresa(p_empresa numeric) RETURNS void
+LANGUAGE sql VOLATILE AS $$
+  SELECT set_config('orbex.empresa', coalesce(p_empresa::text, ''), false);
+$$;
+
+-- Null until the session's company is set.
+CREATE OR REPLACE FUNCTION orbex.pkg_orbex_get_empresa() RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT nullif(current_setting('orbex.empresa', true), '')::numeric
+$$;
+
+-- Restrictions of the session's user; null when the user has no row.
+CREATE OR REPLACE FUNCTION orbex.pkg_orbex_get_no_insert() RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT r.no_insert FROM orbex.usuario_restricao r WHERE upper(r.usuario) = upper(session_user)
+$$;
+
+CREATE OR REPLACE FUNCTION orbex.pkg_orbex_get_no_update() RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT r.no_update FROM orbex.usuario_restricao r WHERE upper(r.usuario) = upper(session_user)
+$$;
+
+CREATE OR REPLACE FUNCTION orbex.pkg_orbex_get_no_delete() RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT r.no_delete FROM orbex.usuario_restricao r WHERE upper(r.usuario) = upper(session_user)
+$$;
+
+-- 1 when the session's user (or PUBLIC) is granted the company, else 0.
+CREATE OR REPLACE FUNCTION orbex.permissao_empresa(p_empresa numeric) RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN EXISTS (SELECT 1
+                             FROM orbex.usuario_empresa u
+                            WHERE u.codigo_empresa = p_empresa
+                              AND upper(u.usuario) IN (upper(session_user), 'PUBLIC'))
+              THEN 1 ELSE 0 END::numeric
+$$;

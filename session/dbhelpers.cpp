@@ -1,0 +1,109 @@
+#include "session/dbhelpers.h"
+#include "data/dberror.h"
+#include "data/query.h"
+#include "data/sqlscript.h"
+#include "session/formatsettings.h"
+#include "session/global_library.h"
+#include "session/hostdatabase.h"
+#include <QLocale>
+#include <stdexcept>
+
+namespace {
+Connection &mainConnection()
+{
+    return globalLibrary().DBXConnection;
+}
+
+const QString &entidadeAtivaSql()
+{
+    static const QString sql = [] {
+        QString text = readSqlResource(QStringLiteral(":/session/sql/entidade_ativa.sql"));
+        if (text.endsWith(u'\n'))
+            text.chop(1);
+        return text;
+    }();
+    return sql;
+}
+}
+
+QVariant BuscaValorCampo(const QString &table, const QString &column, const QString &keyColumn,
+                         const QString &condition, const QVariant &keyValue)
+{
+    if (!HostDatabase::isQualifiedIdentifier(table) || !HostDatabase::isQualifiedIdentifier(column)
+        || !HostDatabase::isQualifiedIdentifier(keyColumn))
+        throw DbError(QStringLiteral("BuscaValorCampo"),
+                      QStringLiteral("Invalid table or column name: %1, %2, %3").arg(table, column, keyColumn));
+    QString text = QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ")
+                   + keyColumn + QStringLiteral(" = :1");
+    if (!condition.isEmpty())
+        text += QStringLiteral("\nAND (") + condition + u')';
+    Query q(&mainConnection());
+    q.setSql(text);
+    q.paramByName(QStringLiteral("1")).setValue(keyValue);
+    q.open();
+    if (q.isEmpty())
+        return QVariant();
+    return fieldDisplayText(q.field(0));
+}
+
+QVariant GetEmpresa()
+{
+    Query q(&mainConnection());
+    globalLibrary().hostDatabase().prepareGetCompany(q);
+    q.open();
+    return QVariant::fromValue<qint32>(q.fieldByName(QStringLiteral("EMPRESA")).asInteger());
+}
+
+double ProximoSequencial(const QString &sequence)
+{
+    const QString name = sequence.trimmed();
+    try {
+        Query q(&mainConnection());
+        globalLibrary().hostDatabase().prepareNextValue(q, name);
+        q.open();
+        if (q.isEmpty())
+            throw DbError(QStringLiteral("no such sequence"));
+        return q.fieldByName(QStringLiteral("SEQUENCIAL")).asFloat();
+    } catch (const std::exception &) {
+        // The database's own error is dropped on purpose: callers show this one.
+        throw std::runtime_error((QStringLiteral("Sequence ") + name + QStringLiteral(" não existe!")).toStdString());
+    }
+}
+
+QDateTime DataHoraServidor()
+{
+    Query q(&mainConnection());
+    globalLibrary().hostDatabase().prepareServerTime(q);
+    q.open();
+    const QDateTime value = q.fieldByName(QStringLiteral("Data")).asDateTime();
+    q.close();
+    return value;
+}
+
+qint32 EntidadeAtiva(double idEntidade)
+{
+    Query q(&mainConnection());
+    q.setSql(entidadeAtivaSql());
+    q.paramByName(QStringLiteral("id_entidade")).setAsFloat(idEntidade);
+    q.open();
+    if (q.isEmpty())
+        return 0;
+    return q.fieldByName(QStringLiteral("ativa")).asInteger();
+}
+
+QString fieldDisplayText(const Field &field)
+{
+    if (field.isNull())
+        return QString();
+    const QVariant v = field.value();
+    if (field.isNumeric())
+        return field.asString().replace(u'.', QLocale::system().decimalPoint());
+    if (v.typeId() == QMetaType::QDate)
+        return formatDate(v.toDate());
+    if (v.typeId() == QMetaType::QDateTime) {
+        const QDateTime dt = v.toDateTime();
+        const QString date = formatDate(dt.date());
+        return dt.time() == QTime(0, 0) ? date : date + u' ' + QLocale::system().toString(dt.time(), QStringLiteral("HH:mm:ss"));
+    }
+    return field.asString();
+}

@@ -1,0 +1,86 @@
+#pragma once
+#include "data/dialect.h"
+#include <QString>
+
+class Query;
+
+// Statements that only the host database answers: the application role, the
+// session procedures, the company, sequences and the server clock. One
+// implementation per backend; the session and the helper routines prepare
+// their temporary query through it and never write backend SQL themselves.
+//
+// Each prepare* call sets the query's text and binds its parameters; the
+// caller runs it. Statements are run with execSql, queries with open.
+class HostDatabase
+{
+public:
+    virtual ~HostDatabase() = default;
+    virtual Backend backend() const = 0;
+
+    // Enables the role ORBEX_USER. The password is bound, or on Oracle checked
+    // and quoted; an unusable password raises without repeating it.
+    virtual void prepareEnableRole(Query &q, const QString &password) const = 0;
+    virtual void prepareSetNlsParameters(Query &q) const = 0;
+    // Parameter "empresa" bound as a float.
+    virtual void prepareSetCompany(Query &q, double company) const = 0;
+
+    // One row with the column EMPRESA.
+    virtual void prepareGetCompany(Query &q) const = 0;
+    // One row with the column SEQUENCIAL; no row when the sequence does not
+    // exist. The name is schema-qualified and already trimmed; a name that is
+    // not an identifier raises.
+    virtual void prepareNextValue(Query &q, const QString &sequence) const = 0;
+    // One row with the column "Data": the server's local date and time.
+    virtual void prepareServerTime(Query &q) const = 0;
+    // One row with the columns NO_INSERT, NO_UPDATE, NO_DELETE (0 when unset).
+    virtual void prepareRestrictionFlags(Query &q) const = 0;
+
+    static const HostDatabase &forBackend(Backend backend);
+
+    // Shared checks, so that no name reaches a statement text unchecked.
+    static bool isIdentifier(const QString &name);
+    static bool isQualifiedIdentifier(const QString &name);   // name or schema.name
+};
+
+// The stand-in's objects, called with the same text on SQLite and PostgreSQL:
+// the package level is folded into the function name (pkg_orbex_set_empresa).
+class StandInHostDatabase : public HostDatabase
+{
+public:
+    void prepareEnableRole(Query &q, const QString &password) const override;
+    void prepareSetNlsParameters(Query &q) const override;
+    void prepareSetCompany(Query &q, double company) const override;
+    void prepareGetCompany(Query &q) const override;
+    void prepareServerTime(Query &q) const override;
+    void prepareRestrictionFlags(Query &q) const override;
+};
+
+// Sequences are rows of <schema>.orbex_sequences, drawn with UPDATE ... RETURNING.
+class SqliteHostDatabase : public StandInHostDatabase
+{
+public:
+    Backend backend() const override { return Backend::SQLite; }
+    void prepareNextValue(Query &q, const QString &sequence) const override;
+};
+
+// Native sequences; the name is bound, not pasted.
+class PostgresHostDatabase : public StandInHostDatabase
+{
+public:
+    Backend backend() const override { return Backend::PostgreSQL; }
+    void prepareNextValue(Query &q, const QString &sequence) const override;
+};
+
+// The ERP's own statements, as the installed host database expects them.
+class OracleHostDatabase : public HostDatabase
+{
+public:
+    Backend backend() const override { return Backend::Oracle; }
+    void prepareEnableRole(Query &q, const QString &password) const override;
+    void prepareSetNlsParameters(Query &q) const override;
+    void prepareSetCompany(Query &q, double company) const override;
+    void prepareGetCompany(Query &q) const override;
+    void prepareNextValue(Query &q, const QString &sequence) const override;
+    void prepareServerTime(Query &q) const override;
+    void prepareRestrictionFlags(Query &q) const override;
+};

@@ -1,0 +1,37 @@
+#pragma once
+// Shared by the NeoGrid export tests: the fixture, the run's fixed inputs
+// and file reading.
+#include "data/sqlscript.h"
+#include "testdb.h"
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QString>
+#include <QTest>
+
+namespace neogrid {
+
+inline const QDate kDataInicial{2024, 3, 1};
+inline const QDate kDataFinal{2024, 3, 31};
+// The server's clock during the run: the header date of the register files.
+inline const QDateTime kServerClock{QDate(2024, 4, 2), QTime(10, 20, 30)};
+
+// Runs a fixture script of portable INSERT statements kept beside the tests.
+inline void loadFixture(TestDb &db, const QString &name)
+{
+    QFile f(QStringLiteral(FIXTURE_DIR "/") + name);
+    if (!f.open(QIODevice::ReadOnly))
+        QFAIL(qPrintable(QStringLiteral("cannot read fixture %1: %2").arg(f.fileName(), f.errorString())));
+    for (const QString &stmt : splitSqlScript(QString::fromUtf8(f.readAll())))
+        db.exec(stmt);
+}
+
+inline QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+} // namespace neogrid

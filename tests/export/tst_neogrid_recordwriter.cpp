@@ -1,0 +1,95 @@
+// The row writers: one line per row, field texts as the export files carry
+// them, in a UTF-8 file with byte-order mark and CR LF line ends.
+#include "data/query.h"
+#include "export/exportfile.h"
+#include "export/recordwriter.h"
+#include "testdb.h"
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestNeoGridRecordWriter : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDb> m_db;
+
+private slots:
+    void initTestCase()
+    {
+        ORBEX_REQUIRE_BACKEND();
+        m_db = std::make_unique<TestDb>(TestDb::CompatOnly);
+    }
+    void cleanupTestCase() { m_db.reset(); }
+    void cleanup() { QLocale::setDefault(QLocale::system()); }
+
+    void rows_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("fixed");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QStringList>("lines");
+
+        const QString en = QStringLiteral("en_US"), br = QStringLiteral("pt_BR");
+        QTest::newRow("text, null and number")
+            << "select 'V' a, null b, 12 c from dual" << false << en << QStringList{"V;;12"};
+        QTest::newRow("one field, no separator")
+            << "select 'V' a from dual" << false << en << QStringList{"V"};
+        QTest::newRow("no rows, no line")
+            << "select 'V' a from dual where 1 = 0" << false << en << QStringList{};
+        QTest::newRow("one line per row")
+            << "select 'A' a, 1 b from dual union all select 'B', 2 from dual" << false << en
+            << QStringList{"A;1", "B;2"};
+        QTest::newRow("fixed fields joined, widths in characters")
+            << "select 'H' a, 'VENDA11' b, 'AÇÚCAR CRISTAL' c from dual" << true << en
+            << QStringList{"HVENDA11AÇÚCAR CRISTAL"};
+        QTest::newRow("separator inside a value written unchanged")
+            << "select 'A;B' a, 'C' b from dual" << false << en << QStringList{"A;B;C"};
+        QTest::newRow("CHAR loses trailing blanks, VARCHAR keeps them")
+            << "select cast('AB' as char(5)) a, cast('CD  ' as varchar(5)) b from dual" << false << en
+            << QStringList{"AB;CD  "};
+        QTest::newRow("fraction with the locale's separator (pt_BR)")
+            << "select 1.2345 * 1000 a, 12.5 * 1000 b, -0.5 c from dual" << false << br
+            << QStringList{"1234,5;12500;-0,5"};
+        QTest::newRow("fraction with the locale's separator (en_US)")
+            << "select 1.2345 * 1000 a, 12.5 * 1000 b, -0.5 c from dual" << false << en
+            << QStringList{"1234.5;12500;-0.5"};
+        QTest::newRow("a number the query made text stays as it is")
+            << "select '1.5' a, to_char(2.5) b from dual" << false << br << QStringList{"1.5;2.5"};
+    }
+
+    void rows()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, fixed);
+        QFETCH(QString, locale);
+        QFETCH(QStringList, lines);
+        QLocale::setDefault(QLocale(locale));
+
+        Query q(&m_db->admin());
+        q.setForwardOnly(true);
+        q.setSql(sql);
+        q.open();
+        QTemporaryDir out;
+        QVERIFY(out.isValid());
+        ExportFile file(out.path(), QStringLiteral("x.txt"));
+        if (fixed)
+            adicionar_registros_fixos(q, file);
+        else
+            adicionar_registros_delimitados(q, file);
+        QVERIFY(q.eof());
+        file.commit();
+
+        QFile f(QDir(out.path()).filePath(QStringLiteral("x.txt")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QByteArray expected("\xEF\xBB\xBF");
+        for (const QString &line : lines)
+            expected += line.toUtf8() + "\r\n";
+        QCOMPARE(f.readAll(), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNeoGridRecordWriter)
+#include "tst_neogrid_recordwriter.moc"

@@ -1,0 +1,184 @@
+// orbex-erp: creates the ERP database the module works on, empty or with demo data.
+#include "data/compat.h"
+#include "data/connection.h"
+#include "data/dberror.h"
+#include "schema/demodata.h"
+#include "schema/erpschema.h"
+#include "session/settings.h"
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <cstdio>
+
+namespace {
+
+void print(FILE *to, const QString &text)
+{
+    std::fputs(qPrintable(text + u'\n'), to);
+    std::fflush(to);
+}
+
+struct Failure
+{
+    QString message;
+    int code;
+};
+
+// The database password never goes on the command line, where other users see it.
+QString databasePassword() { return qEnvironmentVariable("ORBEX_DB_PASSWORD"); }
+
+void openConnection(Connection &c, const QString &server, const QString &user)
+{
+    c.setDatabase(server);
+    c.setUserName(user);
+    c.setPassword(databasePassword());
+    if (c.backend() == Backend::SQLite) {
+        const QString folder = SqliteDialect::folderOf(server);
+        if (folder.isEmpty() || !QDir().mkpath(folder))
+            throw Failure{QStringLiteral("Cannot create the database folder \"%1\"").arg(folder), 1};
+        c.open();
+        return;
+    }
+    try {
+        c.open();
+        return;
+    } catch (const DbError &e) {
+        if (c.backend() != Backend::PostgreSQL || !e.message().contains(QLatin1String("does not exist")))
+            throw;
+    }
+    // A PostgreSQL database that does not exist yet is created first.
+    QUrl url(server);
+    const QString name = url.path().mid(1);
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!plain.match(name).hasMatch())
+        throw Failure{QStringLiteral("Database name \"%1\" must be letters, digits and underscores").arg(name), 1};
+    url.setPath(QStringLiteral("/postgres"));
+    {
+        Connection admin(QStringLiteral("orbex-erp-admin"));
+        admin.setDatabase(url.toString());
+        admin.setUserName(user);
+        admin.setPassword(databasePassword());
+        admin.open();
+        QSqlQuery q(admin.db());
+        if (!q.exec(QStringLiteral("CREATE DATABASE \"%1\"").arg(name)))
+            throw DbError(QStringLiteral("create database"), q.lastError().text());
+    }
+    c.open();
+}
+
+void prepareEmptyDatabase(Connection &c, bool force)
+{
+    if (!ErpSchema::isEmpty(c)) {
+        if (!force)
+            throw Failure{QStringLiteral("The database \"%1\" already holds ERP tables; nothing was changed "
+                                         "(use --force to drop and recreate them)").arg(c.database()), 3};
+        ErpSchema::drop(c);
+    }
+    const QString rolePassword = Settings::rolePassword();
+    if (rolePassword.isEmpty())
+        throw Failure{Settings::missingRolePasswordMessage(), 2};
+    installCompatFunctions(c);
+    ErpSchema::create(c, rolePassword);
+}
+
+QString defaultOutput(const QString &server)
+{
+    // Beside the database: inside the SQLite folder, else in the working folder.
+    if (server.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive))
+        return QDir(SqliteDialect::folderOf(server)).absoluteFilePath(QStringLiteral("integracoes"));
+    return QDir::current().absoluteFilePath(QStringLiteral("orbex-integracoes"));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("orbex-erp"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Creates the ERP database of the NeoGrid/Mtrix export module.\n\n"
+        "  create   an empty ERP database (host stand-in and the module's tables)\n"
+        "  demo     the same, filled with deterministic demo data\n\n"
+        "The application role password comes from ORBEX_ROLE_PASSWORD or the settings file;\n"
+        "a database password, if the server needs one, from ORBEX_DB_PASSWORD."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("create or demo"));
+    const QCommandLineOption serverOpt(QStringLiteral("server"),
+                                       QStringLiteral("sqlite:FOLDER or postgresql://host:port/dbname"),
+                                       QStringLiteral("uri"));
+    const QCommandLineOption userOpt(QStringLiteral("user"), QStringLiteral("Database user."), QStringLiteral("name"));
+    const QCommandLineOption forceOpt(QStringLiteral("force"),
+                                      QStringLiteral("Drop the ERP tables of a non-empty database first."));
+    const QCommandLineOption scaleOpt(QStringLiteral("scale"),
+                                      QStringLiteral("Demo volume multiplier (default 1; 400 gives about a million "
+                                                     "invoice items)."),
+                                      QStringLiteral("n"), QStringLiteral("1"));
+    const QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("Demo random seed (default 1)."),
+                                     QStringLiteral("s"), QStringLiteral("1"));
+    const QCommandLineOption outputOpt(QStringLiteral("output"),
+                                       QStringLiteral("Folder for the demo integrations' folders (default: beside "
+                                                      "the database)."),
+                                       QStringLiteral("dir"));
+    parser.addOptions({serverOpt, userOpt, forceOpt, scaleOpt, seedOpt, outputOpt});
+    parser.process(app);
+
+    const QStringList args = parser.positionalArguments();
+    const QString command = args.value(0);
+    if (args.size() != 1 || (command != QLatin1String("create") && command != QLatin1String("demo"))) {
+        print(stderr, QStringLiteral("orbex-erp: give one command, create or demo (see --help)"));
+        return 1;
+    }
+    const QString server = parser.value(serverOpt);
+    if (server.isEmpty()) {
+        print(stderr, QStringLiteral("orbex-erp: --server is required"));
+        return 1;
+    }
+    bool ok = true;
+    const int scale = parser.value(scaleOpt).toInt(&ok);
+    if (!ok || scale < 1) {
+        print(stderr, QStringLiteral("orbex-erp: --scale must be a whole number of 1 or more"));
+        return 1;
+    }
+    const quint32 seed = parser.value(seedOpt).toUInt(&ok);
+    if (!ok) {
+        print(stderr, QStringLiteral("orbex-erp: --seed must be a whole number from 0 to 4294967295"));
+        return 1;
+    }
+
+    try {
+        Connection c(QStringLiteral("orbex-erp"));
+        openConnection(c, server, parser.value(userOpt));
+        QElapsedTimer timer;
+        timer.start();
+        prepareEmptyDatabase(c, parser.isSet(forceOpt));
+        if (command == QLatin1String("create")) {
+            print(stdout, QStringLiteral("Created the ERP database %1").arg(server));
+            return 0;
+        }
+        const QString output = parser.isSet(outputOpt) ? QDir(parser.value(outputOpt)).absolutePath()
+                                                       : defaultOutput(server);
+        const DemoData::Summary s = DemoData::generate(c, scale, seed, output);
+        print(stdout, QStringLiteral("Demo ERP database %1 (scale %2, seed %3) in %4 s:\n"
+                                     "  invoices %5 to %6: %7 outgoing, %8 returns, %9 invoice items, %10 customers\n"
+                                     "  integration folders under %11")
+                          .arg(server).arg(scale).arg(seed)
+                          .arg(double(timer.elapsed()) / 1000.0, 0, 'f', 1)
+                          .arg(s.firstDay.toString(Qt::ISODate), s.lastDay.toString(Qt::ISODate))
+                          .arg(s.invoices).arg(s.returns).arg(s.invoiceItems).arg(s.customers)
+                          .arg(QDir::toNativeSeparators(output)));
+        return 0;
+    } catch (const Failure &f) {
+        print(stderr, QStringLiteral("orbex-erp: ") + f.message);
+        return f.code;
+    } catch (const std::exception &e) {
+        print(stderr, QStringLiteral("orbex-erp: ") + errorText(e));
+        return 1;
+    }
+}

@@ -1,0 +1,202 @@
+// orbex-host: the host ERP's side of the module contract, nothing more. It
+// loads the module by path, hands it the connection text, switches the session
+// company when asked and releases the module, printing what each call did.
+// Plain C++ on purpose: like the real host it has no Qt application of its own.
+#include "host/neogrid.h"
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const char kUsage[] =
+    "Usage: orbex-host --server TEXT [--user NAME] [--company N] [--set-company N]... [--library PATH]\n"
+    "\n"
+    "  --server TEXT       SERVER NAME: sqlite:FOLDER, postgresql://host:port/db or an Oracle service name\n"
+    "  --user NAME         USER NAME of the database session\n"
+    "  --company N         DEFAULT COMPANY (left out of the connection text when not given)\n"
+    "  --set-company N     call SetEmpresa(N) after connecting (may be repeated)\n"
+    "  --library PATH      the module to load (default: $ORBEX_MODULE, else the built module)\n"
+    "\n"
+    "The database password comes from the environment variable ORBEX_PASSWORD, else\n"
+    "from a prompt on the terminal; it is never taken from the command line.\n";
+
+struct Options
+{
+    std::string library, server, user, company;
+    std::vector<std::string> setCompany;
+};
+
+[[noreturn]] void usage(const std::string &error)
+{
+    if (!error.empty())
+        std::cerr << "orbex-host: " << error << "\n\n";
+    std::cerr << kUsage;
+    std::exit(2);
+}
+
+Options parseOptions(int argc, char **argv)
+{
+    Options o;
+    if (const char *env = std::getenv("ORBEX_MODULE"); env && *env)
+        o.library = env;
+    else
+        o.library = ORBEX_DEFAULT_MODULE;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string value;
+        bool hasValue = false;
+        if (const auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg.erase(eq);
+            hasValue = true;
+        }
+        if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            std::exit(0);
+        }
+        if (arg == "--password" || arg == "-p")
+            usage("the password is never taken from the command line: set ORBEX_PASSWORD or answer the prompt");
+        auto next = [&]() -> std::string {
+            if (hasValue)
+                return value;
+            if (i + 1 >= argc)
+                usage(arg + " needs a value");
+            return argv[++i];
+        };
+        if (arg == "--server") o.server = next();
+        else if (arg == "--user") o.user = next();
+        else if (arg == "--company") o.company = next();
+        else if (arg == "--set-company") o.setCompany.push_back(next());
+        else if (arg == "--library") o.library = next();
+        else usage("unknown option " + arg);
+    }
+    if (o.server.empty())
+        usage("--server is required");
+    return o;
+}
+
+std::string readPassword(const std::string &user)
+{
+    if (const char *env = std::getenv("ORBEX_PASSWORD"))
+        return env;
+    if (!isatty(STDIN_FILENO))
+        return {};
+    std::cerr << "Password for " << (user.empty() ? "the database" : user) << ": " << std::flush;
+    termios saved{};
+    const bool restore = tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (restore) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    std::string password;
+    std::getline(std::cin, password);
+    if (restore)
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    std::cerr << '\n';
+    return password;
+}
+
+// The server text as it may be shown: a password inside a URL is masked.
+std::string shownServer(const std::string &server)
+{
+    const auto scheme = server.find("://");
+    if (scheme == std::string::npos)
+        return server;
+    const auto at = server.find('@', scheme + 3);
+    if (at == std::string::npos)
+        return server;
+    const auto colon = server.find(':', scheme + 3);
+    if (colon == std::string::npos || colon > at)
+        return server;
+    return server.substr(0, colon + 1) + "***" + server.substr(at);
+}
+
+void wipe(std::string &s)
+{
+    for (char &c : s)
+        *static_cast<volatile char *>(&c) = '\0';
+    s.clear();
+}
+
+// Runs one export; prints its error and answers false when it raises.
+template <typename F>
+bool call(const char *name, F &&f)
+{
+    try {
+        f();
+        return true;
+    } catch (const std::exception &e) {
+        std::cerr << name << " failed: " << e.what() << '\n';
+    } catch (...) {
+        std::cerr << name << " failed with an unknown error\n";
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const Options o = parseOptions(argc, argv);
+    std::string password = readPassword(o.user);
+
+    void *module = dlopen(o.library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        std::cerr << "orbex-host: cannot load the module: " << dlerror() << '\n';
+        wipe(password);
+        return 3;
+    }
+    auto dbSync = reinterpret_cast<DBSyncXEFunc>(dlsym(module, "DBSyncXE"));
+    auto setEmpresa = reinterpret_cast<SetEmpresaFunc>(dlsym(module, "SetEmpresa"));
+    auto libExit = reinterpret_cast<LibExitFunc>(dlsym(module, "LibExit"));
+    if (!dbSync || !setEmpresa || !libExit) {
+        std::cerr << "orbex-host: " << o.library << " does not export DBSyncXE, SetEmpresa and LibExit\n";
+        wipe(password);
+        return 3;
+    }
+    std::cout << "Loaded " << o.library << '\n';
+
+    // The host's connection text: CR LF lines, 8-bit text as given.
+    std::string text = "SERVER NAME=" + o.server + "\r\nUSER NAME=" + o.user + "\r\nPASSWORD=" + password + "\r\n";
+    if (!o.company.empty())
+        text += "DEFAULT COMPANY=" + o.company + "\r\n";
+    wipe(password);
+
+    bool ok = call("DBSyncXE", [&] { dbSync(nullptr, nullptr, text.c_str()); });
+    wipe(text);
+    if (ok)
+        std::cout << "DBSyncXE: connected to " << shownServer(o.server) << " as "
+                  << (o.user.empty() ? "(no user)" : o.user) << ", default company "
+                  << (o.company.empty() ? "(none)" : o.company) << '\n';
+
+    for (const std::string &company : o.setCompany) {
+        if (!ok)
+            break;
+        char *end = nullptr;
+        const double value = std::strtod(company.c_str(), &end);
+        if (company.empty() || *end) {
+            std::cerr << "SetEmpresa: not a number: " << company << '\n';
+            ok = false;
+            break;
+        }
+        ok = call("SetEmpresa", [&] { setEmpresa(value); });
+        if (ok)
+            std::cout << "SetEmpresa(" << company << "): session company set\n";
+    }
+
+    if (call("LibExit", [&] { libExit(); }))
+        std::cout << "LibExit: module released\n";
+    else
+        ok = false;
+    dlclose(module);
+    return ok ? 0 : 1;
+}
