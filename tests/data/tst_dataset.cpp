@@ -1,5 +1,6 @@
 #include "data/dberror.h"
 #include "data/query.h"
+#include "data/querymodel.h"
 #include "testdb.h"
 #include <QtTest>
 
@@ -307,6 +308,26 @@ private slots:
         QVERIFY(later.isOpen());
         QCOMPARE(connects, 1);
         QCOMPARE(r.field(0).asInteger(), 2);
+    }
+
+    void itemModelsShowAndEditTheQuery()
+    {
+        auto q = cached(QStringLiteral("select id1, id2, name, qty from orbex_ven.t_item order by id2"));
+        q->open();
+        QueryModel view(q.get());
+        QCOMPARE(view.rowCount(), 2);
+        QCOMPARE(view.columnCount(), 4);
+        QCOMPARE(view.headerData(2, Qt::Horizontal).toString(), QStringLiteral("NAME"));
+        QCOMPARE(view.data(view.index(0, 3)).toString(), QStringLiteral("1.5"));
+        QVERIFY(!(view.flags(view.index(0, 2)) & Qt::ItemIsEditable));
+        QVERIFY(!view.setData(view.index(0, 2), QStringLiteral("x")));
+
+        QueryModel grid(q.get(), true);
+        QVERIFY(grid.flags(grid.index(1, 2)) & Qt::ItemIsEditable);
+        QVERIFY(grid.setData(grid.index(1, 2), QStringLiteral("edited")));
+        QCOMPARE(q->changeCount(), 1);
+        QCOMPARE(q->applyUpdates(), 0);
+        QCOMPARE(stored().at(1), QStringLiteral("1/2/edited/2"));
     }
 
     void dataTypeMapping_data()
