@@ -67,6 +67,46 @@ void scanParams(const QString &sql, F onParam)
     }
 }
 
+// The text without its comments, literals untouched: the PostgreSQL driver
+// turns each ? into $n skipping only literals, so an apostrophe in a
+// comment would hide the placeholders after it.
+QString withoutComments(const QString &sql)
+{
+    QString out;
+    out.reserve(sql.size());
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = sql.at(i);
+        if (c == u'\'' || c == u'"') {
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (sql.at(j) == c) {
+                    if (j + 1 < n && sql.at(j + 1) == c) { j += 2; continue; }
+                    break;
+                }
+                ++j;
+            }
+            out += QStringView(sql).mid(i, std::min(j + 1, n) - i);
+            i = j + 1;
+            continue;
+        }
+        if (c == u'-' && i + 1 < n && sql.at(i + 1) == u'-') {
+            while (i < n && sql.at(i) != u'\n') ++i;
+            continue;
+        }
+        if (c == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+            out += u' ';
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
 QSet<QString> quotedIdentifiers(const QString &sql)
 {
     static const QRegularExpression re(QStringLiteral("\"([^\"]+)\""));
@@ -243,7 +283,7 @@ void Query::requireConnection() const
 
 void Query::prepareText(QString &driverSql, QStringList &order) const
 {
-    const QString text = sqlText();
+    const QString text = withoutComments(sqlText());
     const Dialect &d = m_connection->dialect();
     driverSql.clear();
     qsizetype last = 0;

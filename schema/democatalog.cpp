@@ -80,7 +80,7 @@ const int kSellers[] = {30, 31, 32, 33, 34, 35, 36};
 const int kProducts1[] = {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14};
 const int kInactive1[] = {12};
 const int kProducts2[] = {16, 17, 18, 19, 21, 22, 23};
-const int kProducts3[] = {1, 2, 3, 4, 5, 6, 7, 10, 11, 12};
+const int kProducts3[] = {1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 15};
 const int kProducts4[] = {1, 2, 3, 4};
 const int kProducts5[] = {24, 25, 26, 27};
 

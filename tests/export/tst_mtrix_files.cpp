@@ -1,0 +1,165 @@
+// The five Mtrix v11 files of a small fixture, each compared byte for byte
+// with an expected file written from the record rules.
+#include "data/sqlscript.h"
+#include "export/integracaoneogriddatamodule.h"
+#include "testdb.h"
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+const int kIntegracao = 1;
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+QByteArray expectedFile(const QString &name)
+{
+    const QByteArray bytes = readAll(QStringLiteral(EXPECTED_DIR "/mtrix/") + name);
+    if (bytes.isEmpty())
+        qWarning("expected file %s is missing", qPrintable(name));
+    return bytes;
+}
+}
+
+class TestMtrixFiles : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDb> m_db;
+    std::unique_ptr<QTemporaryDir> m_out;
+
+    void loadFixture(const QString &name)
+    {
+        const QByteArray script = readAll(QStringLiteral(FIXTURE_DIR "/") + name);
+        QVERIFY2(!script.isEmpty(), qPrintable(name));
+        for (const QString &stmt : splitSqlScript(QString::fromUtf8(script)))
+            m_db->exec(stmt);
+    }
+
+    using Generator = GeneratedFile (TF_IntegracaoNeoGridDataModule::*)(int, const QString &, const QString &,
+                                                                         const QDate &, const QDate &);
+
+    QByteArray generate(Generator gerar, const QDate &from, const QDate &to)
+    {
+        TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+        const GeneratedFile file = (dm.*gerar)(kIntegracao, m_out->path(), QStringLiteral("OUT.TXT"), from, to);
+        return readAll(file.path);
+    }
+
+    // Line by line first, so a failure names the record, then the whole file
+    // (byte-order mark, CR LF after every line).
+    static void compareFiles(const QByteArray &actual, const QByteArray &expected)
+    {
+        const QStringList got = QString::fromUtf8(actual).split(QStringLiteral("\r\n"));
+        const QStringList want = QString::fromUtf8(expected).split(QStringLiteral("\r\n"));
+        for (qsizetype i = 0; i < std::min(got.size(), want.size()); ++i) {
+            if (got[i] != want[i]) {
+                qWarning("line %lld:\n got  [%s]\n want [%s]", qlonglong(i + 1), qPrintable(got[i]), qPrintable(want[i]));
+                QCOMPARE(got[i], want[i]);
+            }
+        }
+        QCOMPARE(got.size(), want.size());
+        QCOMPARE(actual, expected);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // Fixed-width fields are texts made by the queries: a comma locale
+        // must not change a byte.
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    }
+    void cleanupTestCase() { QLocale::setDefault(QLocale::c()); }
+
+    void init()
+    {
+        ORBEX_REQUIRE_BACKEND();
+        m_db = std::make_unique<TestDb>();
+        m_out = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_out->isValid());
+        loadFixture(QStringLiteral("mtrix_base.sql"));
+    }
+    void cleanup()
+    {
+        m_out.reset();
+        m_db.reset();
+    }
+
+    // Sales and returns of March; signed quantities, unit prices (quantity 0
+    // gives 0), document types, missing postal code, the billing date of the
+    // order for sales and the return's own date, cancelled invoices left out.
+    void vendas()
+    {
+        loadFixture(QStringLiteral("mtrix_vendas.sql"));
+        compareFiles(generate(&TF_IntegracaoNeoGridDataModule::gerar_mtrix_vendas, QDate(2024, 3, 1), QDate(2024, 3, 31)),
+                     expectedFile(QStringLiteral("VENDAS.TXT")));
+    }
+
+    void clientes_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QString>("expected");
+        // 12.34 %, 0.5 %, 2 %, -5.5 %, 90.66 %; cancelled invoices count.
+        QTest::newRow("shares") << QDate(2024, 3, 1) << QDate(2024, 3, 31) << QStringLiteral("CLIENTES_MARCO.TXT");
+        // 100 %, 200 % and -200 % (written -99.99).
+        QTest::newRow("over 100 and below -99.99") << QDate(2024, 4, 1) << QDate(2024, 4, 30)
+                                                   << QStringLiteral("CLIENTES_ABRIL.TXT");
+        // Sales and returns cancel out: every share is 0.
+        QTest::newRow("zero total") << QDate(2024, 5, 1) << QDate(2024, 5, 31) << QStringLiteral("CLIENTES_MAIO.TXT");
+    }
+    void clientes()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QString, expected);
+        loadFixture(QStringLiteral("mtrix_vendas.sql"));
+        compareFiles(generate(&TF_IntegracaoNeoGridDataModule::gerar_mtrix_clientes, from, to), expectedFile(expected));
+    }
+
+    // Stock of the day before the start date, negative as 0; the header date day first.
+    void estoque()
+    {
+        loadFixture(QStringLiteral("mtrix_estoque.sql"));
+        compareFiles(generate(&TF_IntegracaoNeoGridDataModule::gerar_mtrix_estoque, QDate(2024, 3, 1), QDate(2024, 3, 31)),
+                     expectedFile(QStringLiteral("ESTOQUE.TXT")));
+    }
+
+    // Bar-code types by length, inactive products, the supplier's CNPJ as
+    // stored; the header date year first.
+    void produtos()
+    {
+        compareFiles(generate(&TF_IntegracaoNeoGridDataModule::gerar_mtrix_produtos, QDate(2024, 3, 1), QDate(2024, 3, 31)),
+                     expectedFile(QStringLiteral("PRODUTOS.TXT")));
+    }
+
+    void forcavendas_data()
+    {
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QString>("expected");
+        // From 31 March: the invoices of 30 March are out.
+        QTest::newRow("month end") << QDate(2024, 6, 30) << QStringLiteral("FORCAVENDAS_20240630.TXT");
+        // From 15 February: that day is in, the 14th is not.
+        QTest::newRow("mid month") << QDate(2024, 5, 15) << QStringLiteral("FORCAVENDAS_20240515.TXT");
+    }
+    void forcavendas()
+    {
+        QFETCH(QDate, to);
+        QFETCH(QString, expected);
+        loadFixture(QStringLiteral("mtrix_forcavendas.sql"));
+        // The start date plays no part.
+        compareFiles(generate(&TF_IntegracaoNeoGridDataModule::gerar_mtrix_forcavendas, QDate(2024, 6, 1), to),
+                     expectedFile(expected));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMtrixFiles)
+#include "tst_mtrix_files.moc"

@@ -1,0 +1,112 @@
+#include "data/dberror.h"
+#include "host/neogrid.h"
+#include "testdb.h"
+#include <QProcess>
+#include <QtTest>
+#include <dlfcn.h>
+
+// The module as the host sees it: orbex-host loading libneogrid.so into a
+// process without Qt, and the library loaded into a Qt process.
+class TestOrbexHost : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDb> m_db;
+    const QString m_dbPassword = QStringLiteral("db-secret-Pw7");
+
+    struct Run
+    {
+        int exitCode = -1;
+        QString output;   // stdout and stderr
+    };
+
+    Run runHost(const QString &rolePassword, const QStringList &extra)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ORBEX_ROLE_PASSWORD"), rolePassword);
+        env.insert(QStringLiteral("ORBEX_CONFIG"), QStringLiteral("/nonexistent/orbex.conf"));
+        env.insert(QStringLiteral("ORBEX_PASSWORD"), m_dbPassword);
+        env.remove(QStringLiteral("ORBEX_MODULE"));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.setStandardInputFile(QProcess::nullDevice());
+        QStringList args{QStringLiteral("--library"), QStringLiteral(ORBEX_MODULE_FILE),
+                         QStringLiteral("--server"), m_db->server()};
+        if (!m_db->user().isEmpty())
+            args << QStringLiteral("--user") << m_db->user();
+        p.start(QStringLiteral(ORBEX_HOST_TOOL), args + extra);
+        if (!p.waitForFinished(120000))
+            return {};
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAll())};
+    }
+
+private slots:
+    void init()
+    {
+        ORBEX_REQUIRE_BACKEND();
+        m_db = std::make_unique<TestDb>();
+    }
+    void cleanup() { m_db.reset(); }
+
+    void connectsSwitchesCompanyAndExits()
+    {
+        const Run r = runHost(TestDb::rolePassword(),
+                              {QStringLiteral("--company"), QStringLiteral("7"), QStringLiteral("--set-company"), QStringLiteral("12")});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.output));
+        QVERIFY2(r.output.contains(QLatin1String("DBSyncXE: connected")), qPrintable(r.output));
+        QVERIFY(r.output.contains(QLatin1String("SetEmpresa(12): session company set")));
+        QVERIFY(r.output.contains(QLatin1String("LibExit: module released")));
+        QVERIFY(!r.output.contains(m_dbPassword));
+        QVERIFY(!r.output.contains(TestDb::rolePassword()));
+    }
+
+    void wrongRolePasswordFails()
+    {
+        const QString wrong = QStringLiteral("WRONGROLEPASSWORD42");
+        const Run r = runHost(wrong, {QStringLiteral("--company"), QStringLiteral("7"),
+                                      QStringLiteral("--set-company"), QStringLiteral("12")});
+        QVERIFY2(r.exitCode > 0, qPrintable(r.output));
+        QVERIFY2(r.output.contains(QLatin1String("DBSyncXE failed: ORA-01979")), qPrintable(r.output));
+        QVERIFY(!r.output.contains(QLatin1String("SetEmpresa(12)")));
+        QVERIFY(r.output.contains(QLatin1String("LibExit: module released")));
+        for (const QString &secret : {wrong, TestDb::rolePassword(), m_dbPassword})
+            QVERIFY(!r.output.contains(secret));
+    }
+
+    // Loaded into a process that has its own application object, the module
+    // uses it and leaves it alive; its errors arrive as C++ exceptions.
+    void loadsIntoAQtHost()
+    {
+        QCoreApplication *app = QCoreApplication::instance();
+        QVERIFY(app);
+        qputenv("ORBEX_CONFIG", QByteArray("/nonexistent/orbex.conf"));
+        qputenv("ORBEX_ROLE_PASSWORD", TestDb::rolePassword().toUtf8());
+        void *module = dlopen(ORBEX_MODULE_FILE, RTLD_NOW | RTLD_LOCAL);
+        QVERIFY2(module, dlerror());
+        auto dbSync = reinterpret_cast<DBSyncXEFunc>(dlsym(module, "DBSyncXE"));
+        auto setEmpresa = reinterpret_cast<SetEmpresaFunc>(dlsym(module, "SetEmpresa"));
+        auto libExit = reinterpret_cast<LibExitFunc>(dlsym(module, "LibExit"));
+        QVERIFY(dbSync && setEmpresa && libExit);
+        QVERIFY(!dlsym(module, "Global_Library"));
+
+        // Before DBSyncXE: the connection error of empty settings.
+        try {
+            setEmpresa(12);
+            QFAIL("SetEmpresa before DBSyncXE succeeded");
+        } catch (const std::exception &e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(QLatin1String("no database server")), e.what());
+        }
+
+        const QByteArray text = QStringLiteral("SERVER NAME=%1\nUSER NAME=%2\nPASSWORD=%3\nDEFAULT COMPANY=7")
+                                    .arg(m_db->server(), m_db->user(), m_db->password()).toLocal8Bit();
+        dbSync(reinterpret_cast<void *>(0x1234), nullptr, text.constData());
+        setEmpresa(12);
+        libExit();
+        dlclose(module);
+        QCOMPARE(QCoreApplication::instance(), app);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOrbexHost)
+#include "tst_orbexhost.moc"

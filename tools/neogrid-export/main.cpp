@@ -1,0 +1,197 @@
+// neogrid-export: the unattended export run, for schedules and operators.
+#include "data/dberror.h"
+#include "export/exportrun.h"
+#include "export/folderlock.h"
+#include "export/integracaoneogriddatamodule.h"
+#include "session/global_library.h"
+#include "tools/neogrid-export/period.h"
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+enum Exit { AllSucceeded = 0, SomeFailed = 1, BadUsage = 2 };
+
+const char *helpText =
+    "Exports the NeoGrid / Mtrix v11 files of every active integration (or one)\n"
+    "for a period, writing each integration's files into its folder and one\n"
+    "history row per integration (marked \"Automático\").\n"
+    "\n"
+    "Connection (as the host ERP would connect):\n"
+    "  --server URI        sqlite:FOLDER, postgresql://host:port/db or an Oracle name\n"
+    "                      (default: environment ORBEX_SERVER)\n"
+    "  --user NAME         database user (default: ORBEX_USER_NAME)\n"
+    "  --company N         the session's default company (default: 0)\n"
+    "  The user's password comes from the environment variable ORBEX_PASSWORD or\n"
+    "  from --password-file FILE (first line); never from the command line.\n"
+    "  The application role's password comes from ORBEX_ROLE_PASSWORD or the\n"
+    "  module's settings file (see session/README.md).\n"
+    "\n"
+    "What to export:\n"
+    "  --integration ID    one integration; 0 (default) for all active ones\n"
+    "  --from YYYY-MM-DD --to YYYY-MM-DD   the period, both days included\n"
+    "  --period NAME       instead of --from/--to: yesterday, today,\n"
+    "                      previous-month, current-month (to yesterday),\n"
+    "                      previous-week (Monday to Sunday)\n"
+    "  --summary           also write the NeoGrid sell-out summary (SELLOUTALL)\n"
+    "  --lock-wait SECONDS how long to wait for an output folder that another\n"
+    "                      run is writing (default 30, or ORBEX_FOLDER_LOCK_WAIT);\n"
+    "                      then that integration fails\n"
+    "\n"
+    "Output: per integration, the files written with their line counts or the\n"
+    "error, then one result line. Progress goes to stderr when it is a terminal.\n"
+    "Exit status: 0 every integration succeeded; 1 an integration failed or a\n"
+    "history row was not written; 2 bad usage, configuration or connection.\n";
+
+class CliReporter : public RunReporter
+{
+public:
+    explicit CliReporter(QTextStream &out) : m_out(out), m_progress(::isatty(STDERR_FILENO)) {}
+
+    void integrationStarted(const IntegrationOutcome &o) override
+    {
+        if (m_progress)
+            std::fprintf(stderr, "Exporting integration %d (company %d, layout %s)...\n", o.id, o.company,
+                         qPrintable(o.layout.isEmpty() ? QStringLiteral("-") : o.layout));
+    }
+    void fileWritten(const IntegrationOutcome &, const GeneratedFile &f) override
+    {
+        if (m_progress)
+            std::fprintf(stderr, "  %s\n", qPrintable(f.fileName));
+    }
+    void integrationFinished(const IntegrationOutcome &o) override
+    {
+        m_out << "Integration " << o.id << " (company " << o.company << ", supplier " << o.supplier << ", layout "
+              << (o.layout == QLatin1String("N") ? "NeoGrid" : "Mtrix v11") << ") -> " << o.folder << '\n';
+        for (const GeneratedFile &f : o.files)
+            m_out << "  " << f.path << "  " << f.lines << " lines\n";
+        if (!o.succeeded())
+            m_out << "  " << o.error << '\n';
+        if (!o.historyError.isEmpty())
+            m_out << "  history row not written: " << o.historyError << '\n';
+        m_out.flush();
+    }
+    // Unattended runs show no message box; the result line says it all.
+    void showInformation(const QString &) override {}
+    void showError(const QString &) override {}
+
+private:
+    QTextStream &m_out;
+    bool m_progress;
+};
+
+int usageError(const QString &message)
+{
+    std::fprintf(stderr, "neogrid-export: %s\nTry 'neogrid-export --help'.\n", qPrintable(message));
+    return BadUsage;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("neogrid-export"));
+    QCommandLineParser p;
+    p.addOption({QStringLiteral("server"), {}, QStringLiteral("uri")});
+    p.addOption({QStringLiteral("user"), {}, QStringLiteral("name")});
+    p.addOption({QStringLiteral("company"), {}, QStringLiteral("n")});
+    p.addOption({QStringLiteral("password-file"), {}, QStringLiteral("file")});
+    p.addOption({QStringLiteral("integration"), {}, QStringLiteral("id"), QStringLiteral("0")});
+    p.addOption({QStringLiteral("from"), {}, QStringLiteral("date")});
+    p.addOption({QStringLiteral("to"), {}, QStringLiteral("date")});
+    p.addOption({QStringLiteral("period"), {}, QStringLiteral("name")});
+    p.addOption({QStringLiteral("summary"), {}});
+    p.addOption({QStringLiteral("lock-wait"), {}, QStringLiteral("seconds")});
+    p.addOption({{QStringLiteral("h"), QStringLiteral("help")}, {}});
+    if (!p.parse(app.arguments()))
+        return usageError(p.errorText());
+    if (p.isSet(QStringLiteral("help"))) {
+        std::fputs(helpText, stdout);
+        return AllSucceeded;
+    }
+    if (!p.positionalArguments().isEmpty())
+        return usageError(QStringLiteral("unexpected argument: %1").arg(p.positionalArguments().first()));
+
+    bool ok = false;
+    const int integration = p.value(QStringLiteral("integration")).toInt(&ok);
+    if (!ok || integration < 0)
+        return usageError(QStringLiteral("--integration takes a whole number (0 for all)"));
+
+    Period period;
+    QString periodError;
+    if (!resolvePeriod(p.value(QStringLiteral("from")), p.value(QStringLiteral("to")), p.value(QStringLiteral("period")),
+                       QDate::currentDate(), period, periodError))
+        return usageError(periodError);
+
+    int lockWaitMs = FolderLock::defaultTimeoutMs();
+    if (p.isSet(QStringLiteral("lock-wait"))) {
+        const int s = p.value(QStringLiteral("lock-wait")).toInt(&ok);
+        if (!ok || s < 0)
+            return usageError(QStringLiteral("--lock-wait takes a number of seconds"));
+        lockWaitMs = s * 1000;
+    }
+
+    const QString server = p.isSet(QStringLiteral("server")) ? p.value(QStringLiteral("server")) : qEnvironmentVariable("ORBEX_SERVER");
+    if (server.isEmpty())
+        return usageError(QStringLiteral("no database: give --server or set ORBEX_SERVER"));
+    QString password = qEnvironmentVariable("ORBEX_PASSWORD");
+    if (p.isSet(QStringLiteral("password-file"))) {
+        QFile f(p.value(QStringLiteral("password-file")));
+        if (!f.open(QIODevice::ReadOnly))
+            return usageError(QStringLiteral("cannot read the password file %1: %2").arg(f.fileName(), f.errorString()));
+        password = QString::fromUtf8(f.readLine()).remove(u'\n').remove(u'\r');
+    }
+
+    QTextStream out(stdout);
+    TGlobal_Library session;
+    Global_Library = &session;
+    Connection &c = session.DBXConnection;
+    c.setDatabase(server);
+    c.setUserName(p.isSet(QStringLiteral("user")) ? p.value(QStringLiteral("user")) : qEnvironmentVariable("ORBEX_USER_NAME"));
+    c.setPassword(password);
+    if (!p.value(QStringLiteral("company")).isEmpty())
+        c.setParam(QStringLiteral("DEFAULT COMPANY"), p.value(QStringLiteral("company")));
+    try {
+        c.open();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "neogrid-export: cannot connect: %s\n", qPrintable(errorText(e)));
+        Global_Library = nullptr;
+        return BadUsage;
+    }
+
+    CliReporter reporter(out);
+    RunOutcome run;
+    try {
+        TF_IntegracaoNeoGridDataModule dm(c);
+        dm.setReporter(&reporter);
+        dm.setFolderLockTimeout(lockWaitMs);
+        run = dm.gerar_arquivos(integration, period.from, period.to, true, p.isSet(QStringLiteral("summary")));
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "neogrid-export: the integrations could not be selected: %s\n", qPrintable(errorText(e)));
+        Global_Library = nullptr;
+        return BadUsage;
+    }
+    Global_Library = nullptr;
+
+    int failed = 0, unrecorded = 0, files = 0;
+    for (const IntegrationOutcome &o : run.integrations) {
+        failed += o.succeeded() ? 0 : 1;
+        unrecorded += o.historyError.isEmpty() ? 0 : 1;
+        files += int(o.files.size());
+    }
+    const QString periodText = period.from.toString(Qt::ISODate) + QStringLiteral(" to ") + period.to.toString(Qt::ISODate);
+    if (failed == 0 && unrecorded == 0) {
+        out << "OK: " << run.integrations.size() << " integration(s), " << files << " file(s), period " << periodText << '\n';
+        return AllSucceeded;
+    }
+    out << "FAILED: " << failed << " of " << run.integrations.size() << " integration(s) failed";
+    if (unrecorded)
+        out << ", " << unrecorded << " history row(s) not written";
+    out << ", period " << periodText << '\n';
+    return SomeFailed;
+}
