@@ -189,6 +189,9 @@ void PostgresDialect::prepareSession(QSqlDatabase &db) const
     run(db, QStringLiteral("SET client_encoding = 'UTF8'"));
     run(db, QStringLiteral("SET datestyle = 'ISO, YMD'"));
     run(db, QStringLiteral("SET client_min_messages = warning"));
+    // The Oracle-semantics functions in public must win over the built-ins of
+    // the same signature (to_char 'SSSSS' zero-padded, lpad of '' null...).
+    run(db, QStringLiteral("SET search_path = \"$user\", public, pg_catalog"));
 }
 
 QString PostgresDialect::placeholder(ParamType type) const

@@ -25,6 +25,10 @@ typedef void (NEOGRID_STDCALL *SetEmpresaFunc)(double empresa);
 typedef void (NEOGRID_REGISTER *LibExitFunc)(void);
 /* Ex_F_IntegracaoNeoGridUnilever (the console) joins these with the console. */
 
+void NEOGRID_REGISTER DBSyncXE(void *ignored1, void *ignored2, const char *connectionText);
+void NEOGRID_STDCALL SetEmpresa(double empresa);
+void NEOGRID_REGISTER LibExit(void);
+
 #ifdef __cplusplus
 }
 #endif

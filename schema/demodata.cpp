@@ -53,10 +53,16 @@ bool weighed(const Product &p) { return qstrcmp(p.unit, "KG") == 0; }
 void exec(Connection &c, const QString &sql, const QVariantList &values = {})
 {
     QSqlQuery q(c.db());
-    bool ok = q.prepare(sql);
-    for (int i = 0; ok && i < values.size(); ++i)
-        q.bindValue(i, values.at(i));
-    if (!ok || !q.exec())
+    bool ok;
+    if (values.isEmpty()) {
+        ok = q.exec(sql);   // PostgreSQL cannot prepare DDL
+    } else {
+        ok = q.prepare(sql);
+        for (int i = 0; ok && i < values.size(); ++i)
+            q.bindValue(i, values.at(i));
+        ok = ok && q.exec();
+    }
+    if (!ok)
         throw DbError(QStringLiteral("demo data"), q.lastError().text(), sql);
 }
 
@@ -94,7 +100,7 @@ struct Item
     double quantity, total;
 };
 
-struct SaleSpec
+struct SaleOrder
 {
     int company;
     QDate date;
@@ -140,7 +146,7 @@ public:
     }
 
     // Returns the order's key.
-    qint64 sale(const SaleSpec &s)
+    qint64 sale(const SaleOrder &s)
     {
         const Customer &cu = customer(s.customer);
         const Company &co = companyByCode(s.company);
@@ -541,7 +547,7 @@ void insertRandomMovements(Connection &c, Movements &m, DemoRandom &rnd, int sca
             QDate date = DemoData::firstDay().addDays(qint64(i) * days / n);
             if (date.dayOfWeek() == Qt::Sunday)
                 date = date.addDays(-1);
-            SaleSpec s;
+            SaleOrder s;
             s.company = co.code;
             s.date = date;
             s.customer = customers.at(size_t(rnd.below(int(customers.size())))).code;

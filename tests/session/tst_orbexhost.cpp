@@ -67,7 +67,8 @@ private slots:
         const Run r = runHost(wrong, {QStringLiteral("--company"), QStringLiteral("7"),
                                       QStringLiteral("--set-company"), QStringLiteral("12")});
         QVERIFY2(r.exitCode > 0, qPrintable(r.output));
-        QVERIFY2(r.output.contains(QLatin1String("DBSyncXE failed: ORA-01979")), qPrintable(r.output));
+        QVERIFY2(r.output.contains(QLatin1String("DBSyncXE failed: ")), qPrintable(r.output));
+        QVERIFY(r.output.contains(QLatin1String("ORA-01979")));
         QVERIFY(!r.output.contains(QLatin1String("SetEmpresa(12)")));
         QVERIFY(r.output.contains(QLatin1String("LibExit: module released")));
         for (const QString &secret : {wrong, TestDb::rolePassword(), m_dbPassword})

@@ -46,7 +46,7 @@ private:
     {
         log << entry;
         if (!failAt.isEmpty() && entry.startsWith(failAt))
-            q.setSql(QStringLiteral("select orbex.no_such_procedure() from dual"));
+            q.setSql(QStringLiteral("select no_such_procedure() from dual"));
     }
     const HostDatabase &m_real;
 };

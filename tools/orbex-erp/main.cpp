@@ -71,7 +71,7 @@ void openConnection(Connection &c, const QString &server, const QString &user)
     c.open();
 }
 
-void prepareEmptyDatabase(Connection &c, bool force)
+void prepareEmptyDatabase(Connection &c, bool force, const QString &rolePassword)
 {
     if (!ErpSchema::isEmpty(c)) {
         if (!force)
@@ -79,9 +79,6 @@ void prepareEmptyDatabase(Connection &c, bool force)
                                          "(use --force to drop and recreate them)").arg(c.database()), 3};
         ErpSchema::drop(c);
     }
-    const QString rolePassword = Settings::rolePassword();
-    if (rolePassword.isEmpty())
-        throw Failure{Settings::missingRolePasswordMessage(), 2};
     installCompatFunctions(c);
     ErpSchema::create(c, rolePassword);
 }
@@ -152,12 +149,19 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    // Checked before anything is touched.
+    const QString rolePassword = Settings::rolePassword();
+    if (rolePassword.isEmpty()) {
+        print(stderr, QStringLiteral("orbex-erp: ") + Settings::missingRolePasswordMessage());
+        return 2;
+    }
+
     try {
         Connection c(QStringLiteral("orbex-erp"));
         openConnection(c, server, parser.value(userOpt));
         QElapsedTimer timer;
         timer.start();
-        prepareEmptyDatabase(c, parser.isSet(forceOpt));
+        prepareEmptyDatabase(c, parser.isSet(forceOpt), rolePassword);
         if (command == QLatin1String("create")) {
             print(stdout, QStringLiteral("Created the ERP database %1").arg(server));
             return 0;

@@ -74,7 +74,13 @@ Options parseOptions(int argc, char **argv)
         if (arg == "--server") o.server = next();
         else if (arg == "--user") o.user = next();
         else if (arg == "--company") o.company = next();
-        else if (arg == "--set-company") o.setCompany.push_back(next());
+        else if (arg == "--set-company") {
+            o.setCompany.push_back(next());
+            char *end = nullptr;
+            std::strtod(o.setCompany.back().c_str(), &end);
+            if (o.setCompany.back().empty() || *end)
+                usage("--set-company needs a number: " + o.setCompany.back());
+        }
         else if (arg == "--library") o.library = next();
         else usage("unknown option " + arg);
     }
@@ -181,13 +187,7 @@ int main(int argc, char **argv)
     for (const std::string &company : o.setCompany) {
         if (!ok)
             break;
-        char *end = nullptr;
-        const double value = std::strtod(company.c_str(), &end);
-        if (company.empty() || *end) {
-            std::cerr << "SetEmpresa: not a number: " << company << '\n';
-            ok = false;
-            break;
-        }
+        const double value = std::strtod(company.c_str(), nullptr);
         ok = call("SetEmpresa", [&] { setEmpresa(value); });
         if (ok)
             std::cout << "SetEmpresa(" << company << "): session company set\n";

@@ -37,7 +37,7 @@ QString number(const QVariant &v)
 
 } // namespace
 
-class TestHostDatabase : public QObject
+class TestErpStandIn : public QObject
 {
     Q_OBJECT
 
@@ -256,5 +256,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHostDatabase)
-#include "tst_hostdatabase.moc"
+QTEST_GUILESS_MAIN(TestErpStandIn)
+#include "tst_erpstandin.moc"
