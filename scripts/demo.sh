@@ -13,16 +13,15 @@ mkdir -p "$DEMO/erp"
 # random one once and keeps it in its own settings file.
 export ORBEX_CONFIG="$DEMO/orbex.conf"
 if [ -z "${ORBEX_ROLE_PASSWORD:-}" ] && [ ! -s "$ORBEX_CONFIG" ]; then
-  umask 077
-  printf '[role]\npassword=%s\n' "$(tr -dc 'A-Z0-9' </dev/urandom | head -c 29)" > "$ORBEX_CONFIG"
+  (umask 077; printf '[role]\npassword=%s\n' "$(tr -dc 'A-Z0-9' </dev/urandom | head -c 29)" > "$ORBEX_CONFIG")
 fi
 
+rm -rf "$DEMO/out"
 echo "Creating the demo ERP database in $DEMO/erp ..."
 ./build/tools/orbex-erp demo --server "sqlite:$DEMO/erp" --output "$DEMO/out" --force
 
-# The demo's last full month: the last month whose every day is before the
-# newest invoice.
-last=$(sqlite3 "$DEMO/erp/orbex_nfe.db" "select max(substr(data_emissao,1,10)) from nota_fiscal")
+# The demo's last full month: the last month wholly inside the demo's range.
+last=$(sqlite3 "$DEMO/erp/orbex.db" "select data_final from dados_demonstracao")
 next_day=$(date -d "$last + 1 day" +%F)
 if [ "$(date -d "$next_day" +%d)" = "01" ]; then
   to="$last"

@@ -30,7 +30,7 @@ struct Failure
 };
 
 // The database password never goes on the command line, where other users see it.
-QString databasePassword() { return qEnvironmentVariable("ORBEX_DB_PASSWORD"); }
+QString databasePassword() { return qEnvironmentVariable("ORBEX_PASSWORD"); }
 
 void openConnection(Connection &c, const QString &server, const QString &user)
 {
@@ -104,7 +104,7 @@ int main(int argc, char **argv)
         "  create   an empty ERP database (host stand-in and the module's tables)\n"
         "  demo     the same, filled with deterministic demo data\n\n"
         "The application role password comes from ORBEX_ROLE_PASSWORD or the settings file;\n"
-        "a database password, if the server needs one, from ORBEX_DB_PASSWORD."));
+        "a database password, if the server needs one, from ORBEX_PASSWORD."));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("create or demo"));
     const QCommandLineOption serverOpt(QStringLiteral("server"),
