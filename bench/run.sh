@@ -84,7 +84,7 @@ run_backend() {  # backend scale tag
     server="$PGURL/$PGDB"
   fi
   echo "[$be scale $scale] generating the demo database ..."
-  R[$be.$tag.gen]=$(measure "$WORK/gen-$be-$scale" "$B/tools/orbex-erp" demo --server "$server" --scale "$scale" --seed 1 --output "$WORK/out-$be-$scale" --force)
+  R[$be.$tag.gen]=$(measure "$WORK/gen-$be-$scale" "$B/tools/orbex-erp" demo --server "$server" --user orbex --scale "$scale" --seed 1 --output "$WORK/out-$be-$scale" --force)
   pick "$be"
   if [ "$be" = sqlite ]; then
     R[$be.$tag.items]=$(sqlite3 -cmd "attach '$DB/orbex_nfe.db' as orbex_nfe" ":memory:" "select count(*) from orbex_nfe.item_nota")

@@ -637,5 +637,14 @@ DemoData::Summary DemoData::generate(Connection &c, int scale, quint32 seed, con
     sum.invoices = m.saleCount();
     sum.returns = m.returnCount();
     sum.invoiceItems = m.itemCount();
+    // Fresh planner statistics, as a live ERP database has: without them a
+    // bulk-loaded PostgreSQL database gets nested-loop plans that grow with
+    // the square of the data.
+    if (c.backend() == Backend::PostgreSQL) {
+        exec(c, QStringLiteral("ANALYZE"));
+    } else {
+        for (const QString &s : ErpSchema::schemas())
+            exec(c, QStringLiteral("ANALYZE %1").arg(s));
+    }
     return sum;
 }
