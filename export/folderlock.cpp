@@ -25,7 +25,7 @@ FolderLock::FolderLock(const QString &folder, int timeoutMs)
         QDir().rmdir(m_dir);
         if (busy)
             throw ExportFileError(QStringLiteral("A pasta \"%1\" está em uso por outra exportação; tempo de espera de %2 s esgotado")
-                                      .arg(QDir::toNativeSeparators(base)).arg(timeoutMs / 1000));
+                                      .arg(QDir::toNativeSeparators(base)).arg(timeoutMs / 1000.0));
         throw ExportFileError(QStringLiteral("Não foi possível reservar a pasta \"%1\" para a exportação").arg(QDir::toNativeSeparators(base)));
     }
 }

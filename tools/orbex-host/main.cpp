@@ -30,7 +30,7 @@ const char kUsage[] =
 
 struct Options
 {
-    std::string library, server, user, company;
+    std::string modulePath, server, user, company;
     std::vector<std::string> setCompany;
 };
 
@@ -46,9 +46,9 @@ Options parseOptions(int argc, char **argv)
 {
     Options o;
     if (const char *env = std::getenv("ORBEX_MODULE"); env && *env)
-        o.library = env;
+        o.modulePath = env;
     else
-        o.library = ORBEX_DEFAULT_MODULE;
+        o.modulePath = ORBEX_DEFAULT_MODULE;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         std::string value;
@@ -81,7 +81,7 @@ Options parseOptions(int argc, char **argv)
             if (o.setCompany.back().empty() || *end)
                 usage("--set-company needs a number: " + o.setCompany.back());
         }
-        else if (arg == "--library") o.library = next();
+        else if (arg == "--library") o.modulePath = next();
         else usage("unknown option " + arg);
     }
     if (o.server.empty())
@@ -155,7 +155,7 @@ int main(int argc, char **argv)
     const Options o = parseOptions(argc, argv);
     std::string password = readPassword(o.user);
 
-    void *module = dlopen(o.library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void *module = dlopen(o.modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
         std::cerr << "orbex-host: cannot load the module: " << dlerror() << '\n';
         wipe(password);
@@ -165,11 +165,11 @@ int main(int argc, char **argv)
     auto setEmpresa = reinterpret_cast<SetEmpresaFunc>(dlsym(module, "SetEmpresa"));
     auto libExit = reinterpret_cast<LibExitFunc>(dlsym(module, "LibExit"));
     if (!dbSync || !setEmpresa || !libExit) {
-        std::cerr << "orbex-host: " << o.library << " does not export DBSyncXE, SetEmpresa and LibExit\n";
+        std::cerr << "orbex-host: " << o.modulePath << " does not export DBSyncXE, SetEmpresa and LibExit\n";
         wipe(password);
         return 3;
     }
-    std::cout << "Loaded " << o.library << '\n';
+    std::cout << "Loaded " << o.modulePath << '\n';
 
     // The host's connection text: CR LF lines, 8-bit text as given.
     std::string text = "SERVER NAME=" + o.server + "\r\nUSER NAME=" + o.user + "\r\nPASSWORD=" + password + "\r\n";

@@ -1,0 +1,544 @@
+// The export run: which integrations it selects and in what order, the files
+// each layout writes and their names, the history row of every integration,
+// and the one closing message (success only when everything succeeded).
+#include "data/dberror.h"
+#include "export/exportrun.h"
+#include "export/folderlock.h"
+#include "export/integracaoneogriddatamodule.h"
+#include "neogridtest.h"
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace neogrid;
+
+namespace {
+// 14 March 2024 15:30:45 is second 55845 of its day.
+const QDateTime kClock{QDate(2024, 3, 14), QTime(15, 30, 45)};
+
+struct Recorder : RunReporter
+{
+    QList<int> started;
+    QStringList files, infos, errors;
+    void integrationStarted(const IntegrationOutcome &o) override { started << o.id; }
+    void fileWritten(const IntegrationOutcome &, const GeneratedFile &f) override { files << f.fileName; }
+    void showInformation(const QString &text) override { infos << text; }
+    void showError(const QString &text) override { errors << text; }
+};
+
+struct HistoryRow
+{
+    int id = 0, company = 0, automatico = -1;
+    QDate from, to;
+    QDateTime when;
+    QString folder;
+    QVariant message;
+};
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QStringList neogridNames(const QString &company, bool summary)
+{
+    QStringList names;
+    for (const char *kind : {"CADPROD", "CADSITE", "POSESTQ", "SELLOUT", "PDVS"})
+        names << company + QStringLiteral("_KVD_%1_20240331.txt").arg(QLatin1String(kind));
+    if (summary)
+        names << company + QStringLiteral("_KVD_SELLOUTALL_20240331.txt");
+    return names;
+}
+
+QStringList mtrixNames(const QString &tag)
+{
+    QStringList names;
+    for (const char *kind : {"VENDAS", "ESTOQUE", "CLIENTES", "FORCAVENDAS", "PRODUTOS"})
+        names << QLatin1String(kind) + tag + QStringLiteral("1403202415304555845.TXT");
+    return names;
+}
+
+QStringList fileNames(const IntegrationOutcome &o)
+{
+    QStringList names;
+    for (const GeneratedFile &f : o.files)
+        names << f.fileName;
+    return names;
+}
+
+bool namesAsWord(const QString &text, const QString &value)
+{
+    return text.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(value))));
+}
+
+// The lines of the error box after its title and the one CR.
+QStringList failureLines(const QString &box)
+{
+    const QString head = ExportRunText::failureTitle() + QChar(13);
+    if (!box.startsWith(head) || box.contains(QChar(10)))
+        return {QStringLiteral("<not a failure box: %1>").arg(box)};
+    return box.mid(head.size()).split(QChar(13));
+}
+}
+
+class TestExportRun : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDb> m_db;
+    std::unique_ptr<QTemporaryDir> m_out;
+    Recorder m_rec;
+
+    // A folder under the test's output folder; created unless `make` is false.
+    QString folder(const QString &name, bool make = true)
+    {
+        const QString path = QDir(m_out->path()).filePath(name);
+        if (make)
+            QDir().mkpath(path);
+        return path;
+    }
+
+    void addIntegration(int id, int company, const QString &folder, const QVariant &layout = QStringLiteral("N"),
+                        const QVariant &tag = QVariant(), int ativo = 1, bool products = true, int supplier = 10)
+    {
+        Query q(&m_db->admin());
+        q.setSql(QStringLiteral(
+            "insert into orbex_ven.integracao_neogrid (id_integracao_neogrid, codigo_empresa, codigo_fornecedor,"
+            " integracao_neogrid_caminho, layout_integracao, sigla_nome_arquivo, ativo)"
+            " values (:id, :empresa, :fornecedor, :caminho, :layout, :sigla, :ativo)"));
+        q.paramByName(QStringLiteral("id")).setAsInteger(id);
+        q.paramByName(QStringLiteral("empresa")).setAsInteger(company);
+        q.paramByName(QStringLiteral("fornecedor")).setAsInteger(supplier);
+        q.paramByName(QStringLiteral("caminho")).setAsString(folder);
+        if (layout.isNull())
+            q.paramByName(QStringLiteral("layout")).clear();
+        else
+            q.paramByName(QStringLiteral("layout")).setAsString(layout.toString());
+        if (tag.isNull())
+            q.paramByName(QStringLiteral("sigla")).clear();
+        else
+            q.paramByName(QStringLiteral("sigla")).setAsString(tag.toString());
+        q.paramByName(QStringLiteral("ativo")).setAsInteger(ativo);
+        q.execSql();
+        if (products)
+            m_db->exec(QStringLiteral("insert into orbex_ven.produto_neogrid (id_produto_neogrid, codigo_empresa,"
+                                      " id_integracao_neogrid, sequencial_produto, integracao_ativa)"
+                                      " values (%1, %2, %1, 101, 1)").arg(id).arg(company));
+    }
+
+    QList<HistoryRow> history()
+    {
+        Query q(&m_db->admin());
+        q.setSql(QStringLiteral("select id_integracao_neogrid, codigo_empresa, data_integracao, data_inicial, data_final,"
+                                " automatico, caminho_arquivos, mensagem_integracao"
+                                "  from orbex_ven.historico_neogrid order by id_historico_neogrid"));
+        q.open();
+        QList<HistoryRow> rows;
+        for (q.first(); !q.eof(); q.next()) {
+            HistoryRow r;
+            r.id = q.fieldByName(QStringLiteral("id_integracao_neogrid")).asInteger();
+            r.company = q.fieldByName(QStringLiteral("codigo_empresa")).asInteger();
+            r.when = q.fieldByName(QStringLiteral("data_integracao")).asDateTime();
+            r.from = q.fieldByName(QStringLiteral("data_inicial")).asDate();
+            r.to = q.fieldByName(QStringLiteral("data_final")).asDate();
+            r.automatico = q.fieldByName(QStringLiteral("automatico")).asInteger();
+            r.folder = q.fieldByName(QStringLiteral("caminho_arquivos")).asString();
+            r.message = q.fieldByName(QStringLiteral("mensagem_integracao")).value();
+            rows << r;
+        }
+        return rows;
+    }
+
+    RunOutcome run(TF_IntegracaoNeoGridDataModule &dm, int key, bool automatico = false, bool resumo = false)
+    {
+        dm.setReporter(&m_rec);
+        return dm.gerar_arquivos(key, kDataInicial, kDataFinal, automatico, resumo);
+    }
+
+private slots:
+    void init()
+    {
+        ORBEX_REQUIRE_BACKEND();
+        m_rec = Recorder();
+        m_db = std::make_unique<TestDb>();
+        loadFixture(*m_db, QStringLiteral("exportrun.sql"));
+        m_db->admin().setServerClock(kClock);
+        m_out = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_out->isValid());
+    }
+    void cleanup()
+    {
+        m_out.reset();
+        m_db.reset();
+    }
+
+    void companiesInOrder()
+    {
+        // Keys run against the company order: a run in key order starts with company 2.
+        addIntegration(1, 2, folder(QStringLiteral("c2")));
+        addIntegration(2, 1, folder(QStringLiteral("c1a")));
+        addIntegration(3, 1, folder(QStringLiteral("c1b")));
+        TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+        const RunOutcome r = run(dm, 0);
+
+        QList<int> companies, ids;
+        for (const IntegrationOutcome &o : r.integrations) {
+            companies << o.company;
+            ids << o.id;
+            QVERIFY2(o.succeeded(), qPrintable(o.error));
+            QCOMPARE(entries(o.folder), [&] { QStringList n = fileNames(o); n.sort(); return n; }());
+        }
+        QCOMPARE(companies, QList<int>({1, 1, 2}));
+        QCOMPARE(ids.last(), 1);
+        QCOMPARE(m_rec.started, ids);
+
+        QList<int> historyIds;
+        for (const HistoryRow &h : history())
+            historyIds << h.id;
+        QCOMPARE(historyIds, ids);
+        QCOMPARE(m_rec.infos, QStringList{ExportRunText::success()});
+        QCOMPARE(m_rec.errors, QStringList());
+    }
+
+    // Failures are shown whichever integration fails: the success box only
+    // when every one succeeded, and one line per failed integration.
+    void failedIntegrations_data()
+    {
+        QTest::addColumn<bool>("firstFails");
+        QTest::addColumn<bool>("secondFails");
+        QTest::newRow("first fails") << true << false;
+        QTest::newRow("second fails") << false << true;
+        QTest::newRow("both fail") << true << true;
+    }
+    void failedIntegrations()
+    {
+        QFETCH(bool, firstFails);
+        QFETCH(bool, secondFails);
+        addIntegration(41, 5, folder(QStringLiteral("first"), !firstFails), QStringLiteral("N"), {}, 1, true, 10);
+        addIntegration(42, 123, folder(QStringLiteral("second"), !secondFails), QStringLiteral("Mv11"), {}, 1, true, 77);
+        TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+        const RunOutcome r = run(dm, 0);
+
+        QCOMPARE(r.integrations.size(), 2);
+        const QList<HistoryRow> h = history();
+        QCOMPARE(h.size(), 2);
+        const bool fails[] = {firstFails, secondFails};
+        const char *supplier[] = {"10", "77"};
+        QStringList lines = m_rec.errors.size() == 1 ? failureLines(m_rec.errors.first()) : QStringList();
+        for (int i = 0; i < 2; ++i) {
+            const IntegrationOutcome &o = r.integrations[i];
+            QCOMPARE(h[i].id, o.id);
+            if (!fails[i]) {
+                QVERIFY2(o.succeeded(), qPrintable(o.error));
+                QCOMPARE(o.files.size(), 5);
+                QVERIFY(h[i].message.isNull());
+                continue;
+            }
+            // The platform's file-creation error, naming the full path.
+            QVERIFY(o.files.isEmpty());
+            QVERIFY2(o.error.startsWith(QStringLiteral("Erro: ")) && o.error.contains(QDir::toNativeSeparators(o.folder)),
+                     qPrintable(o.error));
+            QCOMPARE(h[i].message.toString(), o.error);
+            QVERIFY2(!lines.isEmpty(), "no error box");
+            const QString line = lines.takeFirst();
+            QVERIFY2(line.contains(o.error) && namesAsWord(line, QString::number(o.id))
+                         && namesAsWord(line, QString::number(o.company)) && namesAsWord(line, QLatin1String(supplier[i])),
+                     qPrintable(line));
+        }
+        QCOMPARE(lines, QStringList());
+        QCOMPARE(m_rec.infos, QStringList());
+        QCOMPARE(m_rec.errors.size(), 1);
+        QVERIFY(r.closingIsError);
+        QCOMPARE(r.closingMessage, m_rec.errors.first());
+    }
+
+    void selectsNothing_data()
+    {
+        QTest::addColumn<int>("ativo");
+        QTest::addColumn<bool>("products");
+        QTest::addColumn<int>("key");
+        QTest::newRow("inactive, by its key") << 0 << true << 7;
+        QTest::newRow("inactive, key 0") << 0 << true << 0;
+        QTest::newRow("without products, by its key") << 1 << false << 7;
+        QTest::newRow("without products, key 0") << 1 << false << 0;
+    }
+    void selectsNothing()
+    {
+        QFETCH(int, ativo);
+        QFETCH(bool, products);
+        QFETCH(int, key);
+        const QString skipped = folder(QStringLiteral("skipped"));
+        addIntegration(7, 1, skipped, QStringLiteral("N"), {}, ativo, products);
+        // An exportable one beside it: key 0 takes it, key 7 must not.
+        addIntegration(8, 2, folder(QStringLiteral("other")));
+        TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+        const RunOutcome r = run(dm, key);
+
+        const QList<int> expected = key == 0 ? QList<int>{8} : QList<int>{};
+        QList<int> ids, historyIds;
+        for (const IntegrationOutcome &o : r.integrations)
+            ids << o.id;
+        for (const HistoryRow &h : history())
+            historyIds << h.id;
+        QCOMPARE(ids, expected);
+        QCOMPARE(historyIds, expected);
+        QCOMPARE(entries(skipped), QStringList());
+        QCOMPARE(m_rec.infos, QStringList{ExportRunText::success()});
+        QCOMPARE(m_rec.errors, QStringList());
+    }
+
+    // The files each layout writes, in order, under the names the selection
+    // computes: NeoGrid only for "N", the summary only there and last.
+    void filesOfALayout_data()
+    {
+        QTest::addColumn<int>("company");
+        QTest::addColumn<QVariant>("layout");
+        QTest::addColumn<QVariant>("tag");
+        QTest::addColumn<bool>("summary");
+        QTest::addColumn<QStringList>("expected");
+        const QVariant N = QStringLiteral("N"), AB = QStringLiteral("AB"), none;
+        QTest::newRow("N, company 1, summary last") << 1 << N << none << true << neogridNames(QStringLiteral("01"), true);
+        QTest::newRow("N, company 5, no summary") << 5 << N << none << false << neogridNames(QStringLiteral("05"), false);
+        QTest::newRow("N, company 123 cut to 12") << 123 << N << AB << true << neogridNames(QStringLiteral("12"), true);
+        QTest::newRow("n is Mtrix, no summary") << 1 << QVariant(QStringLiteral("n")) << AB << true << mtrixNames(QStringLiteral("AB"));
+        QTest::newRow("Mv11") << 123 << QVariant(QStringLiteral("Mv11")) << AB << true << mtrixNames(QStringLiteral("AB"));
+        QTest::newRow("no layout, no tag") << 1 << none << none << true << mtrixNames(QString());
+    }
+    void filesOfALayout()
+    {
+        QFETCH(int, company);
+        QFETCH(QVariant, layout);
+        QFETCH(QVariant, tag);
+        QFETCH(bool, summary);
+        QFETCH(QStringList, expected);
+        // Stored with a closing separator: the path gets no second one.
+        const QString out = folder(QStringLiteral("out")) + QDir::separator();
+        addIntegration(1, company, out, layout, tag);
+        TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+        const RunOutcome r = run(dm, 1, false, summary);
+
+        QCOMPARE(r.integrations.size(), 1);
+        const IntegrationOutcome &o = r.integrations.first();
+        QVERIFY2(o.succeeded(), qPrintable(o.error));
+        QCOMPARE(fileNames(o), expected);
+        QCOMPARE(m_rec.files, expected);
+        for (const GeneratedFile &f : o.files) {
+            QCOMPARE(f.path, out + f.fileName);
+            QVERIFY(readAll(f.path).startsWith("\xEF\xBB\xBF"));
+        }
+        expected.sort();
+        QCOMPARE(entries(out), expected);
+    }
+
+    // On the live clock every Mtrix name of a run carries the same 19 digits,
+    // the seconds being those of the 14-digit time.
+    void mtrixNamesShareOneClock()
+    {
+        m_db->admin().setServerClock(QDateTime());
+        const QString out = folder(QStringLiteral("out"));
+        addIntegration(1, 1, out, QStringLiteral("Mv11"), QStringLiteral("AB"));
+        addIntegration(2, 2, out, QStringLiteral("Mv11"), QStringLiteral("CD"));
+        addIntegration(3, 5, out, QStringLiteral("Mv11"));
+        TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+        const RunOutcome r = run(dm, 0);
+        QCOMPARE(r.integrations.size(), 3);
+
+        static const QRegularExpression name(
+            QStringLiteral("^(?:VENDAS|ESTOQUE|CLIENTES|FORCAVENDAS|PRODUTOS)(?:AB|CD)?(\\d{14})(\\d{5})\\.TXT$"));
+        QSet<QString> stamps;
+        for (const QString &file : entries(out)) {
+            const QRegularExpressionMatch m = name.match(file);
+            QVERIFY2(m.hasMatch(), qPrintable(file));
+            const QDateTime at = QDateTime::fromString(m.captured(1), QStringLiteral("ddMMyyyyHHmmss"));
+            QVERIFY2(at.isValid(), qPrintable(file));
+            QCOMPARE(m.captured(2).toInt(), at.time().msecsSinceStartOfDay() / 1000);
+            stamps << m.captured(1) + m.captured(2);
+        }
+        QCOMPARE(entries(out).size(), 15);
+        QCOMPARE(stamps.size(), 1);
+    }
+
+    // The files before the failing one stay complete; the failing one and
+    // every later one are absent under their names.
+    void failureInsideStockPosition()
+    {
+        const QString out = folder(QStringLiteral("out"));
+        addIntegration(1, 1, out);
+        TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+        dm.Q_PosicaoEstoque.setSql(
+            QStringLiteral("select x from nowhere where 0 = :id_integracao_neogrid and :data_inicial is not null"));
+        const RunOutcome r = run(dm, 0, false, true);
+
+        QCOMPARE(r.integrations.size(), 1);
+        const IntegrationOutcome &o = r.integrations.first();
+        QVERIFY2(o.error.startsWith(QStringLiteral("Erro: ")) && o.error.contains(QStringLiteral("nowhere")),
+                 qPrintable(o.error));
+        const QStringList complete = neogridNames(QStringLiteral("01"), false).mid(0, 2);
+        QCOMPARE(fileNames(o), complete);
+        QCOMPARE(entries(out), complete);
+        for (const GeneratedFile &f : o.files) {
+            const QByteArray bytes = readAll(f.path);
+            QVERIFY2(bytes.startsWith("\xEF\xBB\xBF" "H;") && bytes.endsWith("\r\nE\r\n"), bytes.constData());
+            QCOMPARE(bytes.count("\r\n"), f.lines);
+            QCOMPARE(f.lines, 3);
+        }
+        const QList<HistoryRow> h = history();
+        QCOMPARE(h.size(), 1);
+        QCOMPARE(h.first().message.toString(), o.error);
+        QCOMPARE(m_rec.errors.size(), 1);
+    }
+
+    void historyRow_data()
+    {
+        QTest::addColumn<bool>("automatico");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("interactive, success") << false << false;
+        QTest::newRow("interactive, failure") << false << true;
+        QTest::newRow("automatic, success") << true << false;
+        QTest::newRow("automatic, failure") << true << true;
+    }
+    void historyRow()
+    {
+        QFETCH(bool, automatico);
+        QFETCH(bool, fails);
+        // Stored with a closing separator; the row keeps it as stored.
+        const QString stored = folder(QStringLiteral("out"), !fails) + QDir::separator();
+        addIntegration(9, 5, stored);
+        TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        const RunOutcome r = run(dm, 9, automatico);
+        const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+
+        QCOMPARE(r.integrations.size(), 1);
+        QCOMPARE(r.integrations.first().succeeded(), !fails);
+        const QList<HistoryRow> h = history();
+        QCOMPARE(h.size(), 1);
+        const HistoryRow &row = h.first();
+        QCOMPARE(row.id, 9);
+        QCOMPARE(row.company, 5);
+        QCOMPARE(row.from, kDataInicial);
+        QCOMPARE(row.to, kDataFinal);
+        QCOMPARE(row.automatico, automatico ? 1 : 0);
+        QCOMPARE(row.folder, stored);
+        // The workstation's clock, not the server's (fixed in March).
+        QVERIFY2(row.when >= before && row.when <= after, qPrintable(row.when.toString(Qt::ISODate)));
+        if (fails)
+            QCOMPARE(row.message.toString(), r.integrations.first().error);
+        else
+            QVERIFY2(row.message.isNull(), qPrintable(row.message.toString()));
+
+        if (automatico) {
+            QCOMPARE(m_rec.infos, QStringList());
+            QCOMPARE(m_rec.errors, QStringList());
+        } else {
+            QCOMPARE(m_rec.infos.size(), fails ? 0 : 1);
+            QCOMPARE(m_rec.errors.size(), fails ? 1 : 0);
+        }
+    }
+
+    // A history row that cannot be written is told, and the run goes on.
+    void historyNotWritten_data()
+    {
+        QTest::addColumn<bool>("sequenceMissing");
+        QTest::newRow("sequence missing") << true;
+        QTest::newRow("first key already taken") << false;
+    }
+    void historyNotWritten()
+    {
+        QFETCH(bool, sequenceMissing);
+        addIntegration(1, 1, folder(QStringLiteral("one")));
+        addIntegration(2, 2, folder(QStringLiteral("two")));
+        if (!sequenceMissing)
+            m_db->exec(QStringLiteral("insert into orbex_ven.historico_neogrid (id_historico_neogrid, id_integracao_neogrid)"
+                                      " values (1, 99)"));
+        else if (TestDb::backend() == Backend::PostgreSQL)
+            m_db->exec(QStringLiteral("drop sequence orbex_ven.sq_historico_neogrid"));
+        else
+            m_db->exec(QStringLiteral("delete from orbex_ven.orbex_sequences where sequence_name = 'sq_historico_neogrid'"));
+        TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+        const RunOutcome r = run(dm, 0);
+
+        QCOMPARE(r.integrations.size(), 2);
+        for (const IntegrationOutcome &o : r.integrations) {
+            QVERIFY2(o.succeeded(), qPrintable(o.error));
+            QCOMPARE(o.files.size(), 5);
+        }
+        QVERIFY(!r.historyComplete());
+        const IntegrationOutcome &first = r.integrations[0], &second = r.integrations[1];
+        QVERIFY(!first.historyError.isEmpty());
+        QList<int> historyIds;
+        for (const HistoryRow &h : history())
+            historyIds << h.id;
+        if (sequenceMissing) {
+            QVERIFY2(first.historyError.contains(QStringLiteral("orbex_ven.sq_historico_neogrid")), qPrintable(first.historyError));
+            QCOMPARE(second.historyError, first.historyError);
+            QCOMPARE(historyIds, QList<int>());
+        } else {
+            // The failed row is not applied again with the next one.
+            QCOMPARE(second.historyError, QString());
+            QCOMPARE(historyIds, QList<int>({99, 2}));
+        }
+
+        QCOMPARE(m_rec.infos, QStringList());
+        QCOMPARE(m_rec.errors.size(), 1);
+        const QStringList lines = failureLines(m_rec.errors.first());
+        QCOMPARE(lines.size(), sequenceMissing ? 2 : 1);
+        QVERIFY2(lines.first().contains(first.historyError) && namesAsWord(lines.first(), QStringLiteral("1")),
+                 qPrintable(lines.first()));
+    }
+
+    void selectionFailureReachesTheCaller()
+    {
+        const QString out = folder(QStringLiteral("out"));
+        addIntegration(1, 1, out);
+        TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+        dm.Q_EmpresaSelecionada.setSql(QStringLiteral(
+            "select codigo_empresa from orbex_ven.tabela_inexistente"
+            " where 0 = :id_integracao_neogrid and :data_final is not null"));
+        QVERIFY_THROWS_EXCEPTION(std::exception, run(dm, 0));
+        QCOMPARE(history().size(), 0);
+        QCOMPARE(entries(out), QStringList());
+        QCOMPARE(m_rec.started, QList<int>());
+        QCOMPARE(m_rec.infos, QStringList());
+        QCOMPARE(m_rec.errors, QStringList());
+    }
+
+    // A folder that another run holds: this run waits, then fails that
+    // integration alone, writing nothing there.
+    void busyFolder()
+    {
+        const QString busy = folder(QStringLiteral("busy"));
+        addIntegration(1, 1, busy);
+        addIntegration(2, 2, folder(QStringLiteral("free")));
+        TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+        dm.setFolderLockTimeout(200);
+        RunOutcome r;
+        QElapsedTimer waited;
+        {
+            FolderLock other(busy, 0);
+            waited.start();
+            r = run(dm, 0);
+        }
+        QVERIFY(waited.elapsed() >= 200);
+        QCOMPARE(r.integrations.size(), 2);
+        const IntegrationOutcome &held = r.integrations[0];
+        QCOMPARE(held.id, 1);
+        QVERIFY2(held.error.startsWith(QStringLiteral("Erro: ")) && held.error.contains(QDir::toNativeSeparators(busy)),
+                 qPrintable(held.error));
+        QVERIFY(held.files.isEmpty());
+        QCOMPARE(entries(busy), QStringList());
+        QVERIFY2(r.integrations[1].succeeded(), qPrintable(r.integrations[1].error));
+        QCOMPARE(r.integrations[1].files.size(), 5);
+
+        const QList<HistoryRow> h = history();
+        QCOMPARE(h.size(), 2);
+        QCOMPARE(h.first().message.toString(), held.error);
+        QCOMPARE(m_rec.errors.size(), 1);
+        QVERIFY(m_rec.errors.first().contains(held.error));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestExportRun)
+#include "tst_exportrun.moc"

@@ -1,0 +1,338 @@
+// neogrid-export as an operator or a schedule runs it: on a demo database
+// made by orbex-erp, checking exit status, output, files and history rows.
+#include "data/query.h"
+#include "export/folderlock.h"
+#include "testdb.h"
+#include "tools/neogrid-export/period.h"
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+const QString kFrom = QStringLiteral("2024-06-01");
+const QString kTo = QStringLiteral("2024-06-30");
+const QString kWrongRolePassword = QStringLiteral("WRONGROLEPASSWORD0123456789XY");
+
+struct Result
+{
+    int exitCode = -1;
+    QString out, err;
+};
+
+QStringList neogridNames(const QString &company)
+{
+    QStringList names;
+    for (const char *kind : {"CADPROD", "CADSITE", "POSESTQ", "SELLOUT", "PDVS", "SELLOUTALL"})
+        names << company + QStringLiteral("_KVD_%1_20240630.txt").arg(QLatin1String(kind));
+    names.sort();
+    return names;
+}
+
+QStringList files(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+int lineCount(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? int(f.readAll().count("\r\n")) : -1;
+}
+}
+
+class TestNeoGridExport : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDb> m_db;
+    QTemporaryDir m_work;
+
+    QString integrationFolder(int id) const
+    {
+        static const char *names[] = {"", "integracao_1_neogrid", "integracao_2_mtrix", "integracao_3_neogrid",
+                                      "integracao_4_neogrid", "integracao_5_mtrix", "integracao_6_neogrid"};
+        return QDir(m_work.path()).filePath(QStringLiteral("out/") + QLatin1String(names[id]));
+    }
+
+    QProcessEnvironment environment(const QString &rolePassword = TestDb::rolePassword()) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"ORBEX_SERVER", "ORBEX_USER_NAME", "ORBEX_CONFIG", "ORBEX_FOLDER_LOCK_WAIT"})
+            env.remove(QLatin1String(name));
+        env.insert(QStringLiteral("ORBEX_ROLE_PASSWORD"), rolePassword);
+        env.insert(QStringLiteral("ORBEX_PASSWORD"), m_db->password());
+        return env;
+    }
+
+    QStringList connection() const
+    {
+        QStringList args{QStringLiteral("--server"), m_db->server()};
+        if (!m_db->user().isEmpty())
+            args << QStringLiteral("--user") << m_db->user();
+        return args;
+    }
+
+    static Result run(const QString &program, const QStringList &args, const QProcessEnvironment &env)
+    {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(program, args);
+        Result r;
+        if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit) {
+            p.kill();
+            p.waitForFinished();
+            r.err = QStringLiteral("%1 did not finish: %2").arg(program, p.errorString());
+            return r;
+        }
+        r.exitCode = p.exitCode();
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+
+    Result exportRun(const QStringList &args, const QProcessEnvironment &env)
+    {
+        return run(QStringLiteral(NEOGRID_EXPORT), connection() + args, env);
+    }
+
+    void clearOutput()
+    {
+        for (int id = 1; id <= 6; ++id)
+            for (const QString &f : files(integrationFolder(id)))
+                QFile::remove(QDir(integrationFolder(id)).filePath(f));
+    }
+
+    struct History
+    {
+        int id, automatico;
+        QString message;
+        QDate from, to;
+    };
+    QList<History> historySince(int after)
+    {
+        std::unique_ptr<Connection> c = m_db->connect();
+        Query q(c.get());
+        q.setSql(QStringLiteral("select id_integracao_neogrid, automatico, mensagem_integracao, data_inicial, data_final"
+                                "  from orbex_ven.historico_neogrid where id_historico_neogrid > :after"
+                                " order by id_historico_neogrid"));
+        q.paramByName(QStringLiteral("after")).setAsInteger(after);
+        q.open();
+        QList<History> rows;
+        for (q.first(); !q.eof(); q.next())
+            rows << History{q.fieldByName(QStringLiteral("id_integracao_neogrid")).asInteger(),
+                            q.fieldByName(QStringLiteral("automatico")).asInteger(),
+                            q.fieldByName(QStringLiteral("mensagem_integracao")).asString(),
+                            q.fieldByName(QStringLiteral("data_inicial")).asDate(),
+                            q.fieldByName(QStringLiteral("data_final")).asDate()};
+        return rows;
+    }
+    int lastHistoryKey()
+    {
+        std::unique_ptr<Connection> c = m_db->connect();
+        Query q(c.get());
+        q.setSql(QStringLiteral("select max(id_historico_neogrid) ultimo from orbex_ven.historico_neogrid"));
+        q.open();
+        return q.fieldByName(QStringLiteral("ultimo")).asInteger();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        ORBEX_REQUIRE_BACKEND();
+        QVERIFY(m_work.isValid());
+        m_db = std::make_unique<TestDb>(TestDb::Empty);
+        const Result demo = run(QStringLiteral(ORBEX_ERP),
+                                QStringList{QStringLiteral("demo")} + connection()
+                                    + QStringList{QStringLiteral("--output"), QDir(m_work.path()).filePath(QStringLiteral("out")),
+                                                  QStringLiteral("--force")},
+                                environment());
+        QVERIFY2(demo.exitCode == 0, qPrintable(demo.err));
+    }
+    void cleanupTestCase() { m_db.reset(); }
+
+    void exportsEveryActiveIntegration()
+    {
+        clearOutput();
+        const int before = lastHistoryKey();
+        const Result r = exportRun({QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo, QStringLiteral("--summary")},
+                                   environment());
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        QVERIFY2(r.out.trimmed().split(u'\n').last().startsWith(QStringLiteral("OK:")), qPrintable(r.out));
+
+        QCOMPARE(files(integrationFolder(1)), neogridNames(QStringLiteral("01")));
+        QCOMPARE(files(integrationFolder(3)), neogridNames(QStringLiteral("12")));
+        QCOMPARE(files(integrationFolder(4)), neogridNames(QStringLiteral("05")));
+        const QStringList mtrix = files(integrationFolder(2));
+        QCOMPARE(mtrix.size(), 5);
+        for (const QString &name : mtrix)
+            QVERIFY2(name.contains(QRegularExpression(QStringLiteral("^[A-Z]+HORIZONTE\\d{19}\\.TXT$"))), qPrintable(name));
+        QCOMPARE(files(integrationFolder(5)), QStringList());   // inactive
+        QCOMPARE(files(integrationFolder(6)), QStringList());   // without products
+
+        // Every file is listed with its line count.
+        for (int id : {1, 2, 3, 4}) {
+            for (const QString &name : files(integrationFolder(id))) {
+                const QString path = QDir(integrationFolder(id)).filePath(name);
+                const QRegularExpression listed(QStringLiteral("%1\\s+%2 lines")
+                                                    .arg(QRegularExpression::escape(QDir::toNativeSeparators(path)))
+                                                    .arg(lineCount(path)));
+                QVERIFY2(r.out.contains(listed), qPrintable(path + QStringLiteral("\n") + r.out));
+            }
+        }
+
+        const QList<History> h = historySince(before);
+        QCOMPARE(h.size(), 4);
+        QList<int> ids;
+        for (const History &row : h) {
+            ids << row.id;
+            QCOMPARE(row.automatico, 1);
+            QCOMPARE(row.message, QString());
+            QCOMPARE(row.from, QDate(2024, 6, 1));
+            QCOMPARE(row.to, QDate(2024, 6, 30));
+        }
+        std::sort(ids.begin(), ids.end());
+        QCOMPARE(ids, QList<int>({1, 2, 3, 4}));
+    }
+
+    void refused_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QStringList>("named");
+        QTest::newRow("period from after to") << QStringList{QStringLiteral("--from"), kTo, QStringLiteral("--to"), kFrom}
+                                              << QStringList{kTo, kFrom};
+        QTest::newRow("no period") << QStringList() << QStringList{QStringLiteral("--from")};
+        // The password never on the command line, where other users see it.
+        QTest::newRow("password option") << QStringList{QStringLiteral("--password"), QStringLiteral("segredo"),
+                                                        QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo}
+                                         << QStringList{QStringLiteral("password")};
+    }
+    void refused()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, named);
+        clearOutput();
+        const int before = lastHistoryKey();
+        const Result r = exportRun(args, environment());
+        QCOMPARE(r.exitCode, 2);
+        for (const QString &part : named)
+            QVERIFY2(r.err.contains(part), qPrintable(r.err));
+        QCOMPARE(historySince(before).size(), 0);
+        QCOMPARE(files(integrationFolder(1)), QStringList());
+    }
+
+    void wrongRolePassword()
+    {
+        const int before = lastHistoryKey();
+        const Result r = exportRun({QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo},
+                                   environment(kWrongRolePassword));
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(!r.err.trimmed().isEmpty(), "no message");
+        QVERIFY2(!r.out.contains(kWrongRolePassword) && !r.err.contains(kWrongRolePassword), qPrintable(r.out + r.err));
+        QVERIFY(!r.err.contains(TestDb::rolePassword()));
+        QCOMPARE(historySince(before).size(), 0);
+    }
+
+    // Another run holds integration 1's folder: this one waits the given
+    // time, fails that integration with a message naming the folder, and
+    // exports the others.
+    void busyFolder()
+    {
+        clearOutput();
+        const int before = lastHistoryKey();
+        const QString held = integrationFolder(1);
+        Result r;
+        QElapsedTimer waited;
+        {
+            FolderLock other(held, 0);
+            waited.start();
+            r = exportRun({QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo, QStringLiteral("--lock-wait"),
+                           QStringLiteral("1")},
+                          environment());
+        }
+        QVERIFY(waited.elapsed() >= 1000);
+        QVERIFY2(r.exitCode == 1, qPrintable(r.out + r.err));
+        QVERIFY2(r.out.trimmed().split(u'\n').last().startsWith(QStringLiteral("FAILED:")), qPrintable(r.out));
+        const QRegularExpression failure(QStringLiteral("Erro: .*%1").arg(QRegularExpression::escape(QDir::toNativeSeparators(held))));
+        QVERIFY2(r.out.contains(failure), qPrintable(r.out));
+        QCOMPARE(files(held), QStringList());
+        QCOMPARE(files(integrationFolder(3)).size(), 5);
+
+        const QList<History> h = historySince(before);
+        QCOMPARE(h.size(), 4);
+        for (const History &row : h) {
+            QCOMPARE(row.automatico, 1);
+            QCOMPARE(row.message.startsWith(QStringLiteral("Erro: ")), row.id == 1);
+        }
+    }
+
+    void help()
+    {
+        const Result r = run(QStringLiteral(NEOGRID_EXPORT), {QStringLiteral("--help")}, environment());
+        QCOMPARE(r.exitCode, 0);
+        for (const char *topic : {"--server", "--integration", "--from", "--to", "--period", "--summary", "--lock-wait",
+                                  "ORBEX_PASSWORD", "Exit status"})
+            QVERIFY2(r.out.contains(QLatin1String(topic)), topic);
+    }
+
+    void resolvePeriod_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QDate>("expectedFrom");   // invalid: refused
+        QTest::addColumn<QDate>("expectedTo");
+        QTest::addColumn<QStringList>("named");    // what the refusal names
+        const QString none;
+        const QDate refused;
+        const QDate july(2024, 7, 1);
+        QTest::newRow("yesterday, leap day") << none << none << QStringLiteral("yesterday") << QDate(2024, 3, 1)
+                                             << QDate(2024, 2, 29) << QDate(2024, 2, 29) << QStringList();
+        QTest::newRow("previous-month across a year") << none << none << QStringLiteral("previous-month") << QDate(2024, 1, 15)
+                                                      << QDate(2023, 12, 1) << QDate(2023, 12, 31) << QStringList();
+        QTest::newRow("current-month on the 1st") << none << none << QStringLiteral("current-month") << QDate(2024, 3, 1)
+                                                  << QDate(2024, 2, 1) << QDate(2024, 2, 29) << QStringList();
+        QTest::newRow("current-month mid-month") << none << none << QStringLiteral("current-month") << QDate(2024, 3, 15)
+                                                 << QDate(2024, 3, 1) << QDate(2024, 3, 14) << QStringList();
+        QTest::newRow("previous-week across a year") << none << none << QStringLiteral("previous-week") << QDate(2024, 1, 3)
+                                                     << QDate(2023, 12, 25) << QDate(2023, 12, 31) << QStringList();
+        QTest::newRow("dates") << kFrom << kTo << none << july << QDate(2024, 6, 1) << QDate(2024, 6, 30) << QStringList();
+        QTest::newRow("one day") << kTo << kTo << none << july << QDate(2024, 6, 30) << QDate(2024, 6, 30) << QStringList();
+        QTest::newRow("from after to") << kTo << kFrom << none << july << refused << refused << QStringList{kTo, kFrom};
+        QTest::newRow("no such day") << QStringLiteral("2023-02-29") << kTo << none << july << refused << refused
+                                     << QStringList{QStringLiteral("2023-02-29")};
+        QTest::newRow("not ISO") << QStringLiteral("01/06/2024") << kTo << none << july << refused << refused
+                                 << QStringList{QStringLiteral("01/06/2024")};
+        QTest::newRow("only from") << kFrom << none << none << july << refused << refused << QStringList{QStringLiteral("--to")};
+        QTest::newRow("name and dates") << kFrom << kTo << QStringLiteral("yesterday") << july << refused << refused
+                                        << QStringList{QStringLiteral("--period")};
+        QTest::newRow("unknown name") << none << none << QStringLiteral("last-year") << july << refused << refused
+                                      << QStringList{QStringLiteral("last-year")};
+    }
+    void resolvePeriod()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, name);
+        QFETCH(QDate, today);
+        QFETCH(QDate, expectedFrom);
+        QFETCH(QDate, expectedTo);
+        QFETCH(QStringList, named);
+        Period p;
+        QString error;
+        const bool ok = ::resolvePeriod(from, to, name, today, p, error);
+        QCOMPARE(ok, expectedFrom.isValid());
+        if (ok) {
+            QCOMPARE(p.from, expectedFrom);
+            QCOMPARE(p.to, expectedTo);
+        }
+        for (const QString &part : named)
+            QVERIFY2(error.contains(part), qPrintable(error));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNeoGridExport)
+#include "tst_neogridexport.moc"
