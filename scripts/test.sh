@@ -8,8 +8,12 @@ bash scripts/build.sh
 . scripts/pg.sh
 PGDIR="$PWD/build/pgdata"
 PGPORT=${ORBEX_PG_PORT:-55433}
-# A parent folder that the server's user cannot enter would stop initdb.
+# The server runs as the postgres user: when it cannot reach the build tree
+# (a checkout under a private home folder), its data goes to a temporary folder.
 chmod o+x "$PWD" "$PWD/build" 2>/dev/null || true
+if [ "$(id -u)" -eq 0 ] && ! runuser -u postgres -- test -x "$PWD/build"; then
+  PGDIR=$(mktemp -d /tmp/orbex-pgdata.XXXXXX); chmod 755 "$PGDIR"; PGDIR=$PGDIR/data
+fi
 pg_stop "$PGDIR"
 pg_start "$PGDIR" "$PGPORT"
 trap 'pg_stop "$PGDIR"' EXIT
