@@ -7,7 +7,8 @@ pg_bin() {
   echo "/usr/lib/postgresql/$v/bin"
 }
 pg_as() {
-  if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+  # From / so that a working folder the server's user cannot enter is no matter.
+  if [ "$(id -u)" -eq 0 ]; then (cd / && runuser -u postgres -- "$@"); else "$@"; fi
 }
 pg_start() {
   local dir=$1 port=$2 bin; bin=$(pg_bin)
