@@ -3,6 +3,7 @@
 #include "export/exportrun.h"
 #include "export/folderlock.h"
 #include "export/integracaoneogriddatamodule.h"
+#include "session/dbhelpers.h"
 #include "session/hostdatabase.h"
 #include <QDateTime>
 
@@ -39,17 +40,7 @@ void TF_IntegracaoNeoGridDataModule::Q_historicoAfterPost(Query &q)
 
 double TF_IntegracaoNeoGridDataModule::proximoSequencial(const QString &name)
 {
-    // As the session's routine, but on this module's connection.
-    const QString trimmed = name.trimmed();
-    try {
-        Query q(&m_connection);
-        HostDatabase::forBackend(m_connection.backend()).prepareNextValue(q, trimmed);
-        q.open();
-        if (!q.eof())
-            return q.fieldByName(QStringLiteral("SEQUENCIAL")).asFloat();
-    } catch (const std::exception &) {
-    }
-    throw DbError(QStringLiteral("Sequence %1 não existe!").arg(trimmed));
+    return ProximoSequencial(m_connection, HostDatabase::forBackend(m_connection.backend()), name);
 }
 
 void TF_IntegracaoNeoGridDataModule::runIntegration(IntegrationOutcome &out, const QDate &from, const QDate &to,

@@ -54,20 +54,40 @@ QVariant GetEmpresa()
     return QVariant::fromValue<qint32>(q.fieldByName(QStringLiteral("EMPRESA")).asInteger());
 }
 
-double ProximoSequencial(const QString &sequence)
+namespace {
+std::runtime_error sequenceMissing(const QString &name)
+{
+    // The database's own error is dropped on purpose: callers show this one.
+    return std::runtime_error((QStringLiteral("Sequence ") + name + QStringLiteral(" não existe!")).toStdString());
+}
+}
+
+double ProximoSequencial(Connection &connection, const HostDatabase &host, const QString &sequence)
 {
     const QString name = sequence.trimmed();
     try {
-        Query q(&mainConnection());
-        globalLibrary().hostDatabase().prepareNextValue(q, name);
+        Query q(&connection);
+        host.prepareNextValue(q, name);
         q.open();
         if (q.isEmpty())
             throw DbError(QStringLiteral("no such sequence"));
         return q.fieldByName(QStringLiteral("SEQUENCIAL")).asFloat();
     } catch (const std::exception &) {
-        // The database's own error is dropped on purpose: callers show this one.
-        throw std::runtime_error((QStringLiteral("Sequence ") + name + QStringLiteral(" não existe!")).toStdString());
+        throw sequenceMissing(name);
     }
+}
+
+double ProximoSequencial(const QString &sequence)
+{
+    Connection *connection = nullptr;
+    const HostDatabase *host = nullptr;
+    try {
+        connection = &mainConnection();
+        host = &globalLibrary().hostDatabase();
+    } catch (const std::exception &) {
+        throw sequenceMissing(sequence.trimmed());
+    }
+    return ProximoSequencial(*connection, *host, sequence);
 }
 
 QDateTime DataHoraServidor()

@@ -3,7 +3,9 @@
 #include <QString>
 #include <QVariant>
 
+class Connection;
 class Field;
+class HostDatabase;
 
 // Small database questions shared by the screens and the export engine. Each
 // runs one query on the session's main connection through its own temporary
@@ -23,6 +25,8 @@ QVariant GetEmpresa();
 // The next value of a schema-qualified sequence. Blanks around the name are
 // ignored; every failure raises "Sequence <name> não existe!".
 double ProximoSequencial(const QString &sequence);
+// The same on a given connection (the export engine's).
+double ProximoSequencial(Connection &connection, const HostDatabase &host, const QString &sequence);
 
 // The database server's local date and time.
 QDateTime DataHoraServidor();
