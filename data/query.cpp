@@ -600,7 +600,6 @@ void Query::post()
             if (f->m_required && m_buffer.cur.value(f->m_index).isNull())
                 throw DbError(QStringLiteral("post"), QStringLiteral("Field '%1' must have a value").arg(f->m_name));
     }
-    static int changeSeq = 0;
     int rowIndex;
     if (m_state == State::Insert) {
         Row r = m_buffer;
@@ -612,15 +611,14 @@ void Query::post()
     } else {
         Row &r = m_rows[m_editIndex];
         r.cur = m_buffer.cur;
-        if (r.status == Row::Unchanged || r.applied) {
-            if (r.applied) r.orig = r.orig;   // applied rows keep their stored values as original
-            r.status = r.status == Row::Inserted && !r.applied ? Row::Inserted : Row::Modified;
-        }
+        // A row already stored (unchanged or applied) now differs from it; an
+        // insert not yet applied stays an insert.
+        if (r.status == Row::Unchanged || r.applied)
+            r.status = Row::Modified;
         r.applied = false;
         rowIndex = m_editIndex;
     }
     m_rows[rowIndex].orig.resize(fieldCount());
-    Q_UNUSED(changeSeq);
     m_state = State::Browse;
     m_cursor = rowIndex;
     m_eof = false;
@@ -823,6 +821,8 @@ int Query::applyUpdates(int maxErrors)
         try {
             applyRow(*r);
             r->applied = true;
+            // What is stored now is what a later change must find.
+            r->orig = r->cur;
         } catch (const DbError &e) {
             ++errors;
             m_lastApplyError = e.message();

@@ -151,6 +151,24 @@ private slots:
         QCOMPARE(q->recordCount(), 2);
     }
 
+    void editAfterApplyFindsTheStoredRow()
+    {
+        auto q = cached(QStringLiteral("select id1, id2, name, qty from orbex_ven.t_item order by id2"));
+        q->open();
+        q->insert();
+        q->fieldByName(QStringLiteral("ID1")).setValue(3);
+        q->fieldByName(QStringLiteral("ID2")).setValue(3);
+        q->fieldByName(QStringLiteral("NAME")).setValue(QStringLiteral("three"));
+        q->post();
+        QCOMPARE(q->applyUpdates(), 0);
+        // Edited again before commitUpdates: located by the values just stored.
+        q->edit();
+        q->fieldByName(QStringLiteral("ID2")).setValue(4);
+        q->post();
+        QCOMPARE(q->applyUpdates(), 0);
+        QCOMPARE(stored().last(), QStringLiteral("3/4/three/"));
+    }
+
     void updateLocatesByOriginalKeys()
     {
         auto q = cached(QStringLiteral("select i.id1, i.id2, i.name, g.label from orbex_ven.t_item i "
