@@ -1,19 +1,24 @@
 #!/usr/bin/env bash
-# Export benchmark: builds demo ERP databases of at least a million invoice
-# items on SQLite and PostgreSQL, exports one NeoGrid integration (with the
-# summary) and one Mtrix integration over the whole period, and compares the
-# time with the floor: the same SQL texts run by the database's own shell
-# (sqlite3 with the module's functions as an extension; psql), output thrown
-# away. Repeats at a quarter of the size. Writes the figures into
-# bench/README.md. Usage: bash bench/run.sh [SCALE] (default 400).
+# Export benchmark. For SQLite and PostgreSQL, at SCALE and at a quarter of it:
+# builds a demo ERP database, exports one NeoGrid integration (with the
+# summary) and one Mtrix integration over the whole period, and sets each
+# export against two floors run by the database's own shell (sqlite3 with the
+# module's functions as an extension; psql), output thrown away:
+#   floor       the same SQL texts the export runs;
+#   scan floor  one join of the exported company's sale items of the period
+#               with invoice, sale note, order and customer (scan_floor.sql).
+# Each repetition runs ours and the floors back to back; the figures are
+# medians over the repetitions. Writes them into bench/README.md.
+# Usage: bash bench/run.sh [SCALE]   (default 1600: about 4 M invoice items;
+#        the quarter, 400, about 1 M). REPEAT=n sets the repetitions (3).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
-SCALE=${1:-400}
+SCALE=${1:-1600}
 QUARTER=$(( SCALE / 4 ))
+REPEAT=${REPEAT:-3}
 bash scripts/setup.sh
-DEBIAN_FRONTEND=noninteractive
-command -v /usr/bin/time >/dev/null || { apt-get install -y -qq time >/dev/null; }
+command -v /usr/bin/time >/dev/null || { DEBIAN_FRONTEND=noninteractive apt-get install -y -qq time >/dev/null; }
 bash scripts/build.sh >/dev/null
 B=$ROOT/build
 WORK=$B/bench
@@ -30,108 +35,159 @@ PGURL="postgresql://127.0.0.1:$PGPORT"
 # Seconds and peak KiB of a command, from GNU time.
 measure() {  # measure OUTFILE cmd...
   local out=$1; shift
-  /usr/bin/time -f '%e %M' -o "$out.time" "$@" > "$out.log" 2>&1 || { echo "failed: $*" >&2; tail -5 "$out.log" >&2; return 1; }
-  cat "$out.time" | tail -1
+  /usr/bin/time -f '%e %M' -o "$out.time" "$@" > "$out.log" 2> "$out.err" \
+    || { echo "failed: $*" >&2; tail -5 "$out.log" "$out.err" >&2; return 1; }
+  tail -1 "$out.time"
 }
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+sum() { awk -v a="$1" -v b="$2" 'BEGIN { print a + b }'; }
 
 # The queries one NeoGrid (with summary) and one Mtrix integration run, in order.
 NEOGRID_Q="Q_EmpresaSelecionada Q_Cabecalho Q_Produto Q_Fim Q_Cabecalho Q_CDS Q_Fim Q_CabecalhoMovimento Q_PosicaoEstoque Q_Fim Q_CabecalhoMovimento Q_Vendas Q_Fim Q_Cabecalho Q_Clientes Q_Fim Q_ResumoVendas"
 MTRIX_Q="Q_EmpresaSelecionada Q_MTrixv11CabecalhoVenda Q_MTrixv11MovimentoVenda Q_MTrixv11CabecalhoEstoque Q_MTrixv11MovimentoEstoque Q_MTrixv11CabecalhoClientes Q_MTrixv11MovimentoClientes Q_MTrixv11CabecalhoForcaVendas Q_MTrixv11MovimentoForcaVendas Q_MTrixv11CabecalhoProduto Q_MTrixv11IdentificacaoProduto Q_MTrixv11MovimentoProduto"
 
-sqlite_floor_script() {  # id from to queries...
-  local id=$1 from=$2 to=$3; shift 3
+sqlite_script() {  # id from to company files...
+  local id=$1 from=$2 to=$3 company=$4; shift 4
   echo ".load $B/tools/liborbexsqliteext"
   for s in orbex orbex_fis orbex_mat orbex_ven orbex_fin orbex_nfe; do echo "attach '$DB/$s.db' as $s;"; done
   echo ".parameter init"
   echo ".parameter set :id_integracao_neogrid $id"
-  echo ".parameter set :data_inicial \"'$from'\""
-  echo ".parameter set :DATA_INICIAL \"'$from'\""
-  echo ".parameter set :Data_inicial \"'$from'\""
-  echo ".parameter set :DATA_ESTOQUE \"'$from'\""
+  echo ".parameter set :codigo_empresa $company"
+  for p in data_inicial DATA_INICIAL Data_inicial DATA_ESTOQUE; do echo ".parameter set :$p \"'$from'\""; done
   echo ".parameter set :data_final \"'$to'\""
   echo ".output /dev/null"
-  for q in "$@"; do
-    sed -E 's/\b(orbex|orbex_mat)\.(so_numero|estoque_atual_almoxarifado)\(/\1__\2(/g' "export/sql/$q.sql"; echo ";"
+  for f in "$@"; do
+    sed -E 's/\b(orbex|orbex_mat)\.(so_numero|estoque_atual_almoxarifado)\(/\1__\2(/g' "$f"; echo ";"
   done
 }
-pg_floor_script() {  # queries...
+pg_script() {  # files...
   echo '\o /dev/null'
-  for q in "$@"; do cat "export/sql/$q.sql"; echo ";"; done
+  for f in "$@"; do cat "$f"; echo ";"; done
 }
-
-# Integration ids and whole period of a demo database, through its own shell.
-pick() {  # backend
-  local sql="select min(case when layout_integracao = 'N' then id_integracao_neogrid end), min(case when layout_integracao <> 'N' then id_integracao_neogrid end) from orbex_ven.integracao_neogrid i where ativo = 1 and exists (select 1 from orbex_ven.produto_neogrid p where p.id_integracao_neogrid = i.id_integracao_neogrid)"
-  local per="select min(data_emissao), max(data_emissao) from orbex_nfe.nota_fiscal"
-  if [ "$1" = sqlite ]; then
-    IDS=$(sqlite3 -separator ' ' -cmd "attach '$DB/orbex_ven.db' as orbex_ven" ":memory:" "$sql")
-    PER=$(sqlite3 -separator ' ' -cmd "attach '$DB/orbex_nfe.db' as orbex_nfe" ":memory:" "$per" | sed -E 's/ [0-9:]+( |$)/\1/g')
+shell() {  # OUTFILE id company script-file
+  local out=$1 id=$2 company=$3 script=$4
+  if [ "$BE" = sqlite ]; then
+    measure "$out" sh -c "sqlite3 :memory: < '$script'"
   else
-    IDS=$(psql -qAt -F ' ' -h 127.0.0.1 -p "$PGPORT" -U orbex -d "$PGDB" -c "$sql")
-    PER=$(psql -qAt -F ' ' -h 127.0.0.1 -p "$PGPORT" -U orbex -d "$PGDB" -c "$per" | sed -E 's/ [0-9:]+( |$)/\1/g')
+    measure "$out" psql -q -X -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$PGPORT" -U orbex -d "$PGDB" \
+      -v id_integracao_neogrid="$id" -v codigo_empresa="$company" -v data_inicial="'$FROM'::date" \
+      -v DATA_INICIAL="'$FROM'::date" -v Data_inicial="'$FROM'::date" -v DATA_ESTOQUE="'$FROM'::date" \
+      -v data_final="'$TO'::date" -f "$script"
   fi
-  read -r NID MID <<<"$IDS"; read -r FROM TO <<<"$PER"; FROM=${FROM:0:10}; TO=${TO:0:10}
+}
+query() {  # sql -> one line, fields separated by blanks
+  if [ "$BE" = sqlite ]; then
+    sqlite3 -separator ' ' -cmd "attach '$DB/orbex_ven.db' as orbex_ven" -cmd "attach '$DB/orbex_nfe.db' as orbex_nfe" ":memory:" "$1"
+  else
+    psql -qAt -F ' ' -h 127.0.0.1 -p "$PGPORT" -U orbex -d "$PGDB" -c "$1"
+  fi
 }
 
 declare -A R
-run_backend() {  # backend scale tag
-  local be=$1 scale=$2 tag=$3 server
-  if [ "$be" = sqlite ]; then
+FILES=()
+run_size() {  # backend scale tag
+  BE=$1; local scale=$2 tag=$3 server
+  if [ "$BE" = sqlite ]; then
     DB=$WORK/sqlite-$scale; rm -rf "$DB"; mkdir -p "$DB"; server="sqlite:$DB"
   else
     PGDB=bench_$scale
     psql -q -h 127.0.0.1 -p "$PGPORT" -U orbex -d postgres -c "drop database if exists $PGDB with (force)" -c "create database $PGDB" >/dev/null
     server="$PGURL/$PGDB"
   fi
-  echo "[$be scale $scale] generating the demo database ..."
-  R[$be.$tag.gen]=$(measure "$WORK/gen-$be-$scale" "$B/tools/orbex-erp" demo --server "$server" --user orbex --scale "$scale" --seed 1 --output "$WORK/out-$be-$scale" --force)
-  pick "$be"
-  if [ "$be" = sqlite ]; then
-    R[$be.$tag.items]=$(sqlite3 -cmd "attach '$DB/orbex_nfe.db' as orbex_nfe" ":memory:" "select count(*) from orbex_nfe.item_nota")
-  else
-    R[$be.$tag.items]=$(psql -qAt -h 127.0.0.1 -p "$PGPORT" -U orbex -d "$PGDB" -c "select count(*) from orbex_nfe.item_nota")
-  fi
-  echo "[$be scale $scale] ${R[$be.$tag.items]} invoice items; NeoGrid $NID, Mtrix $MID; $FROM to $TO"
-  local t_ours=0 t_floor=0 peak=0 r
-  for pair in "$NID:--summary" "$MID:"; do
-    local id=${pair%%:*} extra=${pair#*:} qs
-    [ "$id" = "$NID" ] && qs=$NEOGRID_Q || qs=$MTRIX_Q
-    r=$(measure "$WORK/ours-$be-$scale-$id" "$B/tools/neogrid-export" --server "$server" --user orbex \
-        --integration "$id" --from "$FROM" --to "$TO" $extra)
-    t_ours=$(awk -v a="$t_ours" -v b="${r% *}" 'BEGIN{print a+b}'); [ "${r#* }" -gt "$peak" ] && peak=${r#* }
-    if [ "$be" = sqlite ]; then
-      sqlite_floor_script "$id" "$FROM" "$TO" $qs > "$WORK/floor-$be-$id.sql"
-      r=$(measure "$WORK/floor-$be-$scale-$id" sh -c "sqlite3 :memory: < '$WORK/floor-$be-$id.sql'")
-    else
-      pg_floor_script $qs > "$WORK/floor-$be-$id.sql"
-      r=$(measure "$WORK/floor-$be-$scale-$id" psql -q -X -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$PGPORT" -U orbex -d "$PGDB" \
-          -v id_integracao_neogrid="$id" -v data_inicial="'$FROM'::date" -v Data_inicial="'$FROM'::date" \
-          -v DATA_ESTOQUE="'$FROM'::date" -v data_final="'$TO'::date" -f "$WORK/floor-$be-$id.sql")
-    fi
-    t_floor=$(awk -v a="$t_floor" -v b="${r% *}" 'BEGIN{print a+b}')
+  echo "[$BE scale $scale] generating the demo database ..."
+  local r; r=$(measure "$WORK/gen-$BE-$scale" "$B/tools/orbex-erp" demo --server "$server" --user orbex --scale "$scale" --seed 1 \
+               --output "$WORK/out-$BE-$scale" --force)
+  R[$BE.$tag.gen]=${r% *}
+  local nid mid company
+  read -r nid mid company <<<"$(query "select min(case when layout_integracao = 'N' then id_integracao_neogrid end), min(case when layout_integracao <> 'N' then id_integracao_neogrid end), min(codigo_empresa) from orbex_ven.integracao_neogrid i where ativo = 1 and id_integracao_neogrid in (1, 2)")"
+  read -r FROM TO <<<"$(query "select min(data_emissao), max(data_emissao) from orbex_nfe.nota_fiscal" | sed -E 's/ [0-9:]+( |$)/\1/g')"
+  FROM=${FROM:0:10}; TO=${TO:0:10}
+  R[$BE.$tag.items]=$(query "select count(*) from orbex_nfe.item_nota")
+  R[$BE.$tag.products]=$(query "select count(*) from orbex_ven.produto_neogrid where id_integracao_neogrid = $nid")
+  echo "[$BE scale $scale] ${R[$BE.$tag.items]} invoice items; NeoGrid $nid (${R[$BE.$tag.products]} products), Mtrix $mid; $FROM to $TO"
+
+  local files=() id q
+  for id in "$nid" "$mid"; do
+    files=(); for q in $([ "$id" = "$nid" ] && echo "$NEOGRID_Q" || echo "$MTRIX_Q"); do files+=("export/sql/$q.sql"); done
+    if [ "$BE" = sqlite ]; then sqlite_script "$id" "$FROM" "$TO" "$company" "${files[@]}"; else pg_script "${files[@]}"; fi \
+      > "$WORK/floor-$BE-$id.sql"
   done
-  R[$be.$tag.ours]=$t_ours; R[$be.$tag.floor]=$t_floor; R[$be.$tag.peak]=$peak
-  echo "[$be scale $scale] ours ${t_ours}s, floor ${t_floor}s, peak ${peak} KiB"
+  if [ "$BE" = sqlite ]; then sqlite_script "$nid" "$FROM" "$TO" "$company" bench/scan_floor.sql; else pg_script bench/scan_floor.sql; fi \
+    > "$WORK/scan-$BE.sql"
+
+  local ours=() floor=() scan=() peak=0 n t_o t_f p
+  for n in $(seq "$REPEAT"); do
+    t_o=0; t_f=0
+    for id in "$nid" "$mid"; do
+      local extra=""; [ "$id" = "$nid" ] && extra=--summary
+      r=$(measure "$WORK/ours-$BE-$scale-$id" "$B/tools/neogrid-export" --server "$server" --user orbex \
+          --integration "$id" --from "$FROM" --to "$TO" --timings $extra)
+      t_o=$(sum "$t_o" "${r% *}"); p=${r#* }; [ "$p" -gt "$peak" ] && peak=$p
+      # Per file: the name without its date or clock part.
+      sed -nE 's/^time ([0-9]+_KVD_)?([A-Z]+)[^ ]* ([0-9.]+)$/\2 \3/p' "$WORK/ours-$BE-$scale-$id.err" >> "$WORK/files-$BE-$tag"
+      r=$(shell "$WORK/floor-$BE-$scale-$id" "$id" "$company" "$WORK/floor-$BE-$id.sql")
+      t_f=$(sum "$t_f" "${r% *}")
+    done
+    r=$(shell "$WORK/scan-$BE-$scale" "$nid" "$company" "$WORK/scan-$BE.sql")
+    ours+=("$t_o"); floor+=("$t_f"); scan+=("${r% *}")
+    echo "[$BE scale $scale] run $n: ours ${t_o}s, floor ${t_f}s, scan floor ${r% *}s"
+  done
+  R[$BE.$tag.ours]=$(printf '%s\n' "${ours[@]}" | median)
+  R[$BE.$tag.floor]=$(printf '%s\n' "${floor[@]}" | median)
+  R[$BE.$tag.scan]=$(printf '%s\n' "${scan[@]}" | median)
+  R[$BE.$tag.runs]="${ours[*]} / ${floor[*]} / ${scan[*]}"
+  R[$BE.$tag.peak]=$(( peak / 1024 ))
+  local f
+  for f in $(awk '{ print $1 }' "$WORK/files-$BE-$tag" | awk '!seen[$0]++'); do
+    R[$BE.$tag.file.$f]=$(awk -v f="$f" '$1 == f { print $2 }' "$WORK/files-$BE-$tag" | median)
+    [[ " ${FILES[*]} " == *" $f "* ]] || FILES+=("$f")
+  done
 }
 
+rm -f "$WORK"/files-*
 for be in sqlite postgresql; do
-  run_backend "$be" "$SCALE" full
-  run_backend "$be" "$QUARTER" quarter
+  run_size "$be" "$QUARTER" quarter
+  run_size "$be" "$SCALE" full
 done
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN{ if (b > 0) printf "%.2f", a/b; else print "-" }'; }
 {
   sed '/^## Results/,$d' bench/README.md
   echo "## Results"
   echo
-  echo "$(date -u +%F), $(nproc) cores, scale $SCALE (quarter: $QUARTER); times are wall seconds of"
-  echo "the two exports together (one NeoGrid integration with summary, one Mtrix), peak"
-  echo "is the largest resident set of one export process."
+  echo "$(date -u +%F), $(nproc) cores ($(uname -m)), scale $SCALE and $QUARTER, median of $REPEAT runs. Times are"
+  echo "wall seconds of the two exports together (one NeoGrid integration with summary, one"
+  echo "Mtrix); peak is the largest resident set of one export process."
   echo
-  echo "| backend | invoice items | demo generation (s) | ours (s) | floor (s) | ours / floor | peak memory (MiB) | quarter size: items | quarter: ours (s) | quarter: floor (s) |"
-  echo "|---|---|---|---|---|---|---|---|---|---|"
+  echo "| backend | scale | invoice items | enabled products | demo generation (s) | ours (s) | floor (s) | ours / floor | scan floor (s) | ours / scan floor | peak memory (MiB) |"
+  echo "|---|---|---|---|---|---|---|---|---|---|---|"
   for be in sqlite postgresql; do
-    echo "| $be | ${R[$be.full.items]} | ${R[$be.full.gen]% *} | ${R[$be.full.ours]} | ${R[$be.full.floor]} | $(ratio "${R[$be.full.ours]}" "${R[$be.full.floor]}") | $(( ${R[$be.full.peak]} / 1024 )) | ${R[$be.quarter.items]} | ${R[$be.quarter.ours]} | ${R[$be.quarter.floor]} |"
+    for tag in quarter full; do
+      s=$([ $tag = full ] && echo "$SCALE" || echo "$QUARTER")
+      echo "| $be | $s | ${R[$be.$tag.items]} | ${R[$be.$tag.products]} | ${R[$be.$tag.gen]} | ${R[$be.$tag.ours]} | ${R[$be.$tag.floor]} | $(ratio "${R[$be.$tag.ours]}" "${R[$be.$tag.floor]}") | ${R[$be.$tag.scan]} | $(ratio "${R[$be.$tag.ours]}" "${R[$be.$tag.scan]}") | ${R[$be.$tag.peak]} |"
+    done
+  done
+  echo
+  echo "Growth from scale $QUARTER to $SCALE (goal: at most 1.1 × the growth of the data):"
+  echo
+  echo "| backend | items × | ours × | floor × | scan floor × |"
+  echo "|---|---|---|---|---|"
+  for be in sqlite postgresql; do
+    echo "| $be | $(ratio "${R[$be.full.items]}" "${R[$be.quarter.items]}") | $(ratio "${R[$be.full.ours]}" "${R[$be.quarter.ours]}") | $(ratio "${R[$be.full.floor]}" "${R[$be.quarter.floor]}") | $(ratio "${R[$be.full.scan]}" "${R[$be.quarter.scan]}") |"
+  done
+  echo
+  echo "Seconds per export file (ours, median):"
+  echo
+  echo "| file | sqlite $QUARTER | sqlite $SCALE | postgresql $QUARTER | postgresql $SCALE |"
+  echo "|---|---|---|---|---|"
+  for f in "${FILES[@]}"; do
+    echo "| $f | ${R[sqlite.quarter.file.$f]:--} | ${R[sqlite.full.file.$f]:--} | ${R[postgresql.quarter.file.$f]:--} | ${R[postgresql.full.file.$f]:--} |"
+  done
+  echo
+  echo "Every run (ours / floor / scan floor, seconds):"
+  echo
+  for be in sqlite postgresql; do
+    for tag in quarter full; do echo "- $be $tag: ${R[$be.$tag.runs]}"; done
   done
 } > "$WORK/README.new"
 mv "$WORK/README.new" bench/README.md

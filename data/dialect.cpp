@@ -1,7 +1,6 @@
 #include "data/dialect.h"
 #include "data/dberror.h"
 #include "data/sqlite_functions.h"
-#include "schema/sqlite_host_functions.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -24,6 +23,12 @@ void run(QSqlDatabase &db, const QString &sql)
 QString sqlQuoted(QString s)
 {
     return u'\'' + s.replace(u'\'', QLatin1String("''")) + u'\'';
+}
+
+SqliteDialect::SessionFunctions &sessionFunctions()
+{
+    static SqliteDialect::SessionFunctions f;
+    return f;
 }
 }
 
@@ -53,6 +58,11 @@ const QStringList &SqliteDialect::schemas()
     return s;
 }
 
+void SqliteDialect::setSessionFunctions(const SessionFunctions &functions)
+{
+    sessionFunctions() = functions;
+}
+
 QString SqliteDialect::folderOf(const QString &database)
 {
     return database.mid(int(qstrlen("sqlite:")));
@@ -77,7 +87,8 @@ void SqliteDialect::prepareSession(QSqlDatabase &db) const
     if (!handle)
         throw DbError(QStringLiteral("connect"), QStringLiteral("SQLite handle not available"));
     registerOracleFunctions(handle);
-    registerHostFunctions(handle, db.userName());
+    if (sessionFunctions().registerOn)
+        sessionFunctions().registerOn(handle, db.userName());
     createSqliteDual(handle);
     for (const QString &schema : schemas()) {
         const QString file = QDir(m_folder).filePath(schema + QLatin1String(".db"));
@@ -113,7 +124,9 @@ QString SqliteDialect::translate(const QString &sql) const
     // SQLite has no schema-qualified functions: the host functions are
     // registered under flat names (schema__function).
     static const QRegularExpression re(QStringLiteral(R"((?<![\w.])([A-Za-z_]\w*)\.([A-Za-z_]\w*)(?=\s*\())"));
-    const QStringList &names = hostQualifiedFunctions();
+    const QStringList &names = sessionFunctions().qualifiedNames;
+    if (names.isEmpty())
+        return sql;
     QString out;
     out.reserve(sql.size());
     qsizetype last = 0;

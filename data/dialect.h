@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <memory>
 
+struct sqlite3;
+
 enum class ParamType { Unknown, Float, Integer, Date, DateTime, String, Null };
 
 struct ColumnInfo
@@ -58,6 +60,17 @@ class SqliteDialect : public Dialect
 public:
     static const QStringList &schemas();
     static QString folderOf(const QString &database);
+
+    // Functions that a layer above adds to every SQLite session (the host
+    // database's own procedures and functions), and their schema-qualified
+    // names, lower case, which translate() turns into the flat names SQLite can
+    // call (orbex.f( -> orbex__f(). Install it before connections open.
+    struct SessionFunctions
+    {
+        void (*registerOn)(sqlite3 *db, const QString &sessionUser) = nullptr;
+        QStringList qualifiedNames;
+    };
+    static void setSessionFunctions(const SessionFunctions &functions);
 
     Backend backend() const override { return Backend::SQLite; }
     QString name() const override { return QStringLiteral("sqlite"); }

@@ -110,4 +110,61 @@ const Product &product(int sequencial)
     throw std::out_of_range("unknown demo product");
 }
 
+namespace {
+struct Line { const char *name; int family; const char *unit; double price; };
+const Line kLines[] = {
+    {"Sabonete", 10, "UN", 2.80}, {"Creme dental", 10, "UN", 4.50}, {"Fralda infantil", 10, "PCT", 39.90},
+    {"Papel higiênico", 10, "FD", 21.40}, {"Detergente", 20, "UN", 2.30}, {"Limpador multiuso", 20, "UN", 6.70},
+    {"Sabão líquido", 20, "UN", 18.90}, {"Macarrão", 30, "UN", 4.20}, {"Biscoito", 30, "UN", 3.10},
+    {"Queijo prato", 30, "KG", 44.50}, {"Molho de tomate", 30, "CX", 52.80}, {"Refrigerante", 40, "FD", 42.00},
+    {"Suco", 40, "UN", 7.90}, {"Energético", 40, "CX", 96.00},
+};
+const char *const kVariants[] = {"Tradicional", "Integral", "Premium", "Leve", "Família", "Econômico",
+                                 "Original", "Zero", "Campestre", "Tropical", "Clássico"};
+} // namespace
+
+Catalogue::Catalogue(int scale)
+{
+    m_products.assign(std::begin(kProducts), std::end(kProducts));
+    for (const Integration &in : kIntegrations)
+        m_enabled.emplace_back(in.products.begin(), in.products.end());
+    if (scale < kGrowthScale)
+        return;
+    const int count = kProductsPerScale * scale;
+    for (int k = 1; k <= count; ++k) {
+        const Line &line = kLines[k % std::size(kLines)];
+        const int seq = int(std::size(kProducts)) + k;
+        m_texts.push_back(std::to_string(50000 + k));
+        const char *code = m_texts.back().c_str();
+        m_texts.push_back(std::string(line.name) + ' ' + kVariants[(k / std::size(kLines)) % std::size(kVariants)]
+                          + " - linha " + std::to_string(k));
+        const char *description = m_texts.back().c_str();
+        // A few products of the programme carry a case of the fixed ones.
+        const Ean ean = k % 23 == 0 ? Ean::None : k % 11 == 0 ? Ean::Ean14 : Ean::Ean13;
+        const double price = line.price * (0.8 + (k % 41) / 100.0);
+        m_products.push_back({seq, code, description, line.family, line.unit, k % 97 == 0, price, ean});
+        if (k % 4 == 1)
+            m_enabled[0].push_back(seq);
+        else if (k % 4 == 2)
+            m_enabled[1].push_back(seq);
+    }
+}
+
+const Product &Catalogue::product(int sequencial) const
+{
+    if (sequencial < 1 || size_t(sequencial) > m_products.size())
+        throw std::out_of_range("unknown demo product");
+    return m_products[size_t(sequencial - 1)];
+}
+
+std::span<const int> Catalogue::enabled(const Integration &in) const
+{
+    return m_enabled.at(size_t(&in - kIntegrations));
+}
+
+bool Catalogue::isGenerated(const Product &p) const
+{
+    return p.sequencial > int(std::size(kProducts));
+}
+
 } // namespace DemoCatalog

@@ -1,6 +1,9 @@
 #pragma once
 #include <QtGlobal>
+#include <deque>
 #include <span>
+#include <string>
+#include <vector>
 
 // The fixed master data of the demo ERP: companies, suppliers, products,
 // sales force and integrations. Customers and movements are generated.
@@ -69,4 +72,28 @@ const Product &product(int sequencial);
 
 // Sellers that take orders (tipo_agente V).
 std::span<const int> sellers();
+
+// The products of a demo of one scale. Small scales (below kGrowthScale) have
+// the fixed products only, so the tests' numbers never move. From there on a
+// supplier programme's catalogue is added: kProductsPerScale products per
+// scale unit, a quarter of them enabled in integration 1 and another quarter
+// in integration 2, so the export's cost follows a realistic catalogue.
+class Catalogue
+{
+public:
+    static constexpr int kGrowthScale = 10;
+    static constexpr int kProductsPerScale = 5;
+
+    explicit Catalogue(int scale);
+    std::span<const Product> products() const { return m_products; }
+    const Product &product(int sequencial) const;
+    // The integration's products: its fixed ones, then the generated ones.
+    std::span<const int> enabled(const Integration &in) const;
+    bool isGenerated(const Product &p) const;
+
+private:
+    std::vector<Product> m_products;   // by sequencial_produto, from 1
+    std::deque<std::string> m_texts;   // the generated products' texts
+    std::vector<std::vector<int>> m_enabled;   // per integration, in integrations() order
+};
 }

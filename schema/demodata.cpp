@@ -117,8 +117,8 @@ struct SaleOrder
 class Movements
 {
 public:
-    Movements(Connection &c, const std::vector<Customer> &customers)
-        : m_customers(customers),
+    Movements(Connection &c, const Catalogue &catalogue, const std::vector<Customer> &customers)
+        : m_catalogue(catalogue), m_customers(customers),
           m_orders(c, QStringLiteral("orbex_ven.pedido"),
                    {QStringLiteral("sequencial_pedido"), QStringLiteral("codigo_empresa"), QStringLiteral("codigo_cliente"),
                     QStringLiteral("codigo_representante"), QStringLiteral("id_equipe_venda"),
@@ -211,7 +211,7 @@ private:
         double total = 0;
         int n = 0;
         for (const Item &it : items) {
-            const Product &p = product(it.product);
+            const Product &p = m_catalogue.product(it.product);
             m_items.add(id, ++n, text(p.code), it.quantity, it.total, cfop, text(p.unit));
             total += it.total;
         }
@@ -219,6 +219,7 @@ private:
         m_invoices.add(id, company, text(kind), text(series), number, date, text(status), cep, round2(total));
     }
 
+    const Catalogue &m_catalogue;
     const std::vector<Customer> &m_customers;
     BulkInsert m_orders, m_invoices, m_items, m_outgoing, m_incoming, m_bulletins;
     qint64 m_lastOrder = 0, m_lastInvoice = 0, m_lastEntry = 0, m_lastBulletin = 0;
@@ -228,11 +229,14 @@ private:
 
 QString eanCode(const Product &p, bool second = false)
 {
+    // Generated products have a prefix of their own, wide enough for any scale.
+    if (p.sequencial > 9999)
+        return DemoDocuments::gtin(QStringLiteral("7893%1").arg(p.sequencial, 8, 10, QLatin1Char('0')));
     const QString seq = QStringLiteral("%1").arg(p.sequencial, 4, 10, QLatin1Char('0'));
     return DemoDocuments::gtin((second ? QStringLiteral("78998765") : QStringLiteral("78912345")) + seq);
 }
 
-void insertMasterData(Connection &c, DemoRandom &rnd)
+void insertMasterData(Connection &c, DemoRandom &rnd, const Catalogue &catalogue)
 {
     BulkInsert entities(c, QStringLiteral("orbex_ven.entidade"),
                         {QStringLiteral("id_entidade"), QStringLiteral("nome"), QStringLiteral("fone"), QStringLiteral("ativa")});
@@ -316,7 +320,7 @@ void insertMasterData(Connection &c, DemoRandom &rnd)
     BulkInsert eans(c, QStringLiteral("orbex_ven.produto_ean"),
                     {QStringLiteral("sequencial_produto"), QStringLiteral("codigo_empresa"), QStringLiteral("codigo_ean"),
                      QStringLiteral("padrao")});
-    for (const Product &p : products()) {
+    for (const Product &p : catalogue.products()) {
         const QDate registered = QDate(2021, 1, 4).addDays(p.sequencial * 17);
         materials.add(kMaterialBase + p.sequencial, text(p.description), p.family ? QVariant(p.family) : QVariant(),
                       text(p.unit), QString::fromLatin1(p.blocked ? "B" : "A"), registered,
@@ -359,7 +363,7 @@ void insertMasterData(Connection &c, DemoRandom &rnd)
                         {QStringLiteral("codigo_material"), QStringLiteral("codigo_almoxarifado"), QStringLiteral("data_saldo"),
                          QStringLiteral("quantidade")});
     for (const Company &co : companies()) {
-        for (const Product &p : products()) {
+        for (const Product &p : catalogue.products()) {
             for (QDate d(2023, 12, 31); d <= DemoData::lastDay(); d = d.addDays(1).addMonths(1).addDays(-1)) {
                 double q = weighed(p) ? rnd.between(0, 400000) / 1000.0 : rnd.between(0, 900);
                 if (rnd.chance(0.02))
@@ -374,7 +378,7 @@ void insertMasterData(Connection &c, DemoRandom &rnd)
     balances.flush();
 }
 
-void insertIntegrations(Connection &c, const QString &outputFolder)
+void insertIntegrations(Connection &c, const Catalogue &catalogue, const QString &outputFolder)
 {
     BulkInsert integracoes(c, QStringLiteral("orbex_ven.integracao_neogrid"),
                            {QStringLiteral("id_integracao_neogrid"), QStringLiteral("codigo_empresa"),
@@ -397,7 +401,7 @@ void insertIntegrations(Connection &c, const QString &outputFolder)
         if (in.id == 1)
             path += QDir::separator();
         integracoes.add(in.id, in.company, in.supplier, path, text(in.layout), nullable(text(in.tag)), in.active);
-        for (int seq : in.products) {
+        for (int seq : catalogue.enabled(in)) {
             const bool inactive = std::find(in.inactiveProducts.begin(), in.inactiveProducts.end(), seq)
                                   != in.inactiveProducts.end();
             produtos.add(++lastProduct, in.company, in.id, seq, inactive ? 0 : 1);
@@ -534,13 +538,13 @@ void insertCases(Movements &m)
                kReturnReasons[0]);
 }
 
-void insertRandomMovements(Connection &c, Movements &m, DemoRandom &rnd, int scale,
+void insertRandomMovements(Connection &c, Movements &m, DemoRandom &rnd, int scale, const Catalogue &catalogue,
                            const std::vector<Customer> &customers)
 {
     auto t = std::make_unique<Transaction>(c);
     qint64 written = 0;
     const int days = int(DemoData::firstDay().daysTo(DemoData::lastDay())) + 1;
-    const auto allProducts = products();
+    const auto allProducts = catalogue.products();
     for (const Company &co : companies()) {
         const int n = co.invoicesPerScale * scale;
         for (int i = 0; i < n; ++i) {
@@ -565,7 +569,7 @@ void insertRandomMovements(Connection &c, Movements &m, DemoRandom &rnd, int sca
                     chosen.push_back(seq);
             }
             for (int seq : chosen)
-                s.items.push_back(randomItem(rnd, product(seq)));
+                s.items.push_back(randomItem(rnd, catalogue.product(seq)));
             const qint64 order = m.sale(s);
 
             if (s.category == Sale && !s.cancelled && rnd.chance(0.03)) {
@@ -610,11 +614,12 @@ DemoData::Summary DemoData::generate(Connection &c, int scale, quint32 seed, con
     sum.firstDay = firstDay();
     sum.lastDay = lastDay();
 
+    const Catalogue catalogue(scale);
     std::vector<Customer> customers;
     {
         Transaction t(c);
-        insertMasterData(c, master);
-        insertIntegrations(c, outputFolder);
+        insertMasterData(c, master, catalogue);
+        insertIntegrations(c, catalogue, outputFolder);
         customers = insertCustomers(c, people, 60 * scale);
         const bool pg = c.backend() == Backend::PostgreSQL;
         exec(c, QStringLiteral("CREATE TABLE orbex.dados_demonstracao (escala %1, semente %1, data_inicial %2, data_final %2)")
@@ -626,14 +631,14 @@ DemoData::Summary DemoData::generate(Connection &c, int scale, quint32 seed, con
     }
     sum.customers = qint64(customers.size());
 
-    Movements m(c, customers);
+    Movements m(c, catalogue, customers);
     {
         Transaction t(c);
         insertCases(m);
         m.flush();
         t.commit();
     }
-    insertRandomMovements(c, m, movement, scale, customers);
+    insertRandomMovements(c, m, movement, scale, catalogue, customers);
     sum.invoices = m.saleCount();
     sum.returns = m.returnCount();
     sum.invoiceItems = m.itemCount();

@@ -1,4 +1,5 @@
 #include "schema/sqlite_host_functions.h"
+#include "data/dialect.h"
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QHash>
@@ -295,4 +296,9 @@ const QStringList &hostQualifiedFunctions()
         return l;
     }();
     return names;
+}
+
+void installSqliteHostFunctions()
+{
+    SqliteDialect::setSessionFunctions({registerHostFunctions, hostQualifiedFunctions()});
 }

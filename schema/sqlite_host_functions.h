@@ -13,3 +13,6 @@ void registerHostFunctions(sqlite3 *db, const QString &sessionUser);
 void setSqliteSessionUser(sqlite3 *db, const QString &sessionUser);
 // The qualified names, lower case, that the SQLite dialect rewrites to flat names.
 const QStringList &hostQualifiedFunctions();
+// Makes every SQLite connection opened from now on carry these functions (the
+// SQLite dialect's session hook). Programs and tests call it once at start.
+void installSqliteHostFunctions();

@@ -41,10 +41,9 @@ select t.tipo_registro,
           join orbex_mat.fornecedor f on f.codigo_fornecedor = i.codigo_fornecedor
           join orbex_ven.parametros p on p.codigo_empresa = i.codigo_empresa
           join orbex_fis.empresa e on e.codigo_empresa = i.codigo_empresa
-          join orbex_ven.produto_neogrid pr on pr.id_integracao_neogrid = i.id_integracao_neogrid
-          join orbex_ven.produto pro on pro.sequencial_produto = pr.sequencial_produto
           join orbex_nfe.nota_fiscal nf on nf.codigo_empresa = i.codigo_empresa
-          join orbex_nfe.item_nota inf on inf.id_nota_fiscal = nf.id_nota_fiscal and inf.codigo_produto = pro.codigo_produto
+          join orbex_nfe.item_nota inf on inf.id_nota_fiscal = nf.id_nota_fiscal
+          join orbex_ven.produto pro on pro.codigo_produto = inf.codigo_produto
           join orbex_mat.nota_saida ns on ns.id_nota_fiscal = nf.id_nota_fiscal
           join orbex_ven.pedido pd on pd.sequencial_pedido = ns.sequencial_pedido
           join orbex_fin.cliente c on c.codigo_cliente = ns.codigo_cliente
@@ -54,6 +53,10 @@ select t.tipo_registro,
            and cp.operacao in ('V', 'B', 'O')
            and nf.situacao in ('A', 'C')
            and nf.data_emissao between :data_inicial and :data_final
+           and exists (select 1
+                         from orbex_ven.produto_neogrid pr
+                        where pr.id_integracao_neogrid = i.id_integracao_neogrid
+                          and pr.sequencial_produto = pro.sequencial_produto)
         union all
         select 'V' tipo_registro,
                orbex.so_numero(c.cgc) cnpj_cliente,
@@ -77,10 +80,9 @@ select t.tipo_registro,
           join orbex_mat.fornecedor f on f.codigo_fornecedor = i.codigo_fornecedor
           join orbex_ven.parametros p on p.codigo_empresa = i.codigo_empresa
           join orbex_fis.empresa e on e.codigo_empresa = i.codigo_empresa
-          join orbex_ven.produto_neogrid pr on pr.id_integracao_neogrid = i.id_integracao_neogrid
-          join orbex_ven.produto pro on pro.sequencial_produto = pr.sequencial_produto
           join orbex_nfe.nota_fiscal nf on nf.codigo_empresa = i.codigo_empresa
-          join orbex_nfe.item_nota inf on inf.id_nota_fiscal = nf.id_nota_fiscal and inf.codigo_produto = pro.codigo_produto
+          join orbex_nfe.item_nota inf on inf.id_nota_fiscal = nf.id_nota_fiscal
+          join orbex_ven.produto pro on pro.codigo_produto = inf.codigo_produto
           join orbex_mat.nota_entrada ne on ne.id_nota_fiscal = nf.id_nota_fiscal
           join orbex_mat.categoria_nota_entrada ct on ct.sequencial_categoria_entrada = ne.sequencial_categoria_entrada
           join orbex_ven.boletim_ocorrencia_dev bo on bo.sequencial_nota_entrada = ne.sequencial_nota_entrada
@@ -89,7 +91,11 @@ select t.tipo_registro,
           join orbex_fin.representante r on r.codigo_representante = pd.codigo_representante
          where i.id_integracao_neogrid = :id_integracao_neogrid
            and nf.situacao = 'A'
-           and nf.data_emissao between :data_inicial and :data_final) t
+           and nf.data_emissao between :data_inicial and :data_final
+           and exists (select 1
+                         from orbex_ven.produto_neogrid pr
+                        where pr.id_integracao_neogrid = i.id_integracao_neogrid
+                          and pr.sequencial_produto = pro.sequencial_produto)) t
  group by t.tipo_registro, t.cnpj_cliente, t.razao_social, t.nome_fantasia, t.pais, t.regiao, t.estado,
           t.cidade, t.bairro, t.endereco, t.grupo_rede, t.classificacao_cliente, t.data_cadastro, t.cep,
           t.contato, t.status

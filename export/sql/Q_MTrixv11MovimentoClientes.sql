@@ -70,9 +70,10 @@ select g.tipo_registro tipo_registro,
                   left join orbex_ven.setor_entrega se on se.id_setor_entrega = c.id_setor_entrega
                   left join orbex_fin.tipo_cliente tc on tc.sequencial_tipo_cliente = c.sequencial_tipo_cliente
                  where i.id_integracao_neogrid = :id_integracao_neogrid
-                   and pro.sequencial_produto in (select pn.sequencial_produto
-                                                    from orbex_ven.produto_neogrid pn
-                                                   where pn.id_integracao_neogrid = :id_integracao_neogrid)
+                   and exists (select 1
+                                 from orbex_ven.produto_neogrid pn
+                                where pn.id_integracao_neogrid = i.id_integracao_neogrid
+                                  and pn.sequencial_produto = pro.sequencial_produto)
                    and cp.operacao in ('V', 'B', 'O')
                    and nf.data_emissao between :data_inicial and :data_final
                    and nf.situacao in ('A', 'C')
@@ -110,9 +111,10 @@ select g.tipo_registro tipo_registro,
                   left join orbex_ven.setor_entrega se on se.id_setor_entrega = c.id_setor_entrega
                   left join orbex_fin.tipo_cliente tc on tc.sequencial_tipo_cliente = c.sequencial_tipo_cliente
                  where i.id_integracao_neogrid = :id_integracao_neogrid
-                   and pro.sequencial_produto in (select pn.sequencial_produto
-                                                    from orbex_ven.produto_neogrid pn
-                                                   where pn.id_integracao_neogrid = :id_integracao_neogrid)
+                   and exists (select 1
+                                 from orbex_ven.produto_neogrid pn
+                                where pn.id_integracao_neogrid = i.id_integracao_neogrid
+                                  and pn.sequencial_produto = pro.sequencial_produto)
                    and nf.data_emissao between :data_inicial and :data_final
                    and nf.situacao = 'A') t
          group by t.tipo_registro, t.cnpj_cliente, t.razao_social, t.nome_fantasia, t.estado, t.cidade, t.bairro,

@@ -21,16 +21,17 @@ select 'D' tipo_registro,
                nvl(nvl(equipe_venda.nome_supervisor, equipe_venda.nome_gerente), r.razao_social) nome_supervisor,
                r.codigo_representante codigo_representante,
                r.razao_social nome_representante,
-               row_number() over (partition by c.codigo_cliente
-                                  order by c.codigo_cliente, nf.data_emissao desc) ultima_venda
+               -- The note's customer key, not the customer table's: a window on
+               -- the latter lets a planner walk every customer and search the
+               -- period's invoices for each.
+               row_number() over (partition by ns.codigo_cliente
+                                  order by ns.codigo_cliente, nf.data_emissao desc) ultima_venda
           from orbex_ven.integracao_neogrid i
           join orbex_mat.fornecedor f on f.codigo_fornecedor = i.codigo_fornecedor
           join orbex_ven.parametros p on p.codigo_empresa = i.codigo_empresa
-          join orbex_ven.produto_neogrid pr on pr.id_integracao_neogrid = i.id_integracao_neogrid
-          join orbex_ven.produto pro on pro.sequencial_produto = pr.sequencial_produto
           join orbex_nfe.nota_fiscal nf on nf.codigo_empresa = i.codigo_empresa
           join orbex_nfe.item_nota inf on inf.id_nota_fiscal = nf.id_nota_fiscal
-                                       and inf.codigo_produto = pro.codigo_produto
+          join orbex_ven.produto pro on pro.codigo_produto = inf.codigo_produto
           join orbex_mat.nota_saida ns on ns.id_nota_fiscal = nf.id_nota_fiscal
           join orbex_ven.pedido pd on pd.sequencial_pedido = ns.sequencial_pedido
           join orbex_fin.cliente c on c.codigo_cliente = ns.codigo_cliente
@@ -60,6 +61,10 @@ select 'D' tipo_registro,
          where i.id_integracao_neogrid = :id_integracao_neogrid
            and cp.operacao in ('V', 'B', 'O')
            and nf.situacao in ('A', 'C')
-           and nf.data_emissao between add_months(:data_final, -3) and :data_final) t
+           and nf.data_emissao between add_months(:data_final, -3) and :data_final
+           and exists (select 1
+                         from orbex_ven.produto_neogrid pr
+                        where pr.id_integracao_neogrid = i.id_integracao_neogrid
+                          and pr.sequencial_produto = pro.sequencial_produto)) t
  where t.ultima_venda = 1
  order by t.codigo_cliente, t.data_emissao

@@ -55,9 +55,10 @@ select 'D' tipo_registro,
           join orbex_fin.representante r on r.codigo_representante = pd.codigo_representante
           join orbex_fis.empresa e on e.codigo_empresa = nf.codigo_empresa
          where i.id_integracao_neogrid = :id_integracao_neogrid
-           and pro.sequencial_produto in (select pn.sequencial_produto
-                                            from orbex_ven.produto_neogrid pn
-                                           where pn.id_integracao_neogrid = :id_integracao_neogrid)
+           and exists (select 1
+                         from orbex_ven.produto_neogrid pn
+                        where pn.id_integracao_neogrid = i.id_integracao_neogrid
+                          and pn.sequencial_produto = pro.sequencial_produto)
            and cp.operacao in ('V', 'B', 'O')
            and nf.situacao in ('A')
            and nf.data_emissao between :data_inicial and :data_final
@@ -94,9 +95,10 @@ select 'D' tipo_registro,
           join orbex_fis.empresa e on e.codigo_empresa = i.codigo_empresa
           join orbex_ven.categoria_pedido cp on cp.sequencial_categoria_pedido = pd.sequencial_categoria_pedido
          where i.id_integracao_neogrid = :id_integracao_neogrid
-           and pro.sequencial_produto in (select pn.sequencial_produto
-                                            from orbex_ven.produto_neogrid pn
-                                           where pn.id_integracao_neogrid = :id_integracao_neogrid)
+           and exists (select 1
+                         from orbex_ven.produto_neogrid pn
+                        where pn.id_integracao_neogrid = i.id_integracao_neogrid
+                          and pn.sequencial_produto = pro.sequencial_produto)
            and nf.situacao = 'A'
            and nf.data_emissao between :data_inicial and :data_final
          group by e.cgc, f.cgc, pro.codigo_produto, pro.sequencial_produto, inf.quantidade, inf.total_item,

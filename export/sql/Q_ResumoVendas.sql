@@ -24,7 +24,7 @@ select s.operacao,
                        orbex.so_numero(f.cgc) cnpj_fornecedor,
                        nvl((select min(pean.codigo_ean)
                               from orbex_ven.produto_ean pean
-                             where pean.sequencial_produto = pr.sequencial_produto
+                             where pean.sequencial_produto = pro.sequencial_produto
                                and pean.codigo_empresa = e.codigo_empresa
                                and pean.padrao in ('13', '14')), pro.codigo_produto) numero_cod_barras,
                        null numero_lote,
@@ -50,10 +50,9 @@ select s.operacao,
                   join orbex_mat.fornecedor f on f.codigo_fornecedor = i.codigo_fornecedor
                   join orbex_ven.parametros p on p.codigo_empresa = i.codigo_empresa
                   join orbex_fis.empresa e on e.codigo_empresa = i.codigo_empresa
-                  join orbex_ven.produto_neogrid pr on pr.id_integracao_neogrid = i.id_integracao_neogrid
-                  join orbex_ven.produto pro on pro.sequencial_produto = pr.sequencial_produto
                   join orbex_nfe.nota_fiscal nf on nf.codigo_empresa = i.codigo_empresa
-                  join orbex_nfe.item_nota inf on inf.id_nota_fiscal = nf.id_nota_fiscal and inf.codigo_produto = pro.codigo_produto
+                  join orbex_nfe.item_nota inf on inf.id_nota_fiscal = nf.id_nota_fiscal
+                  join orbex_ven.produto pro on pro.codigo_produto = inf.codigo_produto
                   join orbex_mat.nota_saida ns on ns.id_nota_fiscal = nf.id_nota_fiscal
                   join orbex_ven.pedido pd on pd.sequencial_pedido = ns.sequencial_pedido
                   join orbex_fin.cliente c on c.codigo_cliente = ns.codigo_cliente
@@ -63,13 +62,17 @@ select s.operacao,
                    and cp.operacao in ('V', 'B', 'O')
                    and nf.situacao in ('A', 'C')
                    and nf.data_emissao between :data_inicial and :data_final
+                   and exists (select 1
+                                 from orbex_ven.produto_neogrid pr
+                                where pr.id_integracao_neogrid = i.id_integracao_neogrid
+                                  and pr.sequencial_produto = pro.sequencial_produto)
                 union all
                 select 'V' tipo_registro,
                        orbex.so_numero(e.cgc) cnpj_empresa,
                        orbex.so_numero(f.cgc) cnpj_fornecedor,
                        nvl((select min(pean.codigo_ean)
                               from orbex_ven.produto_ean pean
-                             where pean.sequencial_produto = pr.sequencial_produto
+                             where pean.sequencial_produto = pro.sequencial_produto
                                and pean.codigo_empresa = e.codigo_empresa
                                and pean.padrao in ('13', '14')), pro.codigo_produto) numero_cod_barras,
                        null numero_lote,
@@ -93,10 +96,9 @@ select s.operacao,
                   join orbex_mat.fornecedor f on f.codigo_fornecedor = i.codigo_fornecedor
                   join orbex_ven.parametros p on p.codigo_empresa = i.codigo_empresa
                   join orbex_fis.empresa e on e.codigo_empresa = i.codigo_empresa
-                  join orbex_ven.produto_neogrid pr on pr.id_integracao_neogrid = i.id_integracao_neogrid
-                  join orbex_ven.produto pro on pro.sequencial_produto = pr.sequencial_produto
                   join orbex_nfe.nota_fiscal nf on nf.codigo_empresa = i.codigo_empresa
-                  join orbex_nfe.item_nota inf on inf.id_nota_fiscal = nf.id_nota_fiscal and inf.codigo_produto = pro.codigo_produto
+                  join orbex_nfe.item_nota inf on inf.id_nota_fiscal = nf.id_nota_fiscal
+                  join orbex_ven.produto pro on pro.codigo_produto = inf.codigo_produto
                   join orbex_mat.nota_entrada ne on ne.id_nota_fiscal = nf.id_nota_fiscal
                   join orbex_mat.categoria_nota_entrada ct on ct.sequencial_categoria_entrada = ne.sequencial_categoria_entrada
                   join orbex_ven.boletim_ocorrencia_dev bo on bo.sequencial_nota_entrada = ne.sequencial_nota_entrada
@@ -106,7 +108,11 @@ select s.operacao,
                  where i.id_integracao_neogrid = :id_integracao_neogrid
                    and nf.situacao = 'A'
                    and nf.data_emissao between :data_inicial and :data_final
-                 group by e.cgc, f.cgc, pro.codigo_produto, pr.sequencial_produto, inf.quantidade, inf.total_item,
+                   and exists (select 1
+                                 from orbex_ven.produto_neogrid pr
+                                where pr.id_integracao_neogrid = i.id_integracao_neogrid
+                                  and pr.sequencial_produto = pro.sequencial_produto)
+                 group by e.cgc, f.cgc, pro.codigo_produto, pro.sequencial_produto, inf.quantidade, inf.total_item,
                           nf.numero_documento, nf.data_emissao, inf.cfop, c.tipo_pessoa, c.cgc, c.razao_social,
                           nf.cep_dest, e.codigo_empresa) z
          group by z.tipo_transacao) s

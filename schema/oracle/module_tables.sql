@@ -48,7 +48,8 @@ CREATE TABLE orbex_ven.historico_neogrid (
     REFERENCES orbex_ven.integracao_neogrid (id_integracao_neogrid)
 );
 
-CREATE INDEX orbex_ven.ix_produto_neogrid_integracao ON orbex_ven.produto_neogrid (id_integracao_neogrid);
+-- The sales queries test each invoice item's product against the integration.
+CREATE INDEX orbex_ven.ix_produto_neogrid_integracao ON orbex_ven.produto_neogrid (id_integracao_neogrid, sequencial_produto);
 CREATE INDEX orbex_ven.ix_integracao_filiais_integr ON orbex_ven.integracao_neogrid_filiais (id_integracao_neogrid);
 CREATE INDEX orbex_ven.ix_historico_neogrid_integr ON orbex_ven.historico_neogrid (id_integracao_neogrid);
 

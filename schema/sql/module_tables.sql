@@ -37,6 +37,7 @@ CREATE TABLE orbex_ven.historico_neogrid (
   mensagem_integracao ${clob}
 );
 
-CREATE INDEX ix_produto_neogrid_integracao ON orbex_ven.produto_neogrid (id_integracao_neogrid);
+-- The sales queries test each invoice item's product against the integration.
+CREATE INDEX ix_produto_neogrid_integracao ON orbex_ven.produto_neogrid (id_integracao_neogrid, sequencial_produto);
 CREATE INDEX ix_integracao_filiais_integracao ON orbex_ven.integracao_neogrid_filiais (id_integracao_neogrid);
 CREATE INDEX ix_historico_neogrid_integracao ON orbex_ven.historico_neogrid (id_integracao_neogrid);

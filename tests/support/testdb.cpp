@@ -2,6 +2,7 @@
 #include "data/compat.h"
 #include "data/dberror.h"
 #include "schema/erpschema.h"
+#include "schema/sqlite_host_functions.h"
 #include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QSqlError>
@@ -51,6 +52,7 @@ bool TestDb::available()
 
 TestDb::TestDb(Content content)
 {
+    installSqliteHostFunctions();
     if (backend() == Backend::SQLite) {
         m_dir = std::make_unique<QTemporaryDir>();
         m_server = QStringLiteral("sqlite:") + m_dir->path();

@@ -3,10 +3,12 @@
 #include "export/exportrun.h"
 #include "export/folderlock.h"
 #include "export/integracaoneogriddatamodule.h"
+#include "schema/sqlite_host_functions.h"
 #include "session/global_library.h"
 #include "tools/neogrid-export/period.h"
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTextStream>
 #include <cstdio>
@@ -38,6 +40,7 @@ const char *helpText =
     "                      previous-month, current-month (to yesterday),\n"
     "                      previous-week (Monday to Sunday)\n"
     "  --summary           also write the NeoGrid sell-out summary (SELLOUTALL)\n"
+    "  --timings           print the seconds each file took to stderr\n"
     "  --lock-wait SECONDS how long to wait for an output folder that another\n"
     "                      run is writing (default 30, or ORBEX_FOLDER_LOCK_WAIT);\n"
     "                      then that integration fails\n"
@@ -50,16 +53,23 @@ const char *helpText =
 class CliReporter : public RunReporter
 {
 public:
-    explicit CliReporter(QTextStream &out) : m_out(out), m_progress(::isatty(STDERR_FILENO)) {}
+    CliReporter(QTextStream &out, bool timings)
+        : m_out(out), m_progress(::isatty(STDERR_FILENO)), m_timings(timings)
+    {
+    }
 
     void integrationStarted(const IntegrationOutcome &o) override
     {
+        m_clock.start();
         if (m_progress)
             std::fprintf(stderr, "Exporting integration %d (company %d, layout %s)...\n", o.id, o.company,
                          qPrintable(o.layout.isEmpty() ? QStringLiteral("-") : o.layout));
     }
     void fileWritten(const IntegrationOutcome &, const GeneratedFile &f) override
     {
+        // A file's time runs from the end of the one before it.
+        if (m_timings)
+            std::fprintf(stderr, "time %s %.3f\n", qPrintable(f.fileName), m_clock.restart() / 1000.0);
         if (m_progress)
             std::fprintf(stderr, "  %s\n", qPrintable(f.fileName));
     }
@@ -82,6 +92,8 @@ public:
 private:
     QTextStream &m_out;
     bool m_progress;
+    bool m_timings;
+    QElapsedTimer m_clock;
 };
 
 int usageError(const QString &message)
@@ -106,6 +118,7 @@ int main(int argc, char **argv)
     p.addOption({QStringLiteral("to"), {}, QStringLiteral("date")});
     p.addOption({QStringLiteral("period"), {}, QStringLiteral("name")});
     p.addOption({QStringLiteral("summary"), {}});
+    p.addOption({QStringLiteral("timings"), {}});
     p.addOption({QStringLiteral("lock-wait"), {}, QStringLiteral("seconds")});
     p.addOption({{QStringLiteral("h"), QStringLiteral("help")}, {}});
     if (!p.parse(app.arguments()))
@@ -148,6 +161,7 @@ int main(int argc, char **argv)
     }
 
     QTextStream out(stdout);
+    installSqliteHostFunctions();
     TGlobal_Library session;
     Global_Library = &session;
     Connection &c = session.DBXConnection;
@@ -164,7 +178,7 @@ int main(int argc, char **argv)
         return BadUsage;
     }
 
-    CliReporter reporter(out);
+    CliReporter reporter(out, p.isSet(QStringLiteral("timings")));
     RunOutcome run;
     try {
         TF_IntegracaoNeoGridDataModule dm(c);

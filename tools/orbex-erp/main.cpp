@@ -4,6 +4,7 @@
 #include "data/dberror.h"
 #include "schema/demodata.h"
 #include "schema/erpschema.h"
+#include "schema/sqlite_host_functions.h"
 #include "session/settings.h"
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -96,6 +97,7 @@ QString defaultOutput(const QString &server)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    installSqliteHostFunctions();
     QCoreApplication::setApplicationName(QStringLiteral("orbex-erp"));
 
     QCommandLineParser parser;
