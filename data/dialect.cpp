@@ -94,6 +94,14 @@ void SqliteDialect::prepareSession(QSqlDatabase &db) const
         const QString file = QDir(m_folder).filePath(schema + QLatin1String(".db"));
         run(db, QStringLiteral("ATTACH DATABASE %1 AS %2").arg(sqlQuoted(file), schema));
     }
+    // A page cache per schema that holds a period's invoices across the
+    // export's queries, which read them several times; a fixed size keeps the
+    // memory flat however large the database. No memory-mapped I/O: its pages
+    // count as resident and grow with the files.
+    for (const QString &schema : schemas()) {
+        const int kib = schema == QLatin1String("orbex_nfe") ? 32768 : 8192;
+        run(db, QStringLiteral("PRAGMA %1.cache_size = -%2").arg(schema).arg(kib));
+    }
 }
 
 QVariant SqliteDialect::bindValue(ParamType type, const QVariant &value) const

@@ -152,10 +152,18 @@ bool Field::isNumeric() const
 
 QString Field::asString() const
 {
+    return asString(nullptr);
+}
+
+QString Field::asString(bool *numeric) const
+{
     const QVariant v = value();
+    const bool isNumber = !v.isNull() && (isNumericVariant(v) || (m_numericColumn && v.typeId() == QMetaType::QString));
+    if (numeric)
+        *numeric = isNumber;
     if (v.isNull())
         return QString();
-    if (isNumeric())
+    if (isNumber)
         return numberText(v);
     if (v.typeId() == QMetaType::QDate)
         return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));

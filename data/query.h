@@ -54,6 +54,8 @@ public:
     QVariant value() const;
     bool isNull() const;
     QString asString() const;      // null as empty; numbers in plain decimal text
+    // The same, reading the value once and telling whether it is a number.
+    QString asString(bool *numeric) const;
     qint32 asInteger() const;      // null as 0
     qint64 asLargeInt() const;
     double asFloat() const;        // null as 0

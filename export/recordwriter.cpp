@@ -3,16 +3,27 @@
 #include "export/exportfile.h"
 #include <QLocale>
 
+namespace {
+// One read of the value per field: the files have millions of them.
+void appendFieldText(QString &line, const Field &field, QStringView decimalPoint)
+{
+    bool numeric = false;
+    const QString text = field.asString(&numeric);
+    const qsizetype dot = numeric ? text.indexOf(u'.') : -1;
+    if (dot < 0) {
+        line += text;
+    } else {
+        line += QStringView(text).first(dot);
+        line += decimalPoint;
+        line += QStringView(text).sliced(dot + 1);
+    }
+}
+}
+
 QString fieldText(const Field &field)
 {
-    if (field.isNull())
-        return QString();
-    QString text = field.asString();
-    if (field.isNumeric()) {
-        const qsizetype dot = text.indexOf(u'.');
-        if (dot >= 0)
-            text.replace(dot, 1, QLocale().decimalPoint());
-    }
+    QString text;
+    appendFieldText(text, field, QLocale().decimalPoint());
     return text;
 }
 
@@ -20,13 +31,14 @@ namespace {
 void addRows(Query &query, ExportFile &lines, QStringView separator)
 {
     const int n = query.fieldCount();
+    const QString decimalPoint = QLocale().decimalPoint();
     QString line;
     while (!query.eof()) {
         line.clear();
         for (int i = 0; i < n; ++i) {
             if (i > 0)
                 line += separator;
-            line += fieldText(query.field(i));
+            appendFieldText(line, query.field(i), decimalPoint);
         }
         lines.addLine(line);
         query.next();
