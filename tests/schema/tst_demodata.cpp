@@ -1,9 +1,11 @@
 // The demo data keeps covering the cases the export must handle, places one
 // folder per integration under the output folder and is the same for a seed.
 #include "data/query.h"
+#include "schema/democatalog.h"
 #include "schema/demodata.h"
 #include "schema/erpschema.h"
 #include "testdb.h"
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -168,6 +170,45 @@ private slots:
     {
         QFETCH(QString, sql);
         QVERIFY2(count(m_db->admin(), sql) > 0, qPrintable(sql));
+    }
+
+    // Small scales keep the fixed catalogue (the other tests' numbers rest on
+    // it); large ones add a programme's products to integrations 1 and 2.
+    void catalogueGrowsWithTheScale_data()
+    {
+        QTest::addColumn<int>("scale");
+        QTest::addColumn<int>("products");
+        QTest::addColumn<int>("enabled1");
+        QTest::addColumn<int>("enabled2");
+        QTest::newRow("scale 1: fixed") << 1 << 27 << 13 << 7;
+        QTest::newRow("scale 9: fixed") << 9 << 27 << 13 << 7;
+        QTest::newRow("scale 10: grows") << 10 << 77 << 26 << 20;
+        QTest::newRow("scale 400: about 2,000") << 400 << 2027 << 513 << 507;
+    }
+    void catalogueGrowsWithTheScale()
+    {
+        QFETCH(int, scale);
+        QFETCH(int, products);
+        QFETCH(int, enabled1);
+        QFETCH(int, enabled2);
+        const DemoCatalog::Catalogue catalogue(scale);
+        QCOMPARE(int(catalogue.products().size()), products);
+        QSet<QByteArray> codes;
+        for (const DemoCatalog::Product &p : catalogue.products()) {
+            QCOMPARE(&catalogue.product(p.sequencial), &p);
+            codes.insert(QByteArray(p.code));
+        }
+        // A code shared by two products would double their items in every sales file.
+        QCOMPARE(int(codes.size()), products);
+        const auto integrations = DemoCatalog::integrations();
+        QCOMPARE(int(catalogue.enabled(integrations[0]).size()), enabled1);
+        QCOMPARE(int(catalogue.enabled(integrations[1]).size()), enabled2);
+        for (const DemoCatalog::Integration &in : integrations) {
+            const auto enabled = catalogue.enabled(in);
+            QCOMPARE(int(QSet<int>(enabled.begin(), enabled.end()).size()), int(enabled.size()));
+            for (int seq : enabled)
+                QCOMPARE(catalogue.product(seq).sequencial, seq);
+        }
     }
 
     void integrationFolders()
