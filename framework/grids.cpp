@@ -4,11 +4,45 @@
 #include "framework/datasource.h"
 #include "framework/formparts.h"
 #include <QHeaderView>
+#include <QStyledItemDelegate>
+
+namespace {
+bool isNumberType(DataType t)
+{
+    switch (t) {
+    case DataType::SByte: case DataType::Int16: case DataType::Int32: case DataType::Int64:
+    case DataType::Double: case DataType::Bcd: case DataType::FmtBcd:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Numbers right-aligned, as a business grid shows them.
+class CellDelegate : public QStyledItemDelegate
+{
+public:
+    explicit CellDelegate(DataGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        Query *q = m_grid->dataSet();
+        if (q && q->active() && index.column() < q->fieldCount() && isNumberType(q->field(index.column()).dataType()))
+            option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+    }
+
+private:
+    DataGrid *m_grid;
+};
+}
 
 DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
 {
     m_model = new QueryModel(nullptr, false, this);
     setModel(m_model);
+    setItemDelegate(new CellDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setAlternatingRowColors(false);
