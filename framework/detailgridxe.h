@@ -49,4 +49,11 @@ protected:
     bool editing() const;
     // Tells the data sources of MainTable that its row or state changed.
     void notifyMainTable();
+
+    // The entry operations' last step, run however the screen closes.
+    struct DiscardUnsaved
+    {
+        TCF_DetailGridXE *form;
+        ~DiscardUnsaved();
+    };
 };
