@@ -84,21 +84,28 @@ void TCF_DetailGridXE::AlteraRegistro(Query &MTable)
     exec();
 }
 
+Query &TCF_DetailGridXE::table() const
+{
+    if (!MainTable)
+        throw DbError(QStringLiteral("edit"), QStringLiteral("The screen has no query to edit"));
+    return *MainTable;
+}
+
 void TCF_DetailGridXE::Novo()
 {
-    MainTable->insert();
+    table().insert();
     notifyMainTable();
 }
 
 void TCF_DetailGridXE::Altera()
 {
-    MainTable->edit();
+    table().edit();
     notifyMainTable();
 }
 
 void TCF_DetailGridXE::Grava()
 {
-    Connection *c = MainTable->connection();
+    Connection *c = table().connection();
     if (!c)
         throw DbError(QStringLiteral("store"), QStringLiteral("Query has no connection"));
     c->ensureOpen();
@@ -126,7 +133,7 @@ void TCF_DetailGridXE::Grava()
 
 void TCF_DetailGridXE::Cancela()
 {
-    MainTable->cancelUpdates();
+    table().cancelUpdates();
     notifyMainTable();
 }
 

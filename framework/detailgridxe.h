@@ -43,6 +43,8 @@ public:
     void FormKeyPress(QObject *Sender, QChar &Key) override;
 
 protected:
+    // MainTable, or an error when no entry operation set it.
+    Query &table() const;
     // Reads NO_Insert, NO_Update and NO_Delete through a temporary query.
     void readRestrictions();
     // The caller's query is in insert or edit state.

@@ -36,11 +36,28 @@ protected:
 private:
     DataGrid *m_grid;
 };
+
+// Column titles from the grid's captions.
+class GridModel : public QueryModel
+{
+public:
+    GridModel(DataGrid *grid, bool editable) : QueryModel(grid->dataSet(), editable, grid), m_grid(grid) {}
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        QVariant v = QueryModel::headerData(section, orientation, role);
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && v.isValid())
+            return m_grid->fieldCaption(v.toString());
+        return v;
+    }
+
+private:
+    DataGrid *m_grid;
+};
 }
 
 DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
 {
-    m_model = new QueryModel(nullptr, false, this);
+    m_model = new GridModel(this, false);
     setModel(m_model);
     setItemDelegate(new CellDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -82,7 +99,7 @@ void DataGrid::setReadOnly(bool readOnly)
         return;
     m_readOnly = readOnly;
     QueryModel *old = m_model;
-    m_model = new QueryModel(dataSet(), !readOnly, this);
+    m_model = new GridModel(this, !readOnly);
     setModel(m_model);
     delete old;
     setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
@@ -126,6 +143,24 @@ void DataGrid::applyHiddenFields()
     }
 }
 
+void DataGrid::setFieldCaption(const QString &fieldName, const QString &caption)
+{
+    m_captions.insert(fieldName.toUpper(), caption);
+    if (m_model->columnCount() > 0)
+        emit m_model->headerDataChanged(Qt::Horizontal, 0, m_model->columnCount() - 1);
+}
+
+QString DataGrid::fieldCaption(const QString &fieldName) const
+{
+    return m_captions.value(fieldName.toUpper(), fieldName);
+}
+
+void DataGrid::setFieldWidth(const QString &fieldName, int width)
+{
+    m_widths.insert(fieldName.toUpper(), width);
+    reload();
+}
+
 int DataGrid::selectedIndex() const
 {
     return currentIndex().isValid() ? currentIndex().column() : 0;
@@ -148,9 +183,18 @@ void DataGrid::reload()
     m_model->setQuery(dataSet());
     applyHiddenFields();
     const QFontMetrics fm(font());
-    for (int c = 0; c < m_model->columnCount(); ++c) {
+    int lastVisible = m_model->columnCount() - 1;
+    while (lastVisible > 0 && isColumnHidden(lastVisible))
+        --lastVisible;
+    // The last column takes the rest of the width.
+    for (int c = 0; c < lastVisible; ++c) {
         if (isColumnHidden(c))
             continue;
+        const int fixed = m_widths.value(dataSet()->field(c).fieldName().toUpper(), -1);
+        if (fixed >= 0) {
+            setColumnWidth(c, fixed);
+            continue;
+        }
         resizeColumnToContents(c);
         setColumnWidth(c, qBound(fm.horizontalAdvance(QLatin1Char('0')) * 6, columnWidth(c) + 8, 320));
     }

@@ -83,6 +83,12 @@ public:
         dsMainTable->setDataSet(&MainTable);
         dsEmpresa->setDataSet(&qryEmpresa);
         grid->setDataSource(dsMainTable);
+        const char *captions[][2] = {{"ID_INTEGRACAO_NEOGRID", "Código"}, {"CODIGO_EMPRESA", "Empresa"},
+                                     {"CODIGO_FORNECEDOR", "Fornecedor"}, {"RAZAO_SOCIAL_FORNECEDOR", "Razão Social"},
+                                     {"LAYOUT_INTEGRACAO", "Layout"}, {"SIGLA_NOME_ARQUIVO", "Sigla"},
+                                     {"ATIVO", "Ativo"}, {"INTEGRACAO_NEOGRID_CAMINHO", "Pasta"}};
+        for (const auto &c : captions)
+            grid->setFieldCaption(QString::fromLatin1(c[0]), QString::fromUtf8(c[1]));
         MainTable.setSql(QString::fromLatin1(kIntegrations));
     }
     void FormCreate(QObject *Sender) override
@@ -163,7 +169,7 @@ void run(const QString &server, const QString &user)
         "  from orbex_mat.fornecedor");
     QTimer::singleShot(0, &lookup, [&] {
         save(&lookup, QStringLiteral("TF_PesquisaGlobalXE"));
-        lookup.Word_Search->setText(QStringLiteral("a"));
+        lookup.Word_Search->setText(QStringLiteral("higiene"));
         lookup.ComboBox2->setCurrentIndex(2);
         runHandler(&lookup, [&] { lookup.B_LocalizaClick(lookup.B_Localiza); });
         save(&lookup, QStringLiteral("TF_PesquisaGlobalXE_pesquisa"));
