@@ -1,7 +1,9 @@
 #include "framework/grids.h"
 #include "data/query.h"
+#include "data/numbertext.h"
 #include "data/querymodel.h"
 #include "framework/datasource.h"
+#include "framework/errordisplay.h"
 #include "framework/formparts.h"
 #include <QHeaderView>
 #include <QStyledItemDelegate>
@@ -37,11 +39,63 @@ private:
     DataGrid *m_grid;
 };
 
-// Column titles from the grid's captions.
+bool sameText(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    if (isNumericVariant(a) || isNumericVariant(b))
+        return numberText(a) == numberText(b);
+    return a.toString() == b.toString();
+}
+
+// Column titles from the grid's captions; check-box fields.
 class GridModel : public QueryModel
 {
 public:
     GridModel(DataGrid *grid, bool editable) : QueryModel(grid->dataSet(), editable, grid), m_grid(grid) {}
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (const DataGrid::CheckBoxField *box = m_grid->checkBoxField(index.column())) {
+            if (role == Qt::CheckStateRole) {
+                const QVariant v = QueryModel::data(index, Qt::EditRole);
+                return sameText(v, box->checked) ? Qt::Checked : Qt::Unchecked;
+            }
+            if (role == Qt::DisplayRole)
+                return QVariant();
+        }
+        return QueryModel::data(index, role);
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        Qt::ItemFlags f = QueryModel::flags(index);
+        if (m_grid->checkBoxField(index.column()) && (f & Qt::ItemIsEditable))
+            f = (f & ~Qt::ItemIsEditable) | Qt::ItemIsUserCheckable;
+        return f;
+    }
+    // A cell edit posts into the dataset; what that raises is shown, not thrown
+    // through the view's event handling.
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override
+    {
+        bool done = false;
+        Query *q = m_grid->dataSet();
+        const bool browsing = q && q->state() == Query::State::Browse;
+        runHandler(m_grid->window(), [&] {
+            const DataGrid::CheckBoxField *box = m_grid->checkBoxField(index.column());
+            if (box && role == Qt::CheckStateRole && !m_grid->isReadOnly()) {
+                const bool on = value.toInt() == Qt::Checked;
+                done = QueryModel::setData(index, on ? box->checked : box->unchecked, Qt::EditRole);
+                if (done)
+                    emit dataChanged(index, index, {Qt::CheckStateRole});
+            } else {
+                done = QueryModel::setData(index, value, role);
+            }
+        });
+        if (browsing && q->state() != Query::State::Browse)
+            q->cancel();   // a failed post leaves no half-edited row behind
+        if (q)
+            TDataSource::notifyRecordChanged(q);
+        return done;
+    }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
         QVariant v = QueryModel::headerData(section, orientation, role);
@@ -159,6 +213,21 @@ void DataGrid::setFieldWidth(const QString &fieldName, int width)
 {
     m_widths.insert(fieldName.toUpper(), width);
     reload();
+}
+
+void DataGrid::setCheckBoxField(const QString &fieldName, const QVariant &checkedValue, const QVariant &uncheckedValue)
+{
+    m_checkBoxes.insert(fieldName.toUpper(), CheckBoxField{checkedValue, uncheckedValue});
+    reload();
+}
+
+const DataGrid::CheckBoxField *DataGrid::checkBoxField(int column) const
+{
+    Query *q = dataSet();
+    if (m_checkBoxes.isEmpty() || !q || !q->active() || column < 0 || column >= q->fieldCount())
+        return nullptr;
+    const auto it = m_checkBoxes.constFind(q->field(column).fieldName().toUpper());
+    return it == m_checkBoxes.constEnd() ? nullptr : &*it;
 }
 
 int DataGrid::selectedIndex() const

@@ -249,6 +249,41 @@ private slots:
         QVERIFY(form->isVisible());
     }
 
+    void gridCheckBoxAndCellEdits()
+    {
+        RecordingInteraction boxes;
+        m_ui->db.exec(QStringLiteral("create table orbex_ven.teste_grade (id numeric primary key, "
+                                     "nome varchar(20) not null, ativo numeric)"));
+        m_ui->db.exec(QStringLiteral("insert into orbex_ven.teste_grade values (1, 'um', 0)"));
+        Query q(&m_ui->main());
+        q.setCachedUpdates(true);
+        q.setSql(QStringLiteral("select id, nome, ativo from orbex_ven.teste_grade"));
+        q.open();
+        TDataSource source(nullptr, &q);
+        auto form = createForm<TCF_Global_FormXE>();
+        auto *grid = new TcxGrid(form->clientArea());
+        grid->resize(400, 200);
+        grid->setReadOnly(false);
+        grid->setDataSource(&source);
+        grid->setCheckBoxField(QStringLiteral("ativo"));
+        QVERIFY(activate(form.get()));
+        QCOMPARE(grid->model()->index(0, 2).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        QCOMPARE(grid->model()->index(0, 2).data().toString(), QString());
+
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, 2));
+        pressKey(Qt::Key_Space);
+        QCOMPARE(q.fieldByName(QStringLiteral("ATIVO")).asInteger(), 1);
+        QCOMPARE(q.state(), Query::State::Browse);
+        QCOMPARE(q.changeCount(), 1);
+
+        // A cell edit the dataset refuses is shown and leaves the row as it was.
+        QVERIFY(!grid->model()->setData(grid->model()->index(0, 1), QVariant(), Qt::EditRole));
+        QCOMPARE(boxes.texts(QStringLiteral("error")).size(), 1);
+        QCOMPARE(q.state(), Query::State::Browse);
+        QCOMPARE(q.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("um"));
+    }
+
     void handlerErrorIsShown_data()
     {
         QTest::addColumn<bool>("silent");
