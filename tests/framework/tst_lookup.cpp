@@ -340,6 +340,18 @@ private slots:
         QCOMPARE(v.toString(), QStringLiteral("Alfa Limpeza"));
     }
 
+    void doubleClickChooses()
+    {
+        const QVariant v = open([&] {
+            TDBGrid *g = lookup().DBGrid1;
+            const QRect cell = g->visualRect(g->model()->index(1, 1));
+            QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+            QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+        }, QString::fromUtf8(kSuppliers) + QStringLiteral(" where codigo_fornecedor in (2, 3)"), 1, 2, 1, pgSingle,
+           QStringLiteral("Código"));
+        QCOMPARE(v.toInt(), 3);
+    }
+
     void f3Searches()
     {
         const QVariant v = open([&] {
