@@ -8,6 +8,7 @@
 #include "framework/grids.h"
 #include "framework/pesquisaglobalxe.h"
 #include "framework/single_formxe.h"
+#include "schema/sqlite_host_functions.h"
 #include "session/global_library.h"
 #include <QComboBox>
 #include <QCommandLineParser>
@@ -190,6 +191,7 @@ void run(const QString &server, const QString &user)
 int main(int argc, char **argv)
 {
     OrbexApplication app(argc, argv);
+    installSqliteHostFunctions();
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Renders the base screens and the lookup dialog into PNG files."));
     parser.addHelpOption();
