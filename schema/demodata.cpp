@@ -609,6 +609,10 @@ DemoData::Summary DemoData::generate(Connection &c, int scale, quint32 seed, con
         for (const QString &s : ErpSchema::schemas())
             exec(c, QStringLiteral("PRAGMA %1.synchronous = OFF").arg(s));
     }
+    // Indexes are built once after the load: kept up to date row by row, an
+    // index in random order (items by product) makes the load grow faster
+    // than the data.
+    ErpSchema::dropHostIndexes(c);
     DemoRandom master(seed), people(seed ^ 0x5bd1e995u), movement(seed ^ 0x9e3779b9u);
     Summary sum;
     sum.firstDay = firstDay();
@@ -642,6 +646,7 @@ DemoData::Summary DemoData::generate(Connection &c, int scale, quint32 seed, con
     sum.invoices = m.saleCount();
     sum.returns = m.returnCount();
     sum.invoiceItems = m.itemCount();
+    ErpSchema::createHostIndexes(c);
     // Fresh planner statistics, as a live ERP database has: without them a
     // bulk-loaded PostgreSQL database gets nested-loop plans that grow with
     // the square of the data.

@@ -59,6 +59,22 @@ QString tableScript(const QString &resource, Backend backend)
     return sql;
 }
 
+// The CREATE INDEX statements of the host tables' script, for the backend.
+QStringList hostIndexStatements(Backend backend)
+{
+    QStringList out;
+    for (const QString &s : splitSqlScript(tableScript(QStringLiteral(":/schema/sql/host_tables.sql"), backend))) {
+        QStringList lines;
+        for (const QString &line : s.split(u'\n'))
+            if (!line.trimmed().startsWith(QLatin1String("--")) && !line.trimmed().isEmpty())
+                lines << line.trimmed();
+        const QString statement = lines.join(u' ');
+        if (statement.startsWith(QLatin1String("CREATE INDEX"), Qt::CaseInsensitive))
+            out << statement;
+    }
+    return out;
+}
+
 QString roleSalt()
 {
     QByteArray salt(16, Qt::Uninitialized);
@@ -119,6 +135,26 @@ void ErpSchema::drop(Connection &c)
             exec(c, sql);
     }
     t.commit();
+}
+
+void ErpSchema::dropHostIndexes(Connection &c)
+{
+    // PostgreSQL: CREATE INDEX name ON schema.table; SQLite: CREATE INDEX schema.name ON table.
+    static const QRegularExpression name(QStringLiteral(R"(CREATE INDEX (?:(\w+)\.)?(\w+) ON (?:(\w+)\.)?\w+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    for (const QString &s : hostIndexStatements(c.backend())) {
+        const auto m = name.match(s);
+        if (!m.hasMatch())
+            throw DbError(QString::fromLatin1(kOperation), QStringLiteral("Unexpected index statement"), s);
+        const QString schema = m.captured(1).isEmpty() ? m.captured(3) : m.captured(1);
+        exec(c, QStringLiteral("DROP INDEX %1.%2").arg(schema, m.captured(2)));
+    }
+}
+
+void ErpSchema::createHostIndexes(Connection &c)
+{
+    for (const QString &s : hostIndexStatements(c.backend()))
+        exec(c, s);
 }
 
 void ErpSchema::create(Connection &c, const QString &rolePassword)

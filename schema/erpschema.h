@@ -18,4 +18,8 @@ void create(Connection &c, const QString &rolePassword);
 bool isEmpty(Connection &c);
 // Removes every object of the ERP's schemas.
 void drop(Connection &c);
+// The host tables' secondary indexes: a bulk load drops them and builds them
+// again after, which is far cheaper than keeping them up to date row by row.
+void dropHostIndexes(Connection &c);
+void createHostIndexes(Connection &c);
 }
