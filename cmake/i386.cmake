@@ -9,6 +9,12 @@ set(CMAKE_LIBRARY_ARCHITECTURE i386-linux-gnu)
 set(CMAKE_C_COMPILER i686-linux-gnu-gcc)
 set(CMAKE_CXX_COMPILER i686-linux-gnu-g++)
 
+# Doubles in SSE2 registers, as on x86-64: the x87 unit's 80-bit
+# intermediates round differently, and export files must not depend on the
+# build (data/numbertext.cpp checks this). Every x86 CPU since 2003 has SSE2.
+set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
+
 # Libraries and headers come from the i386 multiarch folders of the machine
 # itself; Qt's code generators (moc) are the machine's own x86-64 programs.
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
