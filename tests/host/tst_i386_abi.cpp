@@ -55,12 +55,13 @@ extern "C" void orbexHostCall(HostCall *call);
 // EBP wrong. 64 spare bytes lie between the stub's saved registers and the
 // export's stack, so an export that removes too much cannot overwrite them.
 asm(R"(
-    .section .bss
+    .pushsection .bss
     .p2align 2
 orbexHostCallCurrent:
     .zero 4
+    .popsection
 
-    .text
+    .pushsection .text
     .p2align 4
     .globl orbexHostCall
     .hidden orbexHostCall
@@ -114,6 +115,7 @@ orbexHostCall:
     popl %ebp
     ret
     .size orbexHostCall, .-orbexHostCall
+    .popsection
 )");
 
 // stackOffset: ESP modulo 16 at the call. The host keeps the stack 4-byte
