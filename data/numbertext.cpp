@@ -40,8 +40,8 @@ QString oracleNumberText(double value)
     if (value == 0)
         return QStringLiteral("0");
     // 15 significant digits, then written out without exponent. The exponent
-    // is that of the rounded digits: log10 near a power of ten differs in its
-    // last bit between maths libraries, and so did the number of digits.
+    // is taken from the rounded digits, not from log10: just below a power of
+    // ten, log10 is a bit off in some maths libraries, and a digit was lost.
     const QString digits = QString::number(value, 'e', 14);
     const int exp10 = QStringView(digits).mid(digits.indexOf(u'e') + 1).toInt();
     int decimals = std::max(0, 14 - exp10);
