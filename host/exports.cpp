@@ -4,7 +4,13 @@
 #include "host/hostcalls.h"
 #include <QCoreApplication>
 
-#define NEOGRID_EXPORT __attribute__((visibility("default")))
+// The 32-bit host keeps its stack 4-byte aligned only, while Qt's SSE2 code
+// (and ours) expects the 16 bytes of the platform ABI: each export realigns.
+#if defined(__i386__)
+#  define NEOGRID_EXPORT __attribute__((visibility("default"), force_align_arg_pointer))
+#else
+#  define NEOGRID_EXPORT __attribute__((visibility("default")))
+#endif
 
 namespace {
 

@@ -2,6 +2,7 @@
  * On 32-bit x86 the exports keep the ERP host's calling contracts: register
  * arguments in EAX, EDX, ECX (regparm(3)), and stdcall for SetEmpresa (the
  * callee removes its 8-byte double). Elsewhere the platform's C convention.
+ * A 4-byte aligned stack is enough: the exports realign it themselves.
  * Errors leave the exports as C++ exceptions (std::exception and derived). */
 #ifndef ORBEX_NEOGRID_H
 #define ORBEX_NEOGRID_H
