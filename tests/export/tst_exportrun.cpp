@@ -390,6 +390,53 @@ private slots:
         QCOMPARE(m_rec.errors.size(), 1);
     }
 
+    // A database error on a later row of a detail query fails that
+    // integration with the database's message; nothing of the file is
+    // published and the next integration is exported.
+    void readErrorOnALaterRow()
+    {
+        const QString first = folder(QStringLiteral("first")), second = folder(QStringLiteral("second"));
+        addIntegration(1, 1, first);
+        addIntegration(2, 2, second);
+        TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+        // Three product rows; the second fails for integration 1 only.
+        dm.Q_Produto.setSql(TestDb::backend() == Backend::PostgreSQL
+            ? QStringLiteral("select 'V' tipo_registro, 1 / (n - 2 * (2 - :id_integracao_neogrid)) v\n"
+                             "  from generate_series(1, 3) n")
+            : QStringLiteral("with recursive s(n) as (select 1 union all select n + 1 from s where n < 3)\n"
+                             "select 'V' tipo_registro,\n"
+                             "       to_char(case when n = 2 and :id_integracao_neogrid = 1 then 'not a date'\n"
+                             "                    else '2024-03-01' end, 'YYYYMMDD') v\n"
+                             "  from s"));
+        QString dbMessage;
+        try {
+            Query direct(&m_db->admin());
+            direct.setSql(dm.Q_Produto.sqlText());
+            direct.paramByName(QStringLiteral("id_integracao_neogrid")).setAsFloat(1);
+            direct.open();
+        } catch (const DbError &e) {
+            dbMessage = e.message();
+        }
+        QVERIFY(!dbMessage.isEmpty());
+
+        const RunOutcome r = run(dm, 0);
+        QCOMPARE(r.integrations.size(), 2);
+        const IntegrationOutcome &failed = r.integrations[0], &next = r.integrations[1];
+        QCOMPARE(failed.error, QStringLiteral("Erro: ") + dbMessage);
+        QVERIFY(failed.files.isEmpty());
+        QCOMPARE(entries(first), QStringList());
+        QVERIFY2(next.succeeded(), qPrintable(next.error));
+        QCOMPARE(next.files.size(), 5);
+        QCOMPARE(readAll(next.files.first().path).count("\r\nV;"), 3);
+
+        const QList<HistoryRow> h = history();
+        QCOMPARE(h.size(), 2);
+        QCOMPARE(h[0].message.toString(), failed.error);
+        QVERIFY(h[1].message.isNull());
+        QCOMPARE(m_rec.infos, QStringList());
+        QCOMPARE(m_rec.errors.size(), 1);
+    }
+
     void historyRow_data()
     {
         QTest::addColumn<bool>("automatico");
