@@ -1,6 +1,7 @@
 #include "export/recordwriter.h"
 #include "data/query.h"
 #include "export/exportfile.h"
+#include "export/interruption.h"
 #include <QLocale>
 
 QString fieldText(const Field &field)
@@ -22,6 +23,7 @@ void addRows(Query &query, ExportFile &lines, QStringView separator)
     const int n = query.fieldCount();
     QString line;
     while (!query.eof()) {
+        RunInterruption::check();
         line.clear();
         for (int i = 0; i < n; ++i) {
             if (i > 0)

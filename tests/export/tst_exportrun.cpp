@@ -8,9 +8,12 @@
 #include "neogridtest.h"
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QSysInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <unistd.h>
 
 using namespace neogrid;
 
@@ -37,9 +40,12 @@ struct HistoryRow
     QVariant message;
 };
 
+// What a collector finds in a folder; the folder lock's file stays there for good.
 QStringList entries(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    names.removeOne(FolderLock::lockFileName());
+    return names;
 }
 
 QStringList neogridNames(const QString &company, bool summary)
@@ -435,6 +441,93 @@ private slots:
         QVERIFY(h[1].message.isNull());
         QCOMPARE(m_rec.infos, QStringList());
         QCOMPARE(m_rec.errors.size(), 1);
+    }
+
+    // A folder that other accounts can write to: links planted under every
+    // name an earlier scheme used (final names, staged names, lock) never
+    // make the run write through them.
+    void plantedLinksAreNotFollowed()
+    {
+        const QString out = folder(QStringLiteral("shared"));
+        const QString victim = QDir(m_out->path()).filePath(QStringLiteral("victim"));
+        {
+            QFile f(victim);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("precious");
+        }
+        const QStringList names = neogridNames(QStringLiteral("01"), false);
+        const QString oldStaging = QDir(out).filePath(QStringLiteral(".orbex-staging"));
+        QVERIFY(QDir().mkpath(oldStaging));
+        const QString pid = QString::number(QCoreApplication::applicationPid());
+        QStringList links{QDir(oldStaging).filePath(QStringLiteral("export.lock"))};
+        for (const QString &name : names)
+            links << QDir(out).filePath(name) << QDir(oldStaging).filePath(name + u'.' + pid + QStringLiteral(".tmp"));
+        for (const QString &link : links)
+            QVERIFY2(QFile::link(victim, link), qPrintable(link));
+        addIntegration(1, 1, out);
+        TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+        const RunOutcome r = run(dm, 1);
+
+        QCOMPARE(r.integrations.size(), 1);
+        QVERIFY2(r.integrations.first().succeeded(), qPrintable(r.integrations.first().error));
+        QCOMPARE(readAll(victim), QByteArray("precious"));
+        for (const QString &name : names) {
+            const QFileInfo fi(QDir(out).filePath(name));
+            QVERIFY2(fi.isFile() && !fi.isSymLink(), qPrintable(name));
+            QVERIFY(readAll(fi.filePath()).endsWith("\r\nE\r\n"));
+        }
+    }
+
+    // The lock's own name planted as a link: that folder is refused, with
+    // the reason, and the link's target is left alone.
+    void plantedLinkAtTheLock()
+    {
+        const QString out = folder(QStringLiteral("shared"));
+        const QString victim = QDir(m_out->path()).filePath(QStringLiteral("victim"));
+        {
+            QFile f(victim);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("precious");
+        }
+        QVERIFY(QFile::link(victim, QDir(out).filePath(FolderLock::lockFileName())));
+        addIntegration(1, 1, out);
+        TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+        const RunOutcome r = run(dm, 1);
+        QCOMPARE(r.integrations.size(), 1);
+        const QString &error = r.integrations.first().error;
+        QVERIFY2(error.contains(FolderLock::lockFileName()) && error.contains(QString::fromLocal8Bit(strerror(ELOOP))),
+                 qPrintable(error));
+        QCOMPARE(readAll(victim), QByteArray("precious"));
+        QCOMPARE(entries(out), QStringList());
+    }
+
+    // Staging left by a run that died is removed by the next run that takes
+    // the folder; that of a live process, or of another host, stays.
+    void leftoversOfDeadRuns()
+    {
+        const QString out = folder(QStringLiteral("out"));
+        QProcess gone;
+        gone.start(QStringLiteral("true"));
+        QVERIFY(gone.waitForStarted());
+        const qint64 deadPid = gone.processId();
+        QVERIFY(gone.waitForFinished());
+        const QString host = QSysInfo::machineHostName();
+        const QString dead = QStringLiteral(".orbex-staging.%1.%2.Ab12Cd").arg(host).arg(deadPid);
+        const QString live = QStringLiteral(".orbex-staging.%1.1.Ef34Gh").arg(host);
+        const QString elsewhere = QStringLiteral(".orbex-staging.%1-other.%2.Ij56Kl").arg(host).arg(deadPid);
+        for (const QString &d : {dead, live, elsewhere}) {
+            QVERIFY(QDir(out).mkdir(d));
+            QFile f(QDir(out).filePath(d + QStringLiteral("/01_KVD_CADPROD_20240331.txt")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("half a file");
+        }
+        addIntegration(1, 1, out);
+        TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+        const RunOutcome r = run(dm, 1);
+        QVERIFY2(r.integrations.first().succeeded(), qPrintable(r.integrations.first().error));
+        QStringList expected = neogridNames(QStringLiteral("01"), false) << live << elsewhere;
+        expected.sort();
+        QCOMPARE(entries(out), expected);
     }
 
     void historyRow_data()

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 
 namespace {
 const QString kFrom = QStringLiteral("2024-06-01");
@@ -31,9 +32,12 @@ QStringList neogridNames(const QString &company)
     return names;
 }
 
+// What a collector finds in a folder; the folder lock's file stays there for good.
 QStringList files(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    names.removeOne(FolderLock::lockFileName());
+    return names;
 }
 
 int lineCount(const QString &path)
@@ -201,21 +205,36 @@ private slots:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QStringList>("named");
+        QTest::addColumn<QString>("lockWaitVariable");   // ORBEX_FOLDER_LOCK_WAIT, unset when empty
+        const QString unset;
         QTest::newRow("period from after to") << QStringList{QStringLiteral("--from"), kTo, QStringLiteral("--to"), kFrom}
-                                              << QStringList{kTo, kFrom};
-        QTest::newRow("no period") << QStringList() << QStringList{QStringLiteral("--from")};
+                                              << QStringList{kTo, kFrom} << unset;
+        QTest::newRow("no period") << QStringList() << QStringList{QStringLiteral("--from")} << unset;
         // The password never on the command line, where other users see it.
         QTest::newRow("password option") << QStringList{QStringLiteral("--password"), QStringLiteral("segredo"),
                                                         QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo}
-                                         << QStringList{QStringLiteral("password")};
+                                         << QStringList{QStringLiteral("password")} << unset;
+        // A wait is 0 to 86400 whole seconds; a larger one used to overflow
+        // into a wait of less than a second.
+        const QStringList period{QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo};
+        for (const char *bad : {"86401", "4294968", "-1", "1.5", "1e3", "soon"})
+            QTest::addRow("--lock-wait %s", bad) << period + QStringList{QStringLiteral("--lock-wait"), QLatin1String(bad)}
+                                                << QStringList{QStringLiteral("--lock-wait"), QLatin1String(bad)} << unset;
+        QTest::newRow("ORBEX_FOLDER_LOCK_WAIT too large") << period
+                                                          << QStringList{QStringLiteral("ORBEX_FOLDER_LOCK_WAIT"), QStringLiteral("100000")}
+                                                          << QStringLiteral("100000");
     }
     void refused()
     {
         QFETCH(QStringList, args);
         QFETCH(QStringList, named);
+        QFETCH(QString, lockWaitVariable);
         clearOutput();
         const int before = lastHistoryKey();
-        const Result r = exportRun(args, environment());
+        QProcessEnvironment env = environment();
+        if (!lockWaitVariable.isEmpty())
+            env.insert(QStringLiteral("ORBEX_FOLDER_LOCK_WAIT"), lockWaitVariable);
+        const Result r = exportRun(args, env);
         QCOMPARE(r.exitCode, 2);
         for (const QString &part : named)
             QVERIFY2(r.err.contains(part), qPrintable(r.err));
@@ -266,6 +285,103 @@ private slots:
             QCOMPARE(row.automatico, 1);
             QCOMPARE(row.message.startsWith(QStringLiteral("Erro: ")), row.id == 1);
         }
+    }
+
+    // Two runs of one folder at once: the second waits for the first and
+    // takes the folder when it is released; both succeed, the files whole.
+    void twoRunsOneFolder()
+    {
+        clearOutput();
+        const int before = lastHistoryKey();
+        const QString folder = integrationFolder(1);
+        const QStringList args = connection() + QStringList{QStringLiteral("--integration"), QStringLiteral("1"),
+                                                            QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo,
+                                                            QStringLiteral("--lock-wait"), QStringLiteral("120")};
+        QProcess runs[2];
+        {
+            // Both start while the folder is held, so they meet at the lock.
+            FolderLock held(folder, 0);
+            for (QProcess &p : runs) {
+                p.setProcessEnvironment(environment());
+                p.start(QStringLiteral(NEOGRID_EXPORT), args);
+                QVERIFY(p.waitForStarted());
+            }
+            for (QProcess &p : runs) {
+                QByteArray err;
+                QDeadlineTimer deadline(60000);
+                while (!err.contains("waits up to") && !deadline.hasExpired() && p.state() == QProcess::Running) {
+                    p.waitForReadyRead(200);
+                    err += p.readAllStandardError();
+                }
+                QVERIFY2(err.contains("waits up to"), err.constData());
+            }
+        }
+        for (QProcess &p : runs) {
+            QVERIFY(p.waitForFinished(120000));
+            QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
+                     (p.readAllStandardOutput() + p.readAllStandardError()).constData());
+        }
+        QStringList expected = neogridNames(QStringLiteral("01"));
+        expected.removeOne(QStringLiteral("01_KVD_SELLOUTALL_20240630.txt"));
+        QCOMPARE(files(folder), expected);
+        for (const QString &name : expected) {
+            QFile f(QDir(folder).filePath(name));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY2(f.readAll().endsWith("\r\nE\r\n"), qPrintable(name));
+        }
+        const QList<History> h = historySince(before);
+        QCOMPARE(h.size(), 2);
+        for (const History &row : h) {
+            QCOMPARE(row.id, 1);
+            QCOMPARE(row.message, QString());
+        }
+    }
+
+    // SIGINT or SIGTERM: the run stops, its history row says so, nothing is
+    // left half-written and the exit status is 128 plus the signal.
+    void stoppedBySignal_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("SIGINT") << int(SIGINT) << QStringLiteral("SIGINT");
+        QTest::newRow("SIGTERM") << int(SIGTERM) << QStringLiteral("SIGTERM");
+    }
+    void stoppedBySignal()
+    {
+        QFETCH(int, signal);
+        QFETCH(QString, name);
+        clearOutput();
+        const int before = lastHistoryKey();
+        const QString folder = integrationFolder(1);
+        QProcess p;
+        {
+            FolderLock held(folder, 0);
+            p.setProcessEnvironment(environment());
+            p.start(QStringLiteral(NEOGRID_EXPORT),
+                    connection() + QStringList{QStringLiteral("--integration"), QStringLiteral("1"), QStringLiteral("--from"),
+                                               kFrom, QStringLiteral("--to"), kTo, QStringLiteral("--lock-wait"),
+                                               QStringLiteral("120")});
+            QVERIFY(p.waitForStarted());
+            QByteArray err;
+            QDeadlineTimer deadline(60000);
+            while (!err.contains("waits up to") && !deadline.hasExpired() && p.state() == QProcess::Running) {
+                p.waitForReadyRead(200);
+                err += p.readAllStandardError();
+            }
+            QVERIFY2(err.contains("waits up to"), err.constData());
+            ::kill(pid_t(p.processId()), signal);
+            QVERIFY(p.waitForFinished(30000));
+        }
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 128 + signal);
+        QVERIFY2(out.contains(QStringLiteral("INTERRUPTED")) && out.contains(name), qPrintable(out));
+        QCOMPARE(files(folder), QStringList());
+        const QList<History> h = historySince(before);
+        QCOMPARE(h.size(), 1);
+        QCOMPARE(h.first().id, 1);
+        QVERIFY2(h.first().message.startsWith(QStringLiteral("Erro: ")) && h.first().message.contains(name),
+                 qPrintable(h.first().message));
     }
 
     void help()
