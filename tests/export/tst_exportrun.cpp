@@ -3,6 +3,7 @@
 // and the one closing message (success only when everything succeeded).
 #include "data/dberror.h"
 #include "export/exportrun.h"
+#include "export/exportfile.h"
 #include "export/folderlock.h"
 #include "export/integracaoneogriddatamodule.h"
 #include "neogridtest.h"
@@ -13,6 +14,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace neogrid;
@@ -77,6 +81,34 @@ QStringList fileNames(const IntegrationOutcome &o)
 bool namesAsWord(const QString &text, const QString &value)
 {
     return text.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(value))));
+}
+
+// A small file system of its own for a folder, where the machine allows it
+// (root); unmounted when the test ends.
+struct ScratchMount
+{
+    QString path;
+    bool mounted = false;
+    ScratchMount(const QString &at, const char *options) : path(at)
+    {
+        QDir().mkpath(at);
+        mounted = ::mount("tmpfs", QFile::encodeName(at).constData(), "tmpfs", 0, options) == 0;
+    }
+    void remountReadOnly()
+    {
+        mounted = mounted && ::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs",
+                                     MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+    ~ScratchMount()
+    {
+        if (mounted)
+            ::umount2(QFile::encodeName(path).constData(), MNT_DETACH);
+    }
+};
+
+QString osReason(int err)
+{
+    return QString::fromLocal8Bit(strerror(err));
 }
 
 // The lines of the error box after its title and the one CR.
@@ -528,6 +560,71 @@ private slots:
         QStringList expected = neogridNames(QStringLiteral("01"), false) << live << elsewhere;
         expected.sort();
         QCOMPARE(entries(out), expected);
+    }
+
+    // A file that cannot be written names its full path, what failed and the
+    // system's own reason, whatever the folder's trouble.
+    void failureNamesPathAndReason_data()
+    {
+        QTest::addColumn<QString>("trouble");
+        QTest::newRow("missing folder") << QStringLiteral("missing");
+        QTest::newRow("folder path is a file") << QStringLiteral("file");
+        QTest::newRow("read-only folder") << QStringLiteral("read-only");
+        QTest::newRow("full disk") << QStringLiteral("full");
+    }
+    void failureNamesPathAndReason()
+    {
+        QFETCH(QString, trouble);
+        const QString out = QDir(m_out->path()).filePath(QStringLiteral("out"));
+        std::unique_ptr<ScratchMount> mount;
+        QString operation = QStringLiteral("Cannot create file");
+        int reason = 0;
+        if (trouble == QLatin1String("missing")) {
+            reason = ENOENT;
+        } else if (trouble == QLatin1String("file")) {
+            QFile f(out);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            reason = ENOTDIR;
+        } else if (trouble == QLatin1String("read-only")) {
+            if (::geteuid() != 0) {
+                QVERIFY(QDir().mkpath(out));
+                QVERIFY(QFile::setPermissions(out, QFile::ReadOwner | QFile::ExeOwner));
+            } else {
+                mount = std::make_unique<ScratchMount>(out, "size=64k");
+                mount->remountReadOnly();
+                if (!mount->mounted)
+                    QSKIP("root ignores permissions, and no read-only file system can be mounted here");
+            }
+            // The reason the system gives for creating anything there.
+            reason = ::mkdir(QFile::encodeName(out + QStringLiteral("/probe")).constData(), 0700) == 0 ? 0 : errno;
+            QVERIFY(reason != 0);
+        } else {
+            operation = QStringLiteral("Cannot write file");
+            reason = ENOSPC;
+            mount = std::make_unique<ScratchMount>(out, "size=64k");
+            if (mount->mounted) {
+                // Fill it up; the export's first write then finds no room.
+                QFile filler(QDir(out).filePath(QStringLiteral("filler")));
+                QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+                const QByteArray block(4096, 'x');
+                while (filler.write(block) == block.size()) {}
+            } else {
+                QDir().mkpath(out);
+                ExportFile::failWriteAtLine(2);
+            }
+        }
+        addIntegration(1, 1, out);
+        TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+        const RunOutcome r = run(dm, 1);
+        ExportFile::failWriteAtLine(0);
+        if (trouble == QLatin1String("read-only") && !mount)
+            QFile::setPermissions(out, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        QCOMPARE(r.integrations.size(), 1);
+        const QString path = QDir::toNativeSeparators(QDir(out).absoluteFilePath(QStringLiteral("01_KVD_CADPROD_20240331.txt")));
+        const QString expected = QStringLiteral("Erro: %1 \"%2\". %3").arg(operation, path, osReason(reason));
+        QCOMPARE(r.integrations.first().error, expected);
+        QVERIFY(r.integrations.first().files.isEmpty());
     }
 
     void historyRow_data()
