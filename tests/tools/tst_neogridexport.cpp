@@ -242,6 +242,47 @@ private slots:
         QCOMPARE(files(integrationFolder(1)), QStringList());
     }
 
+    // One integration that cannot be exported is a usage error that says
+    // why, not an "OK" with nothing done.
+    void nothingToExport_data()
+    {
+        QTest::addColumn<QString>("integration");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("no such integration") << QStringLiteral("99") << QStringLiteral("integration 99 does not exist");
+        QTest::newRow("inactive") << QStringLiteral("5") << QStringLiteral("integration 5 is inactive");
+        QTest::newRow("no enabled products") << QStringLiteral("6") << QStringLiteral("integration 6 has no enabled products");
+    }
+    void nothingToExport()
+    {
+        QFETCH(QString, integration);
+        QFETCH(QString, why);
+        const int before = lastHistoryKey();
+        const Result r = exportRun({QStringLiteral("--integration"), integration, QStringLiteral("--from"), kFrom,
+                                    QStringLiteral("--to"), kTo},
+                                   environment());
+        QCOMPARE(r.exitCode, 2);
+        const QStringList lines = r.err.trimmed().split(u'\n');
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains(why), qPrintable(r.err));
+        QVERIFY2(!r.out.contains(QStringLiteral("OK")), qPrintable(r.out));
+        QCOMPARE(historySince(before).size(), 0);
+    }
+
+    // A run of all integrations that finds none active still succeeds, with a warning.
+    void noActiveIntegration()
+    {
+        std::unique_ptr<Connection> c = m_db->connect();
+        Query q(c.get());
+        q.setSql(QStringLiteral("update orbex_ven.integracao_neogrid set ativo = ativo + 10"));
+        q.execSql();
+        const Result r = exportRun({QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo}, environment());
+        q.setSql(QStringLiteral("update orbex_ven.integracao_neogrid set ativo = ativo - 10"));
+        q.execSql();
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.err.contains(QStringLiteral("warning")) && r.err.trimmed().split(u'\n').size() == 1, qPrintable(r.err));
+        QVERIFY2(r.out.trimmed().startsWith(QStringLiteral("OK: 0 integration(s)")), qPrintable(r.out));
+    }
+
     void wrongRolePassword()
     {
         const int before = lastHistoryKey();

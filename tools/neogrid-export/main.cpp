@@ -1,5 +1,7 @@
 // neogrid-export: the unattended export run, for schedules and operators.
 #include "data/dberror.h"
+#include "data/query.h"
+#include "data/sqlscript.h"
 #include "export/exportrun.h"
 #include "export/exportfile.h"
 #include "export/folderlock.h"
@@ -53,8 +55,10 @@ const char *helpText =
     "\n"
     "Output: per integration, the files written with their line counts or the\n"
     "error, then one result line. Progress goes to stderr when it is a terminal.\n"
-    "Exit status: 0 every integration succeeded; 1 an integration failed or a\n"
-    "history row was not written; 2 bad usage, configuration or connection;\n"
+    "Exit status: 0 every integration succeeded (a run of all that finds none\n"
+    "active warns and exits 0); 1 an integration failed or a history row was not\n"
+    "written; 2 bad usage, configuration or connection, or --integration names\n"
+    "one that does not exist, is inactive or has no enabled products;\n"
     "130 / 143 stopped by SIGINT / SIGTERM: the file being written is discarded,\n"
     "the integration's history row says so and no further integration starts.\n";
 
@@ -131,6 +135,26 @@ void watchSignals(sigset_t set)
                          "no history row was written for it\n", signalName(signal));
     std::fflush(stderr);
     _exit(128 + signal);
+}
+
+// Why a run of one integration exported nothing: it does not exist, is
+// inactive, has no enabled products (or its company is missing).
+QString whyNotSelected(Connection &c, int integration)
+{
+    Query q(&c);
+    q.setSql(readSqlResource(QStringLiteral(":/neogrid-export/Q_SituacaoIntegracao.sql")));
+    q.paramByName(QStringLiteral("id_integracao_neogrid")).setAsFloat(integration);
+    q.open();
+    if (q.eof())
+        return QStringLiteral("integration %1 does not exist").arg(integration);
+    if (q.fieldByName(QStringLiteral("ativo")).asInteger() != 1)
+        return QStringLiteral("integration %1 is inactive").arg(integration);
+    if (q.fieldByName(QStringLiteral("produtos")).asInteger() == 0)
+        return QStringLiteral("integration %1 has no enabled products").arg(integration);
+    if (q.fieldByName(QStringLiteral("empresas")).asInteger() == 0)
+        return QStringLiteral("integration %1 belongs to company %2, which does not exist")
+            .arg(integration).arg(q.fieldByName(QStringLiteral("codigo_empresa")).asString());
+    return QStringLiteral("integration %1 was not selected").arg(integration);
 }
 
 } // namespace
@@ -228,7 +252,22 @@ int main(int argc, char **argv)
         Global_Library = nullptr;
         return BadUsage;
     }
+
+    // Asked for one integration and got none: say why rather than "OK".
+    if (run.integrations.isEmpty() && integration != 0 && !RunInterruption::requested()) {
+        QString why;
+        try {
+            why = whyNotSelected(c, integration);
+        } catch (const std::exception &e) {
+            why = QStringLiteral("integration %1 was not selected (%2)").arg(integration).arg(errorText(e));
+        }
+        std::fprintf(stderr, "neogrid-export: nothing exported: %s\n", qPrintable(why));
+        Global_Library = nullptr;
+        return BadUsage;
+    }
     Global_Library = nullptr;
+    if (run.integrations.isEmpty() && !RunInterruption::requested())
+        std::fprintf(stderr, "neogrid-export: warning: no active integration with enabled products; nothing exported\n");
 
     if (const int signal = RunInterruption::requested()) {
         out << "INTERRUPTED: stopped by " << signalName(signal) << " after " << run.integrations.size()
