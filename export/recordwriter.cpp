@@ -17,10 +17,20 @@ QString fieldText(const Field &field)
     return text;
 }
 
+QString recordValue(QString text, bool delimited)
+{
+    for (QChar &c : text) {
+        if (c == u'\r' || c == u'\n' || (delimited && c == u';'))
+            c = u' ';
+    }
+    return text;
+}
+
 namespace {
 void addRows(Query &query, ExportFile &lines, QStringView separator)
 {
     const int n = query.fieldCount();
+    const bool delimited = !separator.isEmpty();
     QString line;
     while (!query.eof()) {
         RunInterruption::check();
@@ -28,7 +38,7 @@ void addRows(Query &query, ExportFile &lines, QStringView separator)
         for (int i = 0; i < n; ++i) {
             if (i > 0)
                 line += separator;
-            line += fieldText(query.field(i));
+            line += recordValue(fieldText(query.field(i)), delimited);
         }
         lines.addLine(line);
         query.next();

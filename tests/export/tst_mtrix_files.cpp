@@ -159,6 +159,47 @@ private slots:
         compareFiles(generate(&TF_IntegracaoNeoGridDataModule::gerar_mtrix_forcavendas, QDate(2024, 6, 1), to),
                      expectedFile(expected));
     }
+
+    // Mended: a line break in a customer, product, supplier or
+    // representative text can never split a record; fixed widths hold.
+    // (VENDAS writes none of these texts.)
+    void hostileValuesKeepTheRecordShape_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<int>("generator");
+        QTest::addColumn<QDate>("to");
+        QTest::newRow("CLIENTES") << QStringLiteral("mtrix_vendas.sql") << 1 << QDate(2024, 3, 31);
+        QTest::newRow("FORCAVENDAS") << QStringLiteral("mtrix_forcavendas.sql") << 2 << QDate(2024, 6, 30);
+        QTest::newRow("PRODUTOS") << QString() << 3 << QDate(2024, 3, 31);
+    }
+    void hostileValuesKeepTheRecordShape()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(int, generator);
+        QFETCH(QDate, to);
+        if (!fixture.isEmpty())
+            loadFixture(fixture);
+        const Generator gerar[] = {nullptr, &TF_IntegracaoNeoGridDataModule::gerar_mtrix_clientes,
+                                   &TF_IntegracaoNeoGridDataModule::gerar_mtrix_forcavendas,
+                                   &TF_IntegracaoNeoGridDataModule::gerar_mtrix_produtos};
+        // The length in characters of every line.
+        const auto widths = [&] {
+            QList<qsizetype> out;
+            for (const QString &line : QString::fromUtf8(generate(gerar[generator], QDate(2024, 3, 1), to)).split(QStringLiteral("\r\n")))
+                out << line.size();
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        const QList<qsizetype> clean = widths();
+        QVERIFY(clean.size() > 2);
+        const QString hostile = QStringLiteral("concat(concat('A;B', chr(13)), concat(chr(10), 'C'))");
+        for (const char *update : {"update orbex_ven.produto set descricao = %1",
+                                   "update orbex_mat.fornecedor set razao_social = %1",
+                                   "update orbex_fin.cliente set razao_social = %1",
+                                   "update orbex_fin.representante set razao_social = %1"})
+            m_db->exec(QString::fromLatin1(update).arg(hostile));
+        QCOMPARE(widths(), clean);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMtrixFiles)

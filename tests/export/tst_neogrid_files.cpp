@@ -166,6 +166,45 @@ private slots:
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                  QStringList{fileName});
     }
+
+    // Mended: a ";" or a line break in a product, supplier, customer, city or
+    // representative text can neither add a field nor split a record.
+    void hostileValuesKeepTheRecordShape()
+    {
+        TestDb db;
+        loadFixture(db, QStringLiteral("neogrid.sql"));
+        db.admin().setServerClock(kServerClock);
+        // Per file: the number of fields of every line, in file order.
+        const auto shapes = [&] {
+            QTemporaryDir out;
+            TF_IntegracaoNeoGridDataModule dm(db.admin());
+            QList<QByteArray> files{
+                readAll(dm.gerar_cadprod(1, out.path(), QStringLiteral("cadprod.txt")).path),
+                readAll(dm.gerar_sellout(1, out.path(), QStringLiteral("sellout.txt"), kDataInicial, kDataFinal).path),
+                readAll(dm.gerar_pdvs(1, out.path(), QStringLiteral("pdvs.txt"), kDataInicial, kDataFinal).path)};
+            QList<QList<qsizetype>> result;
+            for (const QByteArray &file : files) {
+                QList<qsizetype> fields;
+                for (const QByteArray &line : splitLines(file.mid(kBom.size())))
+                    fields << line.count(';') + 1;
+                std::sort(fields.begin(), fields.end());
+                result << fields;
+            }
+            return std::make_pair(result, files);
+        };
+        const auto clean = shapes();
+        const QString hostile = QStringLiteral("concat(concat('A;B', chr(13)), concat(chr(10), concat('C', concat(chr(9), '\"D\"'))))");
+        for (const char *update : {"update orbex_ven.produto set descricao = %1",
+                                   "update orbex_mat.fornecedor set razao_social = %1",
+                                   "update orbex_fin.cliente set razao_social = %1, cidade = %1, bairro = %1",
+                                   "update orbex_fin.representante set razao_social = %1"})
+            db.exec(QString::fromLatin1(update).arg(hostile));
+        const auto dirty = shapes();
+        QCOMPARE(dirty.first, clean.first);
+        // Each of ";", CR and LF became one blank; the tab and the quotes stayed.
+        for (const QByteArray &file : dirty.second)
+            QVERIFY2(file.contains("A B  C\t\"D\""), file.constData());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestNeoGridFiles)
