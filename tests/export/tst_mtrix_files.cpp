@@ -94,9 +94,12 @@ private slots:
     }
 
     // Sales and returns of March; signed quantities, unit prices (quantity 0
-    // gives 0), document types, missing postal code, the billing date of the
-    // order for sales and the return's own date, cancelled invoices left out.
-    void vendas()
+    // gives 0), document types, the billing date of the order for sales and
+    // the return's own date, cancelled invoices left out. Mended: a missing
+    // postal code or document type is written as blanks, so every record has
+    // 177 characters, and the postal code is made of the stored code's digits
+    // (a stored 30140-071 no longer comes out as 30140--07).
+    void vendasMendedWidthsAndPostalCode()
     {
         loadFixture(QStringLiteral("mtrix_vendas.sql"));
         compareFiles(generate(&TF_IntegracaoNeoGridDataModule::gerar_mtrix_vendas, QDate(2024, 3, 1), QDate(2024, 3, 31)),
@@ -109,12 +112,14 @@ private slots:
         QTest::addColumn<QDate>("to");
         QTest::addColumn<QString>("expected");
         // 12.34 %, 0.5 %, 2 %, -5.5 %, 90.66 %; cancelled invoices count.
-        QTest::newRow("shares") << QDate(2024, 3, 1) << QDate(2024, 3, 31) << QStringLiteral("CLIENTES_MARCO.TXT");
+        // Mended: a customer without a telephone or a postal code still gets
+        // a record of 326 characters.
+        QTest::newRow("shares; mend: missing telephone and postal code as blanks") << QDate(2024, 3, 1) << QDate(2024, 3, 31) << QStringLiteral("CLIENTES_MARCO.TXT");
         // 100 %, 200 % and -200 % (written -99.99).
         QTest::newRow("over 100 and below -99.99") << QDate(2024, 4, 1) << QDate(2024, 4, 30)
                                                    << QStringLiteral("CLIENTES_ABRIL.TXT");
         // Sales and returns cancel out: every share is 0.
-        QTest::newRow("zero total") << QDate(2024, 5, 1) << QDate(2024, 5, 31) << QStringLiteral("CLIENTES_MAIO.TXT");
+        QTest::newRow("zero total; mend: missing telephone as blanks") << QDate(2024, 5, 1) << QDate(2024, 5, 31) << QStringLiteral("CLIENTES_MAIO.TXT");
     }
     void clientes()
     {

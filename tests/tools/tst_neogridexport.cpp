@@ -201,6 +201,45 @@ private slots:
         QCOMPARE(ids, QList<int>({1, 2, 3, 4}));
     }
 
+    // Mended: every Mtrix v11 detail record has its nominal width, also
+    // those that hold no value in a field (the demo has a customer without a
+    // telephone and a representative without a name).
+    void mtrixRecordsHaveNominalWidths()
+    {
+        clearOutput();
+        const Result r = exportRun({QStringLiteral("--integration"), QStringLiteral("2"), QStringLiteral("--from"), kFrom,
+                                    QStringLiteral("--to"), kTo},
+                                   environment());
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        const struct { const char *file; QChar type; int width; int blankAt, blankWidth; } kinds[] = {
+            {"VENDAS", u'D', 177, -1, 0},
+            {"CLIENTES", u'D', 326, 232, 40},      // telefone_cliente
+            {"FORCAVENDAS", u'D', 229, 179, 50},   // nome_representante
+            {"ESTOQUE", u'E', 81, -1, 0},
+            {"PRODUTOS", u'V', 277, -1, 0},
+        };
+        const QString folder = integrationFolder(2);
+        for (const auto &kind : kinds) {
+            const QStringList names = QDir(folder).entryList({QLatin1String(kind.file) + QStringLiteral("HORIZONTE*")}, QDir::Files);
+            QCOMPARE(names.size(), 1);
+            QFile f(QDir(folder).filePath(names.first()));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            int details = 0, blank = 0;
+            for (const QString &line : QString::fromUtf8(f.readAll().mid(3)).split(QStringLiteral("\r\n"))) {
+                if (!line.startsWith(kind.type))
+                    continue;
+                ++details;
+                QVERIFY2(line.size() == kind.width, qPrintable(QStringLiteral("%1: %2 characters: [%3]")
+                                                                   .arg(QLatin1String(kind.file)).arg(line.size()).arg(line)));
+                if (kind.blankAt >= 0 && line.mid(kind.blankAt, kind.blankWidth).trimmed().isEmpty())
+                    ++blank;
+            }
+            QVERIFY2(details > 0, kind.file);
+            if (kind.blankAt >= 0)
+                QVERIFY2(blank > 0, kind.file);   // the case occurs in the demo
+        }
+    }
+
     void refused_data()
     {
         QTest::addColumn<QStringList>("args");
