@@ -161,13 +161,7 @@ QString Field::asString() const
         return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    QString s = v.toString();
-    if (m_fixedChar) {
-        qsizetype end = s.size();
-        while (end > 0 && s.at(end - 1) == u' ') --end;
-        s.truncate(end);
-    }
-    return s;
+    return m_fixedChar ? Dialect::withoutPadding(v.toString()) : v.toString();
 }
 
 double Field::asFloat() const
