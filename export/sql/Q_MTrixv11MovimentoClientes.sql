@@ -123,4 +123,7 @@ select g.tipo_registro tipo_registro,
          group by t.tipo_registro, t.cnpj_cliente, t.razao_social, t.nome_fantasia, t.estado, t.cidade, t.bairro,
                   t.endereco, t.data_cadastro, t.cep, t.contato, t.cnpj_empresa, t.fone, t.setor_entrega,
                   t.codigo_tipo_cliente) g
- order by g.razao_social
+ -- By name; the grouped fields settle equal names, so the order is total.
+ order by g.razao_social nulls last, g.cnpj_cliente nulls last, g.cep nulls last, g.endereco nulls last,
+          g.bairro nulls last, g.cidade nulls last, g.estado nulls last, g.contato nulls last, g.fone nulls last,
+          g.setor_entrega nulls last, g.codigo_tipo_cliente nulls last

@@ -23,8 +23,9 @@ select 'D' tipo_registro,
                nvl(nvl(equipe_venda.nome_supervisor, equipe_venda.nome_gerente), r.razao_social) nome_supervisor,
                r.codigo_representante codigo_representante,
                r.razao_social nome_representante,
+               -- the latest day's invoice with the highest key
                row_number() over (partition by c.codigo_cliente
-                                  order by c.codigo_cliente, nf.data_emissao desc) ultima_venda
+                                  order by c.codigo_cliente, nf.data_emissao desc, nf.id_nota_fiscal desc) ultima_venda
           from orbex_ven.integracao_neogrid i
           join orbex_mat.fornecedor f on f.codigo_fornecedor = i.codigo_fornecedor
           join orbex_ven.parametros p on p.codigo_empresa = i.codigo_empresa

@@ -109,6 +109,6 @@ select 'D' tipo_registro,
          group by e.cgc, f.cgc, pro.codigo_produto, pro.sequencial_produto, inf.quantidade, inf.total_item,
                   nf.numero_documento, nf.data_emissao, inf.cfop, c.tipo_pessoa, c.cgc, c.razao_social,
                   nf.cep_dest, e.codigo_empresa, nf.serie, cp.operacao, inf.unidade_medida) t
- -- billing date, then series and number as written; bar code and quantity
- -- settle ties, so the same data always gives the same file
- order by 4, 5, 6, 7
+ -- billing date, then series and number as written, then the bar code; the
+ -- other fields settle the rest, so the same data always gives the same file
+ order by 4, 5, 6, 7, 8, 3, 9, 11, 12, 18

@@ -152,8 +152,9 @@ private slots:
         QTest::addColumn<QString>("expected");
         // From 31 March: the invoices of 30 March are out.
         QTest::newRow("month end") << QDate(2024, 6, 30) << QStringLiteral("FORCAVENDAS_20240630.TXT");
-        // From 15 February: that day is in, the 14th is not.
-        QTest::newRow("mid month") << QDate(2024, 5, 15) << QStringLiteral("FORCAVENDAS_20240515.TXT");
+        // From 15 February: that day is in, the 14th is not. Of two invoices
+        // on a customer's latest day, the one with the higher key counts.
+        QTest::newRow("mid month; latest day's highest invoice key") << QDate(2024, 5, 15) << QStringLiteral("FORCAVENDAS_20240515.TXT");
     }
     void forcavendas()
     {
