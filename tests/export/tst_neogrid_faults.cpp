@@ -143,6 +143,26 @@ private slots:
         dm.gerar_pdvs(1, out.path(), next, kDataInicial, kDataFinal);
         QVERIFY(readAll(QDir(out.path()).filePath(next)).endsWith("\r\nE\r\n"));
     }
+
+    // A file name comes from the integration's data (its tag): one that
+    // names a folder is refused, and nothing is written outside the folder.
+    void fileNameCannotLeaveTheFolder()
+    {
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QString out = QDir(root.path()).filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(out));
+        TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+        QString message;
+        try {
+            dm.gerar_cadsite(1, out, QStringLiteral("../VENDAS.TXT"));
+        } catch (const std::exception &e) {
+            message = errorText(e);
+        }
+        QVERIFY2(message.startsWith(QStringLiteral("Cannot create file")), qPrintable(message));
+        QCOMPARE(entries(root.path()), QStringList{QStringLiteral("out")});
+        QCOMPARE(entries(out), QStringList());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestNeoGridFaults)
