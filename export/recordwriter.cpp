@@ -1,6 +1,7 @@
 #include "export/recordwriter.h"
 #include "data/query.h"
 #include "export/exportfile.h"
+#include "export/interruption.h"
 #include <QLocale>
 
 QString fieldText(const Field &field)
@@ -16,17 +17,28 @@ QString fieldText(const Field &field)
     return text;
 }
 
+QString recordValue(QString text, bool delimited)
+{
+    for (QChar &c : text) {
+        if (c == u'\r' || c == u'\n' || (delimited && c == u';'))
+            c = u' ';
+    }
+    return text;
+}
+
 namespace {
 void addRows(Query &query, ExportFile &lines, QStringView separator)
 {
     const int n = query.fieldCount();
+    const bool delimited = !separator.isEmpty();
     QString line;
     while (!query.eof()) {
+        RunInterruption::check();
         line.clear();
         for (int i = 0; i < n; ++i) {
             if (i > 0)
                 line += separator;
-            line += fieldText(query.field(i));
+            line += recordValue(fieldText(query.field(i)), delimited);
         }
         lines.addLine(line);
         query.next();
