@@ -6,7 +6,9 @@
 #include <QVariant>
 #include <memory>
 
-enum class ParamType { Unknown, Float, Integer, Date, DateTime, String, Null };
+// Untyped: text whose type the server infers from where it stands, as it does
+// for a quoted literal (a search value compared with a column of any type).
+enum class ParamType { Unknown, Float, Integer, Date, DateTime, String, Null, Untyped };
 
 struct ColumnInfo
 {

@@ -31,6 +31,7 @@ public:
     void setAsDate(const QDate &v) { m_type = ParamType::Date; m_value = v; }
     void setAsDateTime(const QDateTime &v) { m_type = ParamType::DateTime; m_value = v; }
     void setAsString(const QString &v) { m_type = ParamType::String; m_value = v; }
+    void setAsUntyped(const QString &v) { m_type = ParamType::Untyped; m_value = v; }
     void clear() { m_type = ParamType::Null; m_value = QVariant(); }
     // Takes the variant's own type (a double binds as float, a QDate as date...).
     void setValue(const QVariant &v);

@@ -1,0 +1,184 @@
+#include "framework/detailgridxe.h"
+#include "data/dberror.h"
+#include "framework/dbedit.h"
+#include "framework/datasource.h"
+#include "framework/grids.h"
+#include "session/global_library.h"
+#include "session/hostdatabase.h"
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+TCF_DetailGridXE::TCF_DetailGridXE(QWidget *parent) : TCF_Global_FormXE(parent)
+{
+    setObjectName(QStringLiteral("CF_DetailGridXE"));
+    setWindowTitle(QStringLiteral("CF_DetailGridXE"));
+    // System menu and minimize, no maximize.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+
+    B_Novo = addCommandButton(QStringLiteral("B_Novo"), QStringLiteral("&Novo"), QStringLiteral("Gravar e inserir um registro"), QStringLiteral("novo"));
+    B_Grava = addCommandButton(QStringLiteral("B_Grava"), QStringLiteral("&Grava"), QStringLiteral("Gravar e fechar a tela"), QStringLiteral("grava"));
+    Template_Separator2 = ToolBar1->addSeparator(QStringLiteral("Template_Separator2"), 8);
+    B_Sair = addCommandButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"), QStringLiteral("sair"));
+
+    onClick(B_Novo, [this] { B_NovoClick(B_Novo); });
+    onClick(B_Grava, [this] { B_GravaClick(B_Grava); });
+    onClick(B_Sair, [this] { B_SairClick(B_Sair); });
+}
+
+void TCF_DetailGridXE::readRestrictions()
+{
+    TGlobal_Library &session = globalLibrary();
+    Query q(&session.DBXConnection);
+    session.hostDatabase().prepareRestrictionFlags(q);
+    q.open();
+    NO_Insert = q.fieldByName(QStringLiteral("NO_INSERT")).asInteger() == 1;
+    NO_Update = q.fieldByName(QStringLiteral("NO_UPDATE")).asInteger() == 1;
+    NO_Delete = q.fieldByName(QStringLiteral("NO_DELETE")).asInteger() == 1;
+}
+
+bool TCF_DetailGridXE::editing() const
+{
+    return MainTable && (MainTable->state() == Query::State::Insert || MainTable->state() == Query::State::Edit);
+}
+
+void TCF_DetailGridXE::notifyMainTable()
+{
+    if (MainTable)
+        TDataSource::notifyDataChanged(MainTable);
+}
+
+void TCF_DetailGridXE::NovoRegistro(Query &MTable)
+{
+    ensureCreated();
+    MainTable = &MTable;
+    readRestrictions();
+    Novo();
+    // Whatever happens while shown, an unsaved row does not outlive the screen.
+    struct Discard {
+        TCF_DetailGridXE *form;
+        ~Discard() { if (form->editing()) { form->MainTable->cancel(); form->notifyMainTable(); } }
+    } discard{this};
+    exec();
+}
+
+void TCF_DetailGridXE::AlteraRegistro(Query &MTable)
+{
+    ensureCreated();
+    MainTable = &MTable;
+    readRestrictions();
+    Altera();
+    struct Discard {
+        TCF_DetailGridXE *form;
+        ~Discard() { if (form->editing()) { form->MainTable->cancel(); form->notifyMainTable(); } }
+    } discard{this};
+    exec();
+}
+
+void TCF_DetailGridXE::Novo()
+{
+    MainTable->insert();
+    notifyMainTable();
+}
+
+void TCF_DetailGridXE::Altera()
+{
+    MainTable->edit();
+    notifyMainTable();
+}
+
+void TCF_DetailGridXE::Grava()
+{
+    Connection *c = MainTable->connection();
+    if (!c)
+        throw DbError(QStringLiteral("store"), QStringLiteral("Query has no connection"));
+    c->ensureOpen();
+    if (!c->inTransaction())
+        c->startTransaction();
+    try {
+        MainTable->post();
+        // An apply that fails on a row reports it by count; the store must
+        // not commit and clear the change log as if it had succeeded.
+        if (MainTable->applyUpdates(-1) > 0)
+            throw DbError(QStringLiteral("apply"), MainTable->lastApplyError());
+        if (c->inTransaction())
+            c->commit();
+    } catch (...) {
+        if (c->inTransaction()) {
+            try { c->rollback(); } catch (...) {}
+        }
+        try { Altera(); } catch (...) {}
+        notifyMainTable();
+        throw;
+    }
+    MainTable->commitUpdates();
+    notifyMainTable();
+}
+
+void TCF_DetailGridXE::Cancela()
+{
+    MainTable->cancelUpdates();
+    notifyMainTable();
+}
+
+void TCF_DetailGridXE::ExecutaOnExit()
+{
+    QWidget *control = QApplication::focusWidget();
+    if (control && control->window() != this)
+        control = nullptr;
+    auto *edit = qobject_cast<TDBEdit *>(control);
+    std::function<void(QObject *)> exitHandler;
+    if (edit)
+        exitHandler = std::exchange(edit->OnExit, nullptr);
+    struct Restore {
+        TDBEdit *edit;
+        QWidget *control;
+        std::function<void(QObject *)> &handler;
+        ~Restore()
+        {
+            if (edit)
+                edit->OnExit = handler;
+            if (control && control->isEnabled() && control->isVisible() && control->focusPolicy() != Qt::NoFocus)
+                control->setFocus();
+        }
+    } restore{edit, control, exitHandler};
+    // The edit box writes its text into its field as it loses the focus.
+    if (control)
+        control->clearFocus();
+    if (exitHandler)
+        exitHandler(edit);
+}
+
+void TCF_DetailGridXE::B_NovoClick(QObject *Sender)
+{
+    ExecutaOnExit();
+    Grava();
+    Novo();
+    FormShow(Sender);
+}
+
+void TCF_DetailGridXE::B_GravaClick(QObject *)
+{
+    ExecutaOnExit();
+    Grava();
+    close();
+}
+
+void TCF_DetailGridXE::B_SairClick(QObject *)
+{
+    close();
+}
+
+void TCF_DetailGridXE::FormKeyPress(QObject *, QChar &Key)
+{
+    if (Key != QChar(13))
+        return;
+    QWidget *focused = focusedControl();
+    if (moveGridColumn(focused))
+        return;
+    if (qobject_cast<TcxGrid *>(focused) || qobject_cast<QPlainTextEdit *>(focused) || qobject_cast<QTextEdit *>(focused))
+        return;
+    Key = QChar();
+    focusNextControl();
+}
