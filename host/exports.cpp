@@ -1,17 +1,30 @@
 // The module's exports and its load-time start-up. Only these functions leave
 // the library (exports.map); the rest of it, Qt-using code included, stays local.
 #include "host/neogrid.h"
+#include "host/consolecalls.h"
 #include "host/hostcalls.h"
-#include <QCoreApplication>
+#include "framework/errordisplay.h"
+#include <QApplication>
 
 #define NEOGRID_EXPORT __attribute__((visibility("default")))
 
 namespace {
 
 // The module's own application object, made only when the host has none;
-// it owns the module's objects. This is the one place that picks its class:
-// the console needs a widgets application (QApplication) here.
+// it owns the module's objects. In a host that is a Qt Widgets application
+// the module uses the host's. Its own is a widgets application, unless no
+// display can be reached (a server without one): then the exports still work
+// and only the console refuses to open, where a widgets application would
+// have ended the host's process.
 QCoreApplication *g_ownApplication = nullptr;
+
+bool displayReachable()
+{
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        if (!qEnvironmentVariableIsEmpty(name))
+            return true;
+    return false;
+}
 
 QObject *moduleApplication()
 {
@@ -20,7 +33,10 @@ QObject *moduleApplication()
     static int argc = 1;
     static char name[] = "neogrid";
     static char *argv[] = {name, nullptr};
-    g_ownApplication = new QCoreApplication(argc, argv);
+    if (displayReachable())
+        g_ownApplication = new OrbexApplication(argc, argv);   // shows what escapes an event as an error box
+    else
+        g_ownApplication = new QCoreApplication(argc, argv);
     return g_ownApplication;
 }
 
@@ -31,7 +47,8 @@ __attribute__((constructor)) void moduleLoad()
     try {
         QObject *app = moduleApplication();
         Module::startUp(app);
-        // The shared lookup dialog is created here, after the session, with the console.
+        // The shared lookup dialog follows at DBSyncXE: the screens' library
+        // data is not initialised yet at this point.
     } catch (...) {
         // Nothing may escape into the loader: Global_Library stays unset and
         // every export then reports that the session is not available.
@@ -44,7 +61,7 @@ extern "C" {
 
 NEOGRID_EXPORT void NEOGRID_REGISTER DBSyncXE(void *, void *, const char *connectionText)
 {
-    // With the console: make sure the module's application window exists first.
+    Module::createLookupDialog();
     Module::dbSync(connectionText);
 }
 
@@ -55,13 +72,15 @@ NEOGRID_EXPORT void NEOGRID_STDCALL SetEmpresa(double empresa)
 
 NEOGRID_EXPORT void NEOGRID_REGISTER LibExit(void)
 {
-    // With the console: destroy the shared lookup dialog first.
+    Module::destroyWindows();
     Module::libExit();
     delete g_ownApplication;
     g_ownApplication = nullptr;
 }
 
-// Ex_F_IntegracaoNeoGridUnilever, the console opener, is added here with the
-// console (it needs the UI library and a widgets application, see above).
+NEOGRID_EXPORT void NEOGRID_REGISTER Ex_F_IntegracaoNeoGridUnilever(void *, unsigned char modal)
+{
+    Module::openConsole(modal != 0);
+}
 
 } // extern "C"
