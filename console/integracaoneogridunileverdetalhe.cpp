@@ -272,7 +272,13 @@ TF_IntegracaoNeoGridUnileverDetalhe::TF_IntegracaoNeoGridUnileverDetalhe(QWidget
         // no exit from the field.
         if (QWidget *active = QApplication::activeWindow(); active && active != this)
             return;
-        DBEditFornecedorWExit(Sender);
+        try {
+            DBEditFornecedorWExit(Sender);
+        } catch (...) {
+            // A refused supplier keeps the focus in its field.
+            QMetaObject::invokeMethod(DBEditFornecedor, [this] { DBEditFornecedor->setFocus(); }, Qt::QueuedConnection);
+            throw;
+        }
     };
     onClick(bFornecedor, [this] { bFornecedorClick(bFornecedor); });
     onClick(bCaminho, [this] { bCaminhoClick(bCaminho); });
@@ -290,6 +296,9 @@ TF_IntegracaoNeoGridUnileverDetalhe::TF_IntegracaoNeoGridUnileverDetalhe(QWidget
 
 TF_IntegracaoNeoGridUnileverDetalhe::~TF_IntegracaoNeoGridUnileverDetalhe()
 {
+    // The queries go before the window closes: nothing may read them then.
+    for (TcxGrid *grid : {cxGridDBTV, cxGridDBTableView2, cxGridDBTableView1})
+        grid->setDataSource(nullptr);
     for (Query *q : {&Q_Produtos, &Q_Filiais}) {
         q->afterInsert = nullptr;
         q->afterPost = nullptr;
@@ -391,7 +400,7 @@ void TF_IntegracaoNeoGridUnileverDetalhe::DBEditFornecedorWExit(QObject *)
     // The code as a number; typed text that is none is refused here, before it is stored.
     QVariant chave;
     if (!codigo.isNull())
-        chave = codigo.isNumeric() ? codigo.asFloat() : asNumber(codigo.asString());
+        chave = codigo.value().typeId() == QMetaType::QString ? asNumber(codigo.asString()) : codigo.asFloat();
 
     const QVariant razao = BuscaValorCampo(QStringLiteral("ORBEX_MAT.FORNECEDOR"), QStringLiteral("Razao_social"),
                                            QStringLiteral("CODIGO_FORNECEDOR"), QString(), chave);
