@@ -5,6 +5,7 @@
 #include "host/hostcalls.h"
 #include "framework/errordisplay.h"
 #include <QApplication>
+#include <dlfcn.h>
 
 #define NEOGRID_EXPORT __attribute__((visibility("default")))
 
@@ -38,6 +39,23 @@ QObject *moduleApplication()
     else
         g_ownApplication = new QCoreApplication(argc, argv);
     return g_ownApplication;
+}
+
+// Objects of the module's own classes that hang on the host's application
+// object (the screens' key dispatcher): the host keeps its application after
+// unloading the module, so they must go while their code is still here.
+void releaseObjectsOnHostApplication(QObject *app)
+{
+    Dl_info self{};
+    if (!dladdr(reinterpret_cast<void *>(&releaseObjectsOnHostApplication), &self))
+        return;
+    const QObjectList children = app->children();
+    for (QObject *child : children) {
+        Dl_info info{};
+        void *vtable = *reinterpret_cast<void **>(child);
+        if (dladdr(vtable, &info) && info.dli_fbase == self.dli_fbase)
+            delete child;
+    }
 }
 
 // Runs when the host loads the library, possibly before the static
@@ -74,8 +92,12 @@ NEOGRID_EXPORT void NEOGRID_REGISTER LibExit(void)
 {
     Module::destroyWindows();
     Module::libExit();
-    delete g_ownApplication;
-    g_ownApplication = nullptr;
+    if (g_ownApplication) {
+        delete g_ownApplication;
+        g_ownApplication = nullptr;
+    } else if (QCoreApplication *app = QCoreApplication::instance()) {
+        releaseObjectsOnHostApplication(app);
+    }
 }
 
 NEOGRID_EXPORT void NEOGRID_REGISTER Ex_F_IntegracaoNeoGridUnilever(void *, unsigned char modal)
