@@ -79,6 +79,8 @@ void SqliteDialect::prepareSession(QSqlDatabase &db) const
     registerOracleFunctions(handle);
     registerHostFunctions(handle, db.userName());
     createSqliteDual(handle);
+    // LIKE compares case as Oracle does (SQLite ignores ASCII case by default).
+    run(db, QStringLiteral("PRAGMA case_sensitive_like = ON"));
     for (const QString &schema : schemas()) {
         const QString file = QDir(m_folder).filePath(schema + QLatin1String(".db"));
         run(db, QStringLiteral("ATTACH DATABASE %1 AS %2").arg(sqlQuoted(file), schema));

@@ -79,6 +79,9 @@ void TDBEdit::updateRecord()
 void TDBEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
+    // Another window or a pop-up taking the focus is no exit from the control.
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+        return;
     runHandler(window(), [this] {
         updateRecord();
         if (OnExit)

@@ -49,17 +49,28 @@ void TCF_DetailGridXE::notifyMainTable()
         TDataSource::notifyDataChanged(MainTable);
 }
 
+// Whatever happened while the screen was shown, what was not stored does not
+// outlive it: the row being typed is cancelled, and a row that a failed store
+// left in the change log is discarded too, so that the caller's query neither
+// shows it nor sends it with a later store.
+TCF_DetailGridXE::DiscardUnsaved::~DiscardUnsaved()
+{
+    if (!form->MainTable)
+        return;
+    if (form->editing())
+        form->MainTable->cancel();
+    if (form->MainTable->updatesPending())
+        form->Cancela();
+    form->notifyMainTable();
+}
+
 void TCF_DetailGridXE::NovoRegistro(Query &MTable)
 {
     ensureCreated();
     MainTable = &MTable;
     readRestrictions();
     Novo();
-    // Whatever happens while shown, an unsaved row does not outlive the screen.
-    struct Discard {
-        TCF_DetailGridXE *form;
-        ~Discard() { if (form->editing()) { form->MainTable->cancel(); form->notifyMainTable(); } }
-    } discard{this};
+    const DiscardUnsaved discard{this};
     exec();
 }
 
@@ -69,28 +80,32 @@ void TCF_DetailGridXE::AlteraRegistro(Query &MTable)
     MainTable = &MTable;
     readRestrictions();
     Altera();
-    struct Discard {
-        TCF_DetailGridXE *form;
-        ~Discard() { if (form->editing()) { form->MainTable->cancel(); form->notifyMainTable(); } }
-    } discard{this};
+    const DiscardUnsaved discard{this};
     exec();
+}
+
+Query &TCF_DetailGridXE::table() const
+{
+    if (!MainTable)
+        throw DbError(QStringLiteral("edit"), QStringLiteral("The screen has no query to edit"));
+    return *MainTable;
 }
 
 void TCF_DetailGridXE::Novo()
 {
-    MainTable->insert();
+    table().insert();
     notifyMainTable();
 }
 
 void TCF_DetailGridXE::Altera()
 {
-    MainTable->edit();
+    table().edit();
     notifyMainTable();
 }
 
 void TCF_DetailGridXE::Grava()
 {
-    Connection *c = MainTable->connection();
+    Connection *c = table().connection();
     if (!c)
         throw DbError(QStringLiteral("store"), QStringLiteral("Query has no connection"));
     c->ensureOpen();
@@ -118,7 +133,7 @@ void TCF_DetailGridXE::Grava()
 
 void TCF_DetailGridXE::Cancela()
 {
-    MainTable->cancelUpdates();
+    table().cancelUpdates();
     notifyMainTable();
 }
 
@@ -146,6 +161,8 @@ void TCF_DetailGridXE::ExecutaOnExit()
     // The edit box writes its text into its field as it loses the focus.
     if (control)
         control->clearFocus();
+    if (edit)
+        edit->updateRecord();   // also when the window did not have the focus to lose
     if (exitHandler)
         exitHandler(edit);
 }

@@ -43,10 +43,19 @@ public:
     void FormKeyPress(QObject *Sender, QChar &Key) override;
 
 protected:
+    // MainTable, or an error when no entry operation set it.
+    Query &table() const;
     // Reads NO_Insert, NO_Update and NO_Delete through a temporary query.
     void readRestrictions();
     // The caller's query is in insert or edit state.
     bool editing() const;
     // Tells the data sources of MainTable that its row or state changed.
     void notifyMainTable();
+
+    // The entry operations' last step, run however the screen closes.
+    struct DiscardUnsaved
+    {
+        TCF_DetailGridXE *form;
+        ~DiscardUnsaved();
+    };
 };

@@ -38,7 +38,7 @@ TCommandButton::TCommandButton(const QString &name, const QString &caption, cons
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     setFixedSize(Width, Height);
     setFont(screenFont(11, true));
-    setIconSize(QSize(14, 14));
+    setIconSize(QSize(15, 15));
     setGlyph(glyph);
 }
 
@@ -64,14 +64,15 @@ void TCommandButton::paintEvent(QPaintEvent *)
     const int shift = down ? 1 : 0;
     const QSize glyph = iconSize();
     const QPixmap pm = icon().pixmap(glyph, devicePixelRatio(), enabled ? QIcon::Normal : QIcon::Disabled);
-    const QFontMetrics fm(font());
-    const int textHeight = fm.height();
-    const int top = qMax(0, (r.height() - glyph.height() - textHeight) / 2);
     if (!pm.isNull())
-        p.drawPixmap(QPoint((r.width() - glyph.width()) / 2 + shift, top + shift), pm);
+        p.drawPixmap(QPoint((r.width() - glyph.width()) / 2 + shift, shift), pm);
+    // The caption sits on the bottom edge, its capitals just under the glyph:
+    // glyph and caption share the 26 pixels as the original buttons did.
+    const QFontMetrics fm(font());
     p.setFont(font());
     p.setPen(enabled ? QColor(0, 0, 128) : QColor(150, 150, 150));
-    const QRect textRect(shift, top + glyph.height() + shift, r.width(), textHeight);
+    const int baseline = r.height() - fm.descent() + shift;
+    const QRect textRect(shift, baseline - fm.ascent(), r.width(), fm.height());
     p.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextShowMnemonic, text());
 }
 

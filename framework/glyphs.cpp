@@ -178,7 +178,7 @@ QIcon commandGlyph(const QString &name)
     if (it == painters().constEnd())
         return {};
     QIcon icon;
-    for (int size : {14, 16, 24, 32}) {
+    for (int size : {15, 16, 24, 32}) {
         for (qreal dpr : {1.0, 2.0}) {
             icon.addPixmap(render(*it, size, dpr, true), QIcon::Normal);
             icon.addPixmap(render(*it, size, dpr, false), QIcon::Disabled);

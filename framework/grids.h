@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QSet>
 #include <QTableView>
 
@@ -31,6 +32,21 @@ public:
     void setFieldVisible(const QString &fieldName, bool visible);
     bool isFieldVisible(const QString &fieldName) const;
     void showAllFields();
+    // A column title other than the field name, and a fixed width in pixels
+    // (otherwise the column fits its contents); both kept across reloads.
+    void setFieldCaption(const QString &fieldName, const QString &caption);
+    QString fieldCaption(const QString &fieldName) const;
+    void setFieldWidth(const QString &fieldName, int width);
+    // Shows a field as a check box: checked when its value equals `checkedValue`.
+    // In an editable grid a click stores `checkedValue` or `uncheckedValue`
+    // (posted into the dataset, as any edit of a cell).
+    void setCheckBoxField(const QString &fieldName, const QVariant &checkedValue = 1,
+                          const QVariant &uncheckedValue = 0);
+    struct CheckBoxField
+    {
+        QVariant checked, unchecked;
+    };
+    const CheckBoxField *checkBoxField(int column) const;
 
     // The selected column (0-based).
     int selectedIndex() const;
@@ -55,6 +71,9 @@ private:
     bool m_readOnly = true;
     bool m_syncing = false;
     QSet<QString> m_hidden;   // upper-case field names
+    QHash<QString, QString> m_captions;
+    QHash<QString, int> m_widths;
+    QHash<QString, CheckBoxField> m_checkBoxes;
 };
 
 // The plain data grid (the lookup dialog's). Enter moves its selected column

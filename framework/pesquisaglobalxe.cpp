@@ -115,7 +115,8 @@ TF_PesquisaGlobalXE::TF_PesquisaGlobalXE(QWidget *parent)
 
     const QFont radioFont = [] {
         QFont f = screenFont(9, true);
-        f.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
+        f.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")});
+        f.setStretch(QFont::Condensed);
         return f;
     }();
     for (QRadioButton *r : {RadioMaiuscula, RadioMinuscula, RadioIdentico})

@@ -1,24 +1,310 @@
+#include "data/dberror.h"
 #include "framework/detailgridxe.h"
 #include "framework/entrygridxe.h"
+#include "framework/errordisplay.h"
+#include "framework/grids.h"
 #include "framework/pesquisaglobalxe.h"
 #include "framework/single_formxe.h"
-#include "session/global_library.h"
-#include "testdb.h"
-#include <QtTest>
+#include "uitest.h"
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
 
+namespace {
+
+// The controls of the Enter rules, in this tab order, in a screen's client area.
+template <class Form>
+struct KeyScreen
+{
+    std::unique_ptr<Form> form = createForm<Form>();
+    Query rows;
+    TDataSource source{nullptr, &rows};
+    QLineEdit *edit = new QLineEdit;
+    QPlainTextEdit *memo = new QPlainTextEdit;
+    TDBGrid *dbGrid = new TDBGrid;
+    TcxGrid *cxGrid = new TcxGrid;
+    QLineEdit *last = new QLineEdit;
+
+    explicit KeyScreen(Connection &c) : rows(&c)
+    {
+        auto *layout = new QVBoxLayout(form->clientArea());
+        for (QWidget *w : {static_cast<QWidget *>(edit), static_cast<QWidget *>(memo), static_cast<QWidget *>(dbGrid),
+                           static_cast<QWidget *>(cxGrid), static_cast<QWidget *>(last)})
+            layout->addWidget(w);
+        rows.setSql(QStringLiteral("select 1 A, 2 B, 3 C from dual union all select 4, 5, 6 from dual"));
+        rows.open();
+        dbGrid->setDataSource(&source);
+        cxGrid->setDataSource(&source);
+    }
+    QWidget *control(const QString &name) const
+    {
+        if (name == QLatin1String("edit")) return edit;
+        if (name == QLatin1String("memo")) return memo;
+        if (name == QLatin1String("dbGrid")) return dbGrid;
+        if (name == QLatin1String("cxGrid")) return cxGrid;
+        return last;
+    }
+};
+
+// A single-record screen whose "&Sair" does something else.
+class ReboundSair : public TCF_Single_FormXE
+{
+public:
+    int clicks = 0;
+    void B_SairClick(QObject *) override { ++clicks; }
+};
+
+// A single-record screen whose "&Sair" handler fails.
+class FailingSair : public TCF_Single_FormXE
+{
+public:
+    bool silent = false;
+    void B_SairClick(QObject *) override
+    {
+        if (silent)
+            Abort();
+        throw DbError(QStringLiteral("test"), QStringLiteral("ORA-00001: unique constraint violated"));
+    }
+};
+
+QStringList visibleItems(QMenu *menu)
+{
+    QStringList out;
+    const auto actions = menu->actions();
+    for (QAction *a : actions)
+        if (a->isVisible() && !a->isSeparator())
+            out << a->objectName();
+    return out;
+}
+
+} // namespace
+
+// The root, single-record, list and detail screens: header, command buttons,
+// Enter as Tab, Ctrl+F4, and errors escaping a handler.
 class TestBaseForms : public QObject
 {
     Q_OBJECT
+
+    std::unique_ptr<UiSession> m_ui;
+
+    template <class Form>
+    void enterRule()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, startColumn);
+        QFETCH(QString, focusAfter);
+        QFETCH(int, columnAfter);
+        QFETCH(QString, memoAfter);
+
+        KeyScreen<Form> s(m_ui->main());
+        QVERIFY(activate(s.form.get()));
+        QWidget *start = s.control(control);
+        start->setFocus();
+        if (startColumn >= 0)
+            static_cast<DataGrid *>(start)->setSelectedIndex(startColumn);
+        QSignalSpy returnPressed(s.edit, &QLineEdit::returnPressed);
+        s.memo->setPlainText(QStringLiteral("ab"));
+        s.memo->moveCursor(QTextCursor::End);
+
+        pressKey(Qt::Key_Return);
+
+        QCOMPARE(QApplication::focusWidget(), s.control(focusAfter));
+        if (columnAfter >= 0)
+            QCOMPARE(static_cast<DataGrid *>(start)->selectedIndex(), columnAfter);
+        QCOMPARE(s.memo->toPlainText(), memoAfter);
+        QCOMPARE(returnPressed.count(), 0);
+    }
+
+    void enterRuleData(bool detail)
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("startColumn");
+        QTest::addColumn<QString>("focusAfter");
+        QTest::addColumn<int>("columnAfter");
+        QTest::addColumn<QString>("memoAfter");
+        QTest::newRow("edit box: next control, nothing typed") << "edit" << -1 << "memo" << -1 << "ab";
+        QTest::newRow("plain grid: next column") << "dbGrid" << 0 << "dbGrid" << 1 << "ab";
+        QTest::newRow("plain grid: last column wraps to first") << "dbGrid" << 2 << "dbGrid" << 0 << "ab";
+        if (detail) {
+            QTest::newRow("memo: line break") << "memo" << -1 << "memo" << -1 << "ab\n";
+            QTest::newRow("suite grid keeps the key") << "cxGrid" << 1 << "cxGrid" << 1 << "ab";
+        } else {
+            QTest::newRow("memo: next control") << "memo" << -1 << "dbGrid" << -1 << "ab";
+            QTest::newRow("suite grid: next control") << "cxGrid" << 1 << "last" << 1 << "ab";
+        }
+    }
+
 private slots:
-    void skeleton()
+    void initTestCase()
     {
         ORBEX_REQUIRE_BACKEND();
-        TestDb db;
-        TGlobal_Library session;
-        Global_Library = &session;
-        auto single = createForm<TCF_Single_FormXE>();
-        QCOMPARE(single->windowTitle(), QStringLiteral("<coloque um título aqui>"));
-        Global_Library = nullptr;
+        m_ui = std::make_unique<UiSession>();
+    }
+    void cleanupTestCase() { m_ui.reset(); }
+
+    void headerAndSizes()
+    {
+        auto root = createForm<TCF_Global_FormXE>();
+        QVERIFY(activate(root.get()));
+        QCOMPARE(root->windowTitle(), QStringLiteral("<Inserir um Título>"));
+        QCOMPARE(root->size(), QSize(615, 335));
+        QCOMPARE(root->minimumSize(), root->maximumSize());
+        QCOMPARE(root->Panel_ToolBar->geometry(), QRect(0, 0, 615, 37));
+        QCOMPARE(root->Panel_TopToolBar->height(), 5);
+        QCOMPARE(root->Bevel_Panel->geometry().bottom(), 36);
+        // Centred on the screen.
+        const QRect screen = root->screen()->availableGeometry();
+        QVERIFY(qAbs(root->frameGeometry().center().x() - screen.center().x()) <= 1);
+
+        auto list = createForm<TCF_EntryGridXE>();
+        QVERIFY(activate(list.get()));
+        QCOMPARE(list->size(), QSize(852, 466));
+        QCOMPARE(list->btnNovo->x(), 5);
+        QCOMPARE(list->btnAltera->x(), 70);
+        QCOMPARE(list->btnLocaliza->x(), 135 + 65 + 8);
+    }
+
+    void commandButtons_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("single") << "single";
+        QTest::newRow("list") << "list";
+        QTest::newRow("detail") << "detail";
+    }
+    void commandButtons()
+    {
+        QFETCH(QString, screen);
+        std::unique_ptr<TCF_Global_FormXE> form;
+        if (screen == QLatin1String("single")) form = createForm<TCF_Single_FormXE>();
+        else if (screen == QLatin1String("list")) form = createForm<TCF_EntryGridXE>();
+        else form = createForm<TCF_DetailGridXE>();
+        const auto buttons = form->ToolBar1->findChildren<TCommandButton *>();
+        QVERIFY(!buttons.isEmpty());
+        for (TCommandButton *b : buttons) {
+            QCOMPARE(b->size(), QSize(65, 26));
+            QVERIFY(b->autoRaise());
+            QVERIFY2(b->caption().contains(u'&'), qPrintable(b->objectName()));
+            QVERIFY(!b->toolTip().isEmpty());
+            QVERIFY2(!b->icon().isNull(), qPrintable(b->objectName()));
+            QVERIFY(b->font().bold());
+            QCOMPARE(b->focusPolicy(), Qt::NoFocus);
+        }
+    }
+
+    void rootEnter_data() { enterRuleData(false); }
+    void rootEnter() { enterRule<TCF_Global_FormXE>(); }
+    void detailEnter_data() { enterRuleData(true); }
+    void detailEnter() { enterRule<TCF_DetailGridXE>(); }
+
+    void otherKeysPass()
+    {
+        KeyScreen<TCF_Global_FormXE> s(m_ui->main());
+        QVERIFY(activate(s.form.get()));
+        s.edit->setFocus();
+        QTest::keyClicks(s.edit, QStringLiteral("x1"));
+        QCOMPARE(s.edit->text(), QStringLiteral("x1"));
+        s.memo->setFocus();
+        pressKey(Qt::Key_Tab);
+        QCOMPARE(s.memo->toPlainText(), QStringLiteral("\t"));
+        s.edit->setFocus();
+        pressKey(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), s.memo);
+    }
+
+    void singleFormPopup()
+    {
+        auto form = createForm<TCF_Single_FormXE>();
+        QCOMPARE(form->windowTitle(), QStringLiteral("<coloque um título aqui>"));
+        QCOMPARE(visibleItems(form->Main_PopupMenu), QStringList{QStringLiteral("Sair1")});
+        QCOMPARE(form->Sair1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F4));
+        QCOMPARE(form->Localizar->shortcut(), QKeySequence(Qt::Key_F9));
+        QCOMPARE(form->LimparFiltro->shortcut(), QKeySequence(Qt::Key_F10));
+        QCOMPARE(popupMenu(form.get()), form->Main_PopupMenu);
+    }
+
+    void ctrlF4ClicksSair()
+    {
+        auto form = createForm<TCF_Single_FormXE>();
+        auto *edit = new QLineEdit(form->clientArea());
+        QVERIFY(activate(form.get()));
+        edit->setFocus();
+        pressKey(Qt::Key_F9);   // hidden item: nothing
+        QVERIFY(form->isVisible());
+        pressKey(Qt::Key_F4, Qt::ControlModifier);
+        QVERIFY(!form->isVisible());
+
+        auto rebound = createForm<ReboundSair>();
+        QVERIFY(activate(rebound.get()));
+        pressKey(Qt::Key_F4, Qt::ControlModifier);
+        QCOMPARE(rebound->clicks, 1);
+        QVERIFY(rebound->isVisible());
+    }
+
+    void escapeKeepsScreenOpen()
+    {
+        auto form = createForm<TCF_Single_FormXE>();
+        QVERIFY(activate(form.get()));
+        pressKey(Qt::Key_Escape);
+        QVERIFY(form->isVisible());
+    }
+
+    void gridCheckBoxAndCellEdits()
+    {
+        RecordingInteraction boxes;
+        m_ui->db.exec(QStringLiteral("create table orbex_ven.teste_grade (id numeric primary key, "
+                                     "nome varchar(20) not null, ativo numeric)"));
+        m_ui->db.exec(QStringLiteral("insert into orbex_ven.teste_grade values (1, 'um', 0)"));
+        Query q(&m_ui->main());
+        q.setCachedUpdates(true);
+        q.setSql(QStringLiteral("select id, nome, ativo from orbex_ven.teste_grade"));
+        q.open();
+        TDataSource source(nullptr, &q);
+        auto form = createForm<TCF_Global_FormXE>();
+        auto *grid = new TcxGrid(form->clientArea());
+        grid->resize(400, 200);
+        grid->setReadOnly(false);
+        grid->setDataSource(&source);
+        grid->setCheckBoxField(QStringLiteral("ativo"));
+        QVERIFY(activate(form.get()));
+        QCOMPARE(grid->model()->index(0, 2).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        QCOMPARE(grid->model()->index(0, 2).data().toString(), QString());
+
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, 2));
+        pressKey(Qt::Key_Space);
+        QCOMPARE(q.fieldByName(QStringLiteral("ATIVO")).asInteger(), 1);
+        QCOMPARE(q.state(), Query::State::Browse);
+        QCOMPARE(q.changeCount(), 1);
+
+        // A cell edit the dataset refuses is shown and leaves the row as it was.
+        QVERIFY(!grid->model()->setData(grid->model()->index(0, 1), QVariant(), Qt::EditRole));
+        QCOMPARE(boxes.texts(QStringLiteral("error")).size(), 1);
+        QCOMPARE(q.state(), Query::State::Browse);
+        QCOMPARE(q.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("um"));
+    }
+
+    void handlerErrorIsShown_data()
+    {
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<QStringList>("errors");
+        QTest::newRow("error box with the message") << false << QStringList{QStringLiteral("ORA-00001: unique constraint violated")};
+        QTest::newRow("silent abort shows nothing") << true << QStringList{};
+    }
+    void handlerErrorIsShown()
+    {
+        QFETCH(bool, silent);
+        QFETCH(QStringList, errors);
+        RecordingInteraction boxes;
+        auto form = createForm<FailingSair>();
+        form->silent = silent;
+        QVERIFY(activate(form.get()));
+        QTest::mouseClick(form->B_Sair, Qt::LeftButton);
+        QCOMPARE(boxes.texts(QStringLiteral("error")), errors);
+        QVERIFY(form->isVisible());
+        // The loop goes on: the next key still works.
+        pressKey(Qt::Key_F4, Qt::ControlModifier);
+        QCOMPARE(boxes.texts(QStringLiteral("error")).size(), errors.size() * 2);
     }
 };
 

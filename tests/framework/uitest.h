@@ -1,0 +1,69 @@
+#pragma once
+#include "framework/interaction.h"
+#include "session/global_library.h"
+#include "testdb.h"
+#include <QApplication>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+
+// The module's session over a fresh stand-in ERP database, as the screens
+// expect it: Global_Library with its main connection (opened on demand).
+struct UiSession
+{
+    TestDb db;
+    TGlobal_Library session;
+    QString user;
+
+    UiSession()
+    {
+        qputenv("ORBEX_CONFIG", QByteArray("/nonexistent/orbex.conf"));
+        qputenv("ORBEX_ROLE_PASSWORD", TestDb::rolePassword().toUtf8());
+        // SQLite takes the user name as given; PostgreSQL needs the server's role.
+        user = db.user().isEmpty() ? QStringLiteral("teste") : db.user();
+        Connection &c = session.DBXConnection;
+        c.setDatabase(db.server());
+        c.setUserName(user);
+        c.setPassword(db.password());
+        c.setParam(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1"));
+        Global_Library = &session;
+    }
+    ~UiSession() { Global_Library = nullptr; }
+
+    Connection &main() { return session.DBXConnection; }
+};
+
+// Shows a window and waits until it is the active one, so that keys reach
+// its focused control as a person's would.
+inline bool activate(QWidget *window)
+{
+    window->show();
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
+}
+
+// Runs `step` once the modal loop of the next modal window has started.
+inline void whenModal(std::function<void(QWidget *)> step, int attempts = 500)
+{
+    QTimer::singleShot(attempts == 500 ? 0 : 10, [step, attempts] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w) {
+            if (attempts > 0)
+                whenModal(step, attempts - 1);
+            else
+                qWarning("no modal window appeared");
+            return;
+        }
+        activate(w);
+        step(w);
+    });
+}
+
+// Sends a key to whatever has the focus in the active window.
+inline void pressKey(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QWidget *target = QApplication::focusWidget();
+    if (!target)
+        target = QApplication::activeWindow();
+    QTest::keyClick(target, key, mods);
+}
