@@ -2,6 +2,7 @@
 #include "data/query.h"
 #include "framework/datasource.h"
 #include "framework/grids.h"
+#include "data/numbertext.h"
 #include "session/formatsettings.h"
 #include <QApplication>
 #include <QEvent>
@@ -44,37 +45,12 @@ QString cellText(const QVariant &raw, const QString &shown, GridColumn::Kind kin
     }
     case GridColumn::Memo:
         return shown.simplified();
+    case GridColumn::Check:
+        return numberText(raw);
     default:
         return shown;
     }
 }
-
-// Column titles from the console's captions, centred.
-class CaptionHeader : public QHeaderView
-{
-public:
-    CaptionHeader(const GridColumns *columns, QWidget *parent)
-        : QHeaderView(Qt::Horizontal, parent), m_columns(columns)
-    {
-        setHighlightSections(false);
-        setSectionsClickable(false);
-        setStretchLastSection(false);
-        setDefaultAlignment(Qt::AlignCenter);
-    }
-
-protected:
-    void initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const override
-    {
-        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
-        for (const GridColumn &c : m_columns->columns())
-            if (m_columns->gridColumn(c.field) == logicalIndex)
-                option->text = c.caption;
-        option->textAlignment = Qt::AlignCenter;
-    }
-
-private:
-    const GridColumns *m_columns;
-};
 
 class CellDelegate : public QStyledItemDelegate
 {
@@ -87,15 +63,17 @@ public:
             QStyledItemDelegate::paint(painter, option, index);
             return;
         }
-        // The cell's background and selection, then a centred check box.
+        // The cell's background and selection, then the check box centred.
         QStyleOptionViewItem cell = option;
         initStyleOption(&cell, index);
         cell.text.clear();
+        cell.features &= ~QStyleOptionViewItem::HasCheckIndicator;
         const QWidget *w = option.widget;
         QStyle *style = w ? w->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, w);
         QStyleOptionButton box;
-        box.state = QStyle::State_Enabled | (index.data(Qt::DisplayRole).toString() == QLatin1String("1") ? QStyle::State_On : QStyle::State_Off);
+        box.state = QStyle::State_Enabled
+                    | (index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
         const QSize size = style->sizeFromContents(QStyle::CT_CheckBox, &box, QSize(), w)
                                .boundedTo(QSize(style->pixelMetric(QStyle::PM_IndicatorWidth, &box, w),
                                                 style->pixelMetric(QStyle::PM_IndicatorHeight, &box, w)));
@@ -125,7 +103,15 @@ private:
 GridColumns::GridColumns(DataGrid *grid, const QList<GridColumn> &columns)
     : QObject(grid), m_grid(grid), m_columns(columns)
 {
-    m_grid->setHorizontalHeader(new CaptionHeader(this, m_grid));
+    for (const GridColumn &c : m_columns) {
+        m_grid->setFieldCaption(c.field, c.caption);
+        if (c.kind == GridColumn::Check)
+            m_grid->setCheckBoxField(c.field, 1, 0);
+    }
+    QHeaderView *header = m_grid->horizontalHeader();
+    header->setDefaultAlignment(Qt::AlignCenter);
+    header->setStretchLastSection(false);
+    header->setSectionsClickable(false);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_grid->viewport()->installEventFilter(this);

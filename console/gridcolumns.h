@@ -8,9 +8,9 @@
 class DataGrid;
 
 // How a grid view of the console shows its dataset: which fields, in which
-// order, under which captions, how wide and how each is displayed. The
-// framework's grids show every field under its name; this turns one into the
-// screen's table view. Widths are relative: the columns fill the grid's width.
+// order, under which centred captions, how wide and how each is displayed
+// (dates with the module's pattern, check boxes centred). Widths are relative:
+// the columns share the grid's width, as the screens' table views size them.
 struct GridColumn
 {
     enum Kind { Text, Number, Check, Date, DateTime, Memo };

@@ -268,10 +268,6 @@ TF_IntegracaoNeoGridUnileverDetalhe::TF_IntegracaoNeoGridUnileverDetalhe(QWidget
 
     // Events.
     DBEditFornecedor->OnExit = [this](QObject *Sender) {
-        // Focus that leaves for another window (a message box, the lookup) is
-        // no exit from the field.
-        if (QWidget *active = QApplication::activeWindow(); active && active != this)
-            return;
         try {
             DBEditFornecedorWExit(Sender);
         } catch (...) {
