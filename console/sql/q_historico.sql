@@ -11,4 +11,4 @@ select h.id_historico_neogrid,
        case when to_char(h.mensagem_integracao) is null then 'Ok' else 'Erro' end status_integracao
   from orbex_ven.historico_neogrid h
  where h.id_integracao_neogrid = :id_integracao_neogrid
- order by h.data_integracao desc
+ order by h.data_integracao desc, h.id_historico_neogrid desc
