@@ -47,7 +47,11 @@ bool ConsoleRunReporter::eventFilter(QObject *watched, QEvent *event)
     case QEvent::TabletRelease:
         return true;
     case QEvent::Close:
-        return watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow();
+        // A close event counts as agreed unless ignored.
+        if (!watched->isWidgetType() || !static_cast<QWidget *>(watched)->isWindow())
+            return false;
+        event->ignore();
+        return true;
     default:
         return QObject::eventFilter(watched, event);
     }

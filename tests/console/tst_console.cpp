@@ -483,6 +483,27 @@ private slots:
                  QStringLiteral("X"));
     }
 
+    // A key sequence that cannot be drawn stops a new integration with its
+    // message: the editor is released, the list re-queried, no row added.
+    void missingSequence()
+    {
+        start();
+        if (TestDb::backend() == Backend::PostgreSQL)
+            m_module->db->exec(QStringLiteral("drop sequence orbex_ven.sq_integracao_neogrid"));
+        else
+            m_module->db->exec(QStringLiteral("delete from orbex_ven.orbex_sequences where sequence_name = 'sq_integracao_neogrid'"));
+        auto list = openList();
+        click(list->btnNovo);
+        QCOMPARE(m_ui->texts(QStringLiteral("error")),
+                 QStringList{QStringLiteral("Sequence orbex_ven.sq_integracao_neogrid não existe!")});
+        QCOMPARE(list->MainTable.state(), Query::State::Browse);
+        QCOMPARE(list->MainTable.visibleRowCount(), 2);
+        QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid")), 4);
+        QVERIFY(QApplication::topLevelWidgets().size() >= 1);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<TF_IntegracaoNeoGridUnileverDetalhe *>(w));
+    }
+
     // The period screen's list and its checks before a run.
     void periodChecks()
     {
@@ -546,7 +567,25 @@ private slots:
         p->DBLookupComboBox1->hidePopup();
         QCOMPARE(p->vid_integracao_neogrid, 0);
         p->ChckBxResumoVendas->setChecked(true);
+        // While the run works the screens repaint, and input is dropped: a
+        // second "&Gerar" (Ctrl+F4) or a close request does nothing.
+        bool duringRun = false;
+        QTimer during;
+        during.setInterval(0);
+        connect(&during, &QTimer::timeout, this, [&] {
+            if (!QApplication::overrideCursor() || duringRun)
+                return;
+            duringRun = true;
+            QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+            QVERIFY(!p->lblAndamento->text().isEmpty());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
+            QVERIFY(!p->close());
+        });
+        during.start();
         click(p->B_Sair);
+        during.stop();
+        QVERIFY(duringRun);
+        QCOMPARE(m_ui->texts(QStringLiteral("confirm")).size(), 1);
         QVERIFY(!p->isVisible());
         QCOMPARE(m_ui->texts(QStringLiteral("information")), QStringList{ExportRunText::success()});
         QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.historico_neogrid where automatico = 0"

@@ -3,6 +3,8 @@
 // a Qt Widgets host.
 #include "console/dbcontrols.h"
 #include "console/integracaoneogridunilever.h"
+#include "console/integracaoneogridunileverdetalhe.h"
+#include "framework/dbedit.h"
 #include "consoletest.h"
 #include "framework/pesquisaglobalxe.h"
 #include "host/neogrid.h"
@@ -106,6 +108,14 @@ private slots:
         QCOMPARE(visibleConsoles().size(), 2);
         QVERIFY(ui.messages.isEmpty());
         QCOMPARE(second->MainTable.visibleRowCount(), 2);
+
+        // Each console's editor edits that console's row, whichever console came last.
+        whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
+            QCOMPARE(ed->MainTable, &first->MainTable);
+            QCOMPARE(ed->DBEditFornecedor->text(), first->MainTable.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).asString());
+            QTest::mouseClick(ed->B_Sair, Qt::LeftButton);
+        });
+        QTest::mouseClick(first->btnAltera, Qt::LeftButton);
 
         first->close();
         QVERIFY(first && first->isHidden());
