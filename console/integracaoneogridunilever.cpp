@@ -20,6 +20,9 @@ TF_IntegracaoNeoGridUnilever::TF_IntegracaoNeoGridUnilever(QWidget *parent) : TC
     btnExclui->setVisible(false);
     btnFiltro->setVisible(false);
     btnImprime->setVisible(false);
+    // Their pop-up items would offer commands the screen does not have.
+    Exclui1->setVisible(false);
+    Imprime1->setVisible(false);
 
     // Written back to the integration table only; rows are found by the key
     // together with the company (MainTableAfterOpen).
@@ -75,11 +78,12 @@ TF_IntegracaoNeoGridUnilever::TF_IntegracaoNeoGridUnilever(QWidget *parent) : TC
     onClick(btnLocaliza, [this] { btnLocalizaClick(btnLocaliza); });
     onTrigger(Novo1, [this] { btnNovo->click(); });
     onTrigger(Altera1, [this] { btnAltera->click(); });
+    onTrigger(Sair1, [this] { btnSair->click(); });
     connect(cxGridDBTV, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         if (index.isValid())
             runHandler(this, [this] { cxGridDBTVCellDblClick(cxGridDBTV); });
     });
-    setPopupMenu(cxGridDBTV, Main_PopupMenu);
+    setPopupMenu(this, Main_PopupMenu);
 }
 
 TF_IntegracaoNeoGridUnilever::~TF_IntegracaoNeoGridUnilever()

@@ -303,6 +303,7 @@ private slots:
         QCOMPARE(list->btnAltera->isEnabled(), !rows.isEmpty());
         QVERIFY(list->btnNovo->isEnabled());
         QVERIFY(list->btnExclui->isHidden() && list->btnFiltro->isHidden() && list->btnImprime->isHidden());
+        QVERIFY(!list->Exclui1->isVisible() && !list->Imprime1->isVisible());
 
         // A new integration takes the filter's company (0 when there is none).
         whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
@@ -311,6 +312,9 @@ private slots:
         });
         click(list->btnNovo);
         QCOMPARE(shownRows(list->cxGridDBTV, list->cxGridDBTVColumns).size(), rows.size());
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus && focus->window() == list.get() ? focus : list.get(), Qt::Key_F4, Qt::ControlModifier);
+        QVERIFY(!list->isVisible());
         QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid")), 4);
     }
 
@@ -393,8 +397,10 @@ private slots:
         start();
         auto list = openList();
         whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
-            ed->DBEditFornecedor->setFocus();
-            QTest::keyClicks(ed->DBEditFornecedor, QStringLiteral("10"));
+            lookupPicks(QStringLiteral("FORNECEDOR G"));
+            click(ed->bFornecedor);
+            QCOMPARE(ed->DBEditFornecedor->text(), QStringLiteral("10"));
+            QCOMPARE(ed->DBText1->text(), QStringLiteral("FORNECEDOR GAMA LTDA"));
             // A cancelled lookup adds nothing, though the integration is stored by then.
             lookupCancels();
             click(ed->B_Adiciona);
