@@ -183,6 +183,14 @@ private slots:
             QTest::keyClick(ed->DBEditFornecedor, Qt::Key_Tab);
             QCOMPARE(ed->DBText1->text(), QStringLiteral("FORNECEDOR GAMA LTDA"));
             QVERIFY(m_ui->messages.isEmpty());
+            // The upper fields in their tab order; Enter moves on as Tab does.
+            QCOMPARE(QApplication::focusWidget(), ed->DBEditCaminhoArquivo);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), ed->DBEditSiglaNomeArquivo);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), ed->DBCheckBox1);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget()->parentWidget(), ed->cxDBRadioGroupLayout);
             click(ed->bCaminho);
             QCOMPARE(ed->DBEditCaminhoArquivo->text(), out);
             // Nothing is stored before the first add.
