@@ -566,6 +566,21 @@ private slots:
         QVERIFY(!p->isVisible());
     }
 
+    // An inactive integration is not in the list: nothing is shown, and
+    // closing the list without choosing keeps it as the one to export.
+    void periodInactiveIntegration()
+    {
+        start();
+        auto p = openPeriod(902);
+        QCOMPARE(p->DBLookupComboBox1->currentIndex(), -1);
+        p->DBLookupComboBox1->showPopup();
+        p->DBLookupComboBox1->hidePopup();
+        QCOMPARE(p->vid_integracao_neogrid, 902);
+        click(p->B_Sair);
+        QCOMPARE(m_ui->texts(QStringLiteral("information")), QStringList{ExportRunText::success()});
+        QCOMPARE(historyRows(), 0);
+    }
+
     // "< Todas >" runs every active integration with products, of every company.
     void periodRunsAll()
     {
