@@ -490,7 +490,15 @@ private slots:
             click(ed->B_Grava);
             QVERIFY(!ed->isVisible());
         });
-        click(list->btnAltera);
+        // A double click on the row opens the editor on it.
+        {
+            const int row = rowOf(list->cxGridDBTV, QStringLiteral("ID_INTEGRACAO_NEOGRID"), 901);
+            const QRect cell = list->cxGridDBTV->visualRect(list->cxGridDBTV->model()->index(
+                row, list->cxGridDBTVColumns->gridColumn(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"))));
+            // As a person's double click arrives: a click, then the double click.
+            QTest::mouseClick(list->cxGridDBTV->viewport(), Qt::LeftButton, {}, cell.center());
+            QTest::mouseDClick(list->cxGridDBTV->viewport(), Qt::LeftButton, {}, cell.center());
+        }
         QCOMPARE(m_module->value(QStringLiteral("select sigla_nome_arquivo from orbex_ven.integracao_neogrid where id_integracao_neogrid = 901")).toString(),
                  QStringLiteral("ALFA"));
         QCOMPARE(m_module->value(QStringLiteral("select layout_integracao from orbex_ven.integracao_neogrid where id_integracao_neogrid = 902")).toString(),
@@ -564,6 +572,22 @@ private slots:
         click(p->b_cancelar);
         QVERIFY(!p->v_confirmar);
         QVERIFY(!p->isVisible());
+    }
+
+    // A run that cannot start (its selection fails): the error is shown, the
+    // screen stays open and the busy state ends.
+    void periodRunFails()
+    {
+        start();
+        m_module->db->exec(QStringLiteral("drop table orbex_ven.produto_neogrid"));
+        auto p = openPeriod(901);
+        click(p->B_Sair);
+        QCOMPARE(m_ui->texts(QStringLiteral("error")).size(), 1);
+        QVERIFY(m_ui->texts(QStringLiteral("information")).isEmpty());
+        QVERIFY(p->isVisible());
+        QVERIFY(p->v_confirmar);
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        QVERIFY(p->lblAndamento->text().isEmpty());
     }
 
     // An inactive integration is not in the list: nothing is shown, and
