@@ -42,6 +42,15 @@ std::unique_ptr<Dialect> Dialect::forDatabase(const QString &database)
     return std::make_unique<OracleDialect>();
 }
 
+QString Dialect::withoutPadding(QString text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == u' ')
+        --end;
+    text.truncate(end);
+    return text;
+}
+
 QVariant Dialect::bindValue(ParamType type, const QVariant &value) const
 {
     if (value.isNull() || type == ParamType::Null)
@@ -317,6 +326,11 @@ QList<ColumnInfo> OracleDialect::tableColumns(QSqlDatabase &db, const QString &t
         cols << c;
     }
     return cols;
+}
+
+bool OracleDialect::isFixedChar(const QSqlDatabase &, int typeId) const
+{
+    return typeId == kSqltAfc;
 }
 
 void OracleDialect::setServerClock(QSqlDatabase &, const QDateTime &) const

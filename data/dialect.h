@@ -52,6 +52,9 @@ public:
 
     // Whether a driver-reported column is a fixed-length CHAR column.
     virtual bool isFixedChar(const QSqlDatabase &db, int typeId) const { Q_UNUSED(db); Q_UNUSED(typeId); return false; }
+    // A CHAR column's value as the module reads it: without the blanks that
+    // pad it to the column's length (other characters at the end stay).
+    static QString withoutPadding(QString text);
 
     static std::unique_ptr<Dialect> forDatabase(const QString &database);
 };
@@ -118,4 +121,7 @@ public:
                    const QString &password) const override;
     QList<ColumnInfo> tableColumns(QSqlDatabase &db, const QString &table) const override;
     void setServerClock(QSqlDatabase &db, const QDateTime &clock) const override;
+    // CHAR and NCHAR columns, which the OCI reports as SQLT_AFC.
+    bool isFixedChar(const QSqlDatabase &db, int typeId) const override;
+    static constexpr int kSqltAfc = 96;
 };

@@ -1,6 +1,12 @@
 #include "data/numbertext.h"
 #include <QtMath>
+#include <cfloat>
 #include <cmath>
+
+// Numbers must come out as the same text on every build: doubles are
+// evaluated in double precision (an x87 build keeps 80-bit intermediates,
+// which round differently; cmake/i386.cmake computes with SSE2).
+static_assert(FLT_EVAL_METHOD == 0, "doubles must be evaluated in double precision (x86: -msse2 -mfpmath=sse)");
 
 QString normalizeDecimalText(const QString &in)
 {
@@ -33,8 +39,11 @@ QString oracleNumberText(double value)
         return QString::number(value);
     if (value == 0)
         return QStringLiteral("0");
-    // 15 significant digits, then written out without exponent.
-    int exp10 = int(std::floor(std::log10(std::fabs(value))));
+    // 15 significant digits, then written out without exponent. The exponent
+    // is taken from the rounded digits, not from log10: just below a power of
+    // ten, log10 is a bit off in some maths libraries, and a digit was lost.
+    const QString digits = QString::number(value, 'e', 14);
+    const int exp10 = QStringView(digits).mid(digits.indexOf(u'e') + 1).toInt();
     int decimals = std::max(0, 14 - exp10);
     if (decimals > 40)
         decimals = 40;

@@ -169,13 +169,7 @@ QString Field::asString(bool *numeric) const
         return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    QString s = v.toString();
-    if (m_fixedChar) {
-        qsizetype end = s.size();
-        while (end > 0 && s.at(end - 1) == u' ') --end;
-        s.truncate(end);
-    }
-    return s;
+    return m_fixedChar ? Dialect::withoutPadding(v.toString()) : v.toString();
 }
 
 double Field::asFloat() const
@@ -384,10 +378,19 @@ void Query::fetchRow()
             m_streamRow[i] = m_stream->value(i);
         m_eof = false;
         ++m_cursor;
-    } else {
-        m_eof = true;
-        if (m_stream)
-            m_stream->finish();
+        return;
+    }
+    m_eof = true;
+    m_streamRow.clear();
+    if (!m_stream)
+        return;
+    // A row the server failed to produce ends the result like the last row
+    // does: only the driver's error tells them apart.
+    const QSqlError error = m_stream->lastError();
+    m_stream->finish();
+    if (error.isValid()) {
+        m_stream.reset();
+        throw DbError(QStringLiteral("fetch"), error.text(), sqlText());
     }
 }
 
@@ -409,7 +412,12 @@ void Query::open()
     if (m_forwardOnly) {
         m_stream = std::move(q);
         m_cursor = -1;
-        fetchRow();
+        try {
+            fetchRow();
+        } catch (...) {
+            clearAll();
+            throw;
+        }
     } else {
         const int n = fieldCount();
         while (q->next()) {
@@ -420,8 +428,11 @@ void Query::open()
             r.orig = r.cur;
             m_rows.push_back(std::move(r));
         }
-        if (q->lastError().isValid())
-            throw DbError(QStringLiteral("fetch"), q->lastError().text(), sqlText());
+        if (q->lastError().isValid()) {
+            const QString message = q->lastError().text();
+            clearAll();
+            throw DbError(QStringLiteral("fetch"), message, sqlText());
+        }
         m_cursor = 0;
         m_eof = m_rows.empty();
         if (m_cachedUpdates) {

@@ -1,11 +1,10 @@
 #pragma once
-#include <QFile>
+#include <QByteArray>
 #include <QString>
-#include <memory>
 #include <stdexcept>
 
-// A failure of an export file: the message names the full path and the
-// operating system's reason.
+// A failure of an export file: the message names the full path, what failed
+// (creating, writing, syncing, renaming) and the operating system's reason.
 class ExportFileError : public std::runtime_error
 {
 public:
@@ -17,15 +16,21 @@ public:
 QString joinExportPath(const QString &folder, const QString &fileName);
 
 // One export file, written UTF-8 with byte-order mark and CR LF line ends.
-// Lines go to a staged file in a hidden folder inside the output folder
-// (same volume), so a collector that takes every file of the output folder
-// never sees a half-written file; commit() flushes it to disk and renames it
-// over the final name, replacing an existing file. Destroyed uncommitted,
-// the staged file is removed.
+//
+// The output folder may be writable by other accounts, so nothing is opened
+// by a name someone else could have planted: each file is staged in a fresh
+// private directory inside the output folder (random name, mode 0700, checked
+// to be ours and not a link), created there exclusively, and commit() syncs it
+// and renames it over the final name in one step. A rename replaces whatever
+// stands under the final name (a link included) without following it. Until
+// then, and when the file is discarded, an earlier file of that name stays as
+// it was: nothing partial ever appears under a final name.
 class ExportFile
 {
 public:
-    static QString stagingFolderName() { return QStringLiteral(".orbex-staging"); }
+    // Staging directories are named PREFIX<host>.<pid>.<random>, so a later
+    // run can tell the leftovers of a run that died.
+    static QString stagingPrefix() { return QStringLiteral(".orbex-staging."); }
 
     ExportFile(const QString &folder, const QString &fileName);
     ~ExportFile();
@@ -35,23 +40,33 @@ public:
     void addLine(const QString &line);
     void commit();
     void discard();
-    // Removes a regular file already standing under the final name.
-    void removeFinal();
 
     QString path() const { return m_path; }
     int lineCount() const { return m_lines; }
+
+    // Removes the staging directories of runs of this host whose process is
+    // gone, directly inside `folder`. Only directories of ours that are not
+    // links are touched, and in them only what is not a directory.
+    static void removeLeftovers(const QString &folder);
+    // Removes the staging of every file still open in this process; for a
+    // process that must end at once (a signal that the run did not honour).
+    static void removeAllStaging();
 
     // Test hook: fail the write of line N (1-based) as a full device would.
     static void failWriteAtLine(int line);
 
 private:
-    [[noreturn]] void fail(const QString &reason);
-    void writeBytes(const QByteArray &bytes);
+    [[noreturn]] void fail(const char *what, int err);
+    void flushBuffer();
+    void release(bool removeStaged);
 
     QString m_path;
-    QString m_staged;
-    QString m_stagingDir;
-    std::unique_ptr<QFile> m_file;
+    QByteArray m_fileName;      // the final name inside the folder
+    QByteArray m_stagingName;   // the staging directory inside the folder
+    int m_folderFd = -1;
+    int m_stagingFd = -1;
+    int m_fd = -1;
+    QByteArray m_buffer;
     int m_lines = 0;
     bool m_done = false;
 };

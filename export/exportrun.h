@@ -23,6 +23,7 @@ struct RunOutcome
     QList<IntegrationOutcome> integrations;
     QString closingMessage;
     bool closingIsError = false;
+    int interruptedBy = 0;   // the signal that stopped the run, 0 when none
     bool allSucceeded() const;
     bool historyComplete() const;
 };
@@ -34,6 +35,8 @@ class RunReporter
 public:
     virtual ~RunReporter() = default;
     virtual void integrationStarted(const IntegrationOutcome &) {}
+    // Another run holds the integration's folder; this one waits up to `seconds`.
+    virtual void waitingForFolder(const IntegrationOutcome &, int seconds) {}
     virtual void fileWritten(const IntegrationOutcome &, const GeneratedFile &) {}
     virtual void integrationFinished(const IntegrationOutcome &) {}
     virtual void showInformation(const QString &text) = 0;

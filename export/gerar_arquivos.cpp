@@ -2,6 +2,7 @@
 #include "export/exportfile.h"
 #include "export/exportrun.h"
 #include "export/folderlock.h"
+#include "export/interruption.h"
 #include "export/integracaoneogriddatamodule.h"
 #include "session/dbhelpers.h"
 #include "session/hostdatabase.h"
@@ -57,7 +58,10 @@ void TF_IntegracaoNeoGridDataModule::runIntegration(IntegrationOutcome &out, con
     const QString &folder = out.folder;
 
     // Two runs never write one folder at once.
-    FolderLock lock(folder, m_folderLockTimeoutMs);
+    FolderLock lock(folder, m_folderLockTimeoutMs, [&] {
+        if (m_reporter)
+            m_reporter->waitingForFolder(out, m_folderLockTimeoutMs / 1000);
+    });
 
     if (out.layout == QLatin1String("N")) {
         wrote(gerar_cadprod(id, folder, name("nome_arquivo_produtos")));
@@ -111,7 +115,7 @@ RunOutcome TF_IntegracaoNeoGridDataModule::gerar_arquivos(int id_integracao_neog
     s.open();   // a failure here reaches the caller: no file, no history, no message
 
     try {
-        for (s.first(); !s.eof(); s.next()) {
+        for (s.first(); !s.eof() && !RunInterruption::requested(); s.next()) {
             IntegrationOutcome out;
             out.id = s.fieldByName(QStringLiteral("id_integracao_neogrid")).asInteger();
             out.company = s.fieldByName(QStringLiteral("codigo_empresa")).asInteger();
@@ -122,6 +126,8 @@ RunOutcome TF_IntegracaoNeoGridDataModule::gerar_arquivos(int id_integracao_neog
                 m_reporter->integrationStarted(out);
             try {
                 runIntegration(out, data_inicial, data_final, GerarResumo);
+            } catch (const RunInterrupted &) {
+                out.error = QStringLiteral("Erro: ") + RunInterruption::description();
             } catch (const std::exception &e) {
                 out.error = QStringLiteral("Erro: ") + errorText(e);
             }
@@ -135,6 +141,7 @@ RunOutcome TF_IntegracaoNeoGridDataModule::gerar_arquivos(int id_integracao_neog
         throw;
     }
     s.close();
+    run.interruptedBy = RunInterruption::requested();
 
     // Success is told only when every integration succeeded and was recorded.
     QStringList failures;

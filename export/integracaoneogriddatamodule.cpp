@@ -4,6 +4,7 @@
 #include "export/exportfile.h"
 #include "export/exportrun.h"
 #include "export/folderlock.h"
+#include "export/interruption.h"
 #include "export/recordwriter.h"
 
 namespace {
@@ -68,7 +69,7 @@ TF_IntegracaoNeoGridDataModule::~TF_IntegracaoNeoGridDataModule() = default;
 GeneratedFile TF_IntegracaoNeoGridDataModule::generate(const QString &folder, const QString &fileName, Form form,
                                                         std::initializer_list<Step> steps)
 {
-    // Creating the file first: one that cannot be created writes nothing.
+    // Creating the file first: one that cannot be created reads nothing.
     ExportFile file(folder, fileName);
     auto closeAll = [&] {
         for (const Step &s : steps)
@@ -76,6 +77,7 @@ GeneratedFile TF_IntegracaoNeoGridDataModule::generate(const QString &folder, co
     };
     try {
         for (const Step &s : steps) {
+            RunInterruption::check();
             s.query->close();
             s.bind(*s.query);
             s.query->open();
@@ -87,11 +89,10 @@ GeneratedFile TF_IntegracaoNeoGridDataModule::generate(const QString &folder, co
         closeAll();
         file.commit();
     } catch (...) {
-        // Nothing is left under the final name: a collector must never take a
-        // partial file, nor an older one that this run meant to replace. The
-        // staged file goes with `file`.
+        // Nothing partial appears under the final name, and a file of an
+        // earlier run stays as it was. The staged file goes with `file`.
         closeAll();
-        file.removeFinal();
+        file.discard();
         throw;
     }
     return {fileName, file.path(), file.lineCount()};

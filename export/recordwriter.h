@@ -10,6 +10,12 @@ class ExportFile;
 // locale's decimal separator when not integral, other texts unchanged.
 QString fieldText(const Field &field);
 
+// A field text as a record holds it: a CR or LF would split the record, and
+// in the delimited form a ";" would add a field, so each becomes one blank.
+// Nothing else changes and the number of characters stays, so fixed widths
+// hold.
+QString recordValue(QString text, bool delimited);
+
 // Append one line per row of the query, from its current row to its last.
 // Delimited: fields joined by ";". Fixed: fields joined with nothing.
 void adicionar_registros_delimitados(Query &query, ExportFile &lines);

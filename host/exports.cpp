@@ -1,17 +1,37 @@
 // The module's exports and its load-time start-up. Only these functions leave
 // the library (exports.map); the rest of it, Qt-using code included, stays local.
 #include "host/neogrid.h"
+#include "host/consolecalls.h"
 #include "host/hostcalls.h"
-#include <QCoreApplication>
+#include "framework/errordisplay.h"
+#include <QApplication>
+#include <dlfcn.h>
 
-#define NEOGRID_EXPORT __attribute__((visibility("default")))
+// The 32-bit host keeps its stack 4-byte aligned only, while Qt's SSE2 code
+// (and ours) expects the 16 bytes of the platform ABI: each export realigns.
+#if defined(__i386__)
+#  define NEOGRID_EXPORT __attribute__((visibility("default"), force_align_arg_pointer))
+#else
+#  define NEOGRID_EXPORT __attribute__((visibility("default")))
+#endif
 
 namespace {
 
 // The module's own application object, made only when the host has none;
-// it owns the module's objects. This is the one place that picks its class:
-// the console needs a widgets application (QApplication) here.
+// it owns the module's objects. In a host that is a Qt Widgets application
+// the module uses the host's. Its own is a widgets application, unless no
+// display can be reached (a server without one): then the exports still work
+// and only the console refuses to open, where a widgets application would
+// have ended the host's process.
 QCoreApplication *g_ownApplication = nullptr;
+
+bool displayReachable()
+{
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        if (!qEnvironmentVariableIsEmpty(name))
+            return true;
+    return false;
+}
 
 QObject *moduleApplication()
 {
@@ -20,8 +40,28 @@ QObject *moduleApplication()
     static int argc = 1;
     static char name[] = "neogrid";
     static char *argv[] = {name, nullptr};
-    g_ownApplication = new QCoreApplication(argc, argv);
+    if (displayReachable())
+        g_ownApplication = new OrbexApplication(argc, argv);   // shows what escapes an event as an error box
+    else
+        g_ownApplication = new QCoreApplication(argc, argv);
     return g_ownApplication;
+}
+
+// Objects of the module's own classes that hang on the host's application
+// object (the screens' key dispatcher): the host keeps its application after
+// unloading the module, so they must go while their code is still here.
+void releaseObjectsOnHostApplication(QObject *app)
+{
+    Dl_info self{};
+    if (!dladdr(reinterpret_cast<void *>(&releaseObjectsOnHostApplication), &self))
+        return;
+    const QObjectList children = app->children();
+    for (QObject *child : children) {
+        Dl_info info{};
+        void *vtable = *reinterpret_cast<void **>(child);
+        if (dladdr(vtable, &info) && info.dli_fbase == self.dli_fbase)
+            delete child;
+    }
 }
 
 // Runs when the host loads the library, possibly before the static
@@ -31,7 +71,8 @@ __attribute__((constructor)) void moduleLoad()
     try {
         QObject *app = moduleApplication();
         Module::startUp(app);
-        // The shared lookup dialog is created here, after the session, with the console.
+        // The shared lookup dialog follows at DBSyncXE: the screens' library
+        // data is not initialised yet at this point.
     } catch (...) {
         // Nothing may escape into the loader: Global_Library stays unset and
         // every export then reports that the session is not available.
@@ -44,7 +85,7 @@ extern "C" {
 
 NEOGRID_EXPORT void NEOGRID_REGISTER DBSyncXE(void *, void *, const char *connectionText)
 {
-    // With the console: make sure the module's application window exists first.
+    Module::createLookupDialog();
     Module::dbSync(connectionText);
 }
 
@@ -55,13 +96,19 @@ NEOGRID_EXPORT void NEOGRID_STDCALL SetEmpresa(double empresa)
 
 NEOGRID_EXPORT void NEOGRID_REGISTER LibExit(void)
 {
-    // With the console: destroy the shared lookup dialog first.
+    Module::destroyWindows();
     Module::libExit();
-    delete g_ownApplication;
-    g_ownApplication = nullptr;
+    if (g_ownApplication) {
+        delete g_ownApplication;
+        g_ownApplication = nullptr;
+    } else if (QCoreApplication *app = QCoreApplication::instance()) {
+        releaseObjectsOnHostApplication(app);
+    }
 }
 
-// Ex_F_IntegracaoNeoGridUnilever, the console opener, is added here with the
-// console (it needs the UI library and a widgets application, see above).
+NEOGRID_EXPORT void NEOGRID_REGISTER Ex_F_IntegracaoNeoGridUnilever(void *, unsigned char modal)
+{
+    Module::openConsole(modal != 0);
+}
 
 } // extern "C"

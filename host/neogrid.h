@@ -2,6 +2,7 @@
  * On 32-bit x86 the exports keep the ERP host's calling contracts: register
  * arguments in EAX, EDX, ECX (regparm(3)), and stdcall for SetEmpresa (the
  * callee removes its 8-byte double). Elsewhere the platform's C convention.
+ * A 4-byte aligned stack is enough: the exports realign it themselves.
  * Errors leave the exports as C++ exceptions (std::exception and derived). */
 #ifndef ORBEX_NEOGRID_H
 #define ORBEX_NEOGRID_H
@@ -23,11 +24,14 @@ extern "C" {
 typedef void (NEOGRID_REGISTER *DBSyncXEFunc)(void *ignored1, void *ignored2, const char *connectionText);
 typedef void (NEOGRID_STDCALL *SetEmpresaFunc)(double empresa);
 typedef void (NEOGRID_REGISTER *LibExitFunc)(void);
-/* Ex_F_IntegracaoNeoGridUnilever (the console) joins these with the console. */
+/* The first argument is ignored; the second is the modal flag (0 = modeless,
+ * any other value = modal), in DL on 32-bit x86. */
+typedef void (NEOGRID_REGISTER *Ex_F_IntegracaoNeoGridUnileverFunc)(void *ignored, unsigned char modal);
 
 void NEOGRID_REGISTER DBSyncXE(void *ignored1, void *ignored2, const char *connectionText);
 void NEOGRID_STDCALL SetEmpresa(double empresa);
 void NEOGRID_REGISTER LibExit(void);
+void NEOGRID_REGISTER Ex_F_IntegracaoNeoGridUnilever(void *ignored, unsigned char modal);
 
 #ifdef __cplusplus
 }

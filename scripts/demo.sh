@@ -39,7 +39,7 @@ set -e
 
 echo
 echo "Files, one folder per integration:"
-find "$DEMO/out" -type f -not -path '*/.orbex-staging/*' | sort | sed "s|^|  |"
+find "$DEMO/out" -type f -not -path '*/.orbex-*' | sort | sed "s|^|  |"
 echo
 echo "History (orbex_ven.historico_neogrid in $DEMO/erp/orbex_ven.db), newest first:"
 sqlite3 -header -column "$DEMO/erp/orbex_ven.db" \

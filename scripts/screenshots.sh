@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Renders each base screen and the lookup dialog over the demo database,
-# offscreen, into build/screenshots/*.png.
+# Renders each base screen, the lookup dialog and the console's screens over
+# the demo database, offscreen, into build/screenshots/*.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -14,4 +14,7 @@ export ORBEX_ROLE_PASSWORD="${ORBEX_ROLE_PASSWORD:-$(tr -dc 'A-Z0-9' </dev/urand
 rm -rf "$DB" "$OUT/out"
 ./build/tools/orbex-erp demo --server "sqlite:$DB" --output "$OUT/out" >/dev/null
 QT_QPA_PLATFORM=offscreen ./build/tests/framework/framework-screenshots \
+  --server "sqlite:$DB" --user demo --output "$OUT"
+# The console: list, editor (each tab), period screen, a failed run's error box.
+LC_ALL=pt_BR.UTF-8 QT_QPA_PLATFORM=offscreen ./build/tests/console/console-screenshots \
   --server "sqlite:$DB" --user demo --output "$OUT"

@@ -99,4 +99,7 @@ select t.tipo_registro,
  group by t.tipo_registro, t.cnpj_cliente, t.razao_social, t.nome_fantasia, t.pais, t.regiao, t.estado,
           t.cidade, t.bairro, t.endereco, t.grupo_rede, t.classificacao_cliente, t.data_cadastro, t.cep,
           t.contato, t.status
- order by t.razao_social
+ -- By name; the grouped fields settle equal names, so the order is total.
+ order by t.razao_social nulls last, t.cnpj_cliente nulls last, t.cep nulls last, t.nome_fantasia nulls last,
+          t.estado nulls last, t.cidade nulls last, t.bairro nulls last, t.endereco nulls last,
+          t.data_cadastro nulls last, t.contato nulls last

@@ -22,4 +22,5 @@ select e.codigo_empresa,
  where i.ativo = 1
    and exists (select 1 from orbex_ven.produto_neogrid p where p.id_integracao_neogrid = i.id_integracao_neogrid)
    and i.id_integracao_neogrid = decode(:id_integracao_neogrid, 0, i.id_integracao_neogrid, :id_integracao_neogrid)
- order by e.codigo_empresa
+ -- integrations of one company in key order
+ order by e.codigo_empresa, i.id_integracao_neogrid

@@ -1,33 +1,38 @@
 -- One D record per customer group of the period, with the customer's share
 -- of the file's total. Cancelled invoices count here; returns subtract.
 -- Free texts lose ';', ':', CR and LF (contact and telephone also TAB).
+-- A field without a value is written as blanks of its width, so every
+-- record has its 326 characters (a customer without a telephone included).
 select g.tipo_registro tipo_registro,
-       lpad(substr(g.cnpj_empresa, 1, 14), 14, '0') cnpj_empresa,
-       rpad(substr(g.cnpj_cliente, 1, 18), 18, ' ') cnpj_cliente,
-       rpad(substr(g.razao_social, 1, 40), 40, ' ') razao_social_cliente,
-       rpad(substr(replace(replace(replace(replace(g.endereco, ';', ''), ':', ''), chr(10), ''), chr(13), ''),
-                   1, 40), 40, ' ') endereco_cliente,
-       rpad(substr(replace(replace(replace(replace(g.bairro, ';', ''), ':', ''), chr(10), ''), chr(13), ''),
-                   1, 30), 30, ' ') bairro_cliente,
-       concat(concat(substr(lpad(g.cep, 8, '0'), 1, 5), '-'), substr(lpad(g.cep, 8, '0'), 6, 3)) cep_cliente,
-       rpad(substr(replace(replace(replace(replace(g.cidade, ';', ''), ':', ''), chr(10), ''), chr(13), ''),
-                   1, 30), 30, ' ') cidade_cliente,
-       rpad(substr(replace(replace(replace(replace(g.estado, ';', ''), ':', ''), chr(10), ''), chr(13), ''),
-                   1, 30), 30, ' ') estado_cliente,
+       nvl(lpad(substr(g.cnpj_empresa, 1, 14), 14, '0'), rpad(' ', 14, ' ')) cnpj_empresa,
+       nvl(rpad(substr(g.cnpj_cliente, 1, 18), 18, ' '), rpad(' ', 18, ' ')) cnpj_cliente,
+       nvl(rpad(substr(g.razao_social, 1, 40), 40, ' '), rpad(' ', 40, ' ')) razao_social_cliente,
+       nvl(rpad(substr(replace(replace(replace(replace(g.endereco, ';', ''), ':', ''), chr(10), ''), chr(13), ''),
+                       1, 40), 40, ' '), rpad(' ', 40, ' ')) endereco_cliente,
+       nvl(rpad(substr(replace(replace(replace(replace(g.bairro, ';', ''), ':', ''), chr(10), ''), chr(13), ''),
+                       1, 30), 30, ' '), rpad(' ', 30, ' ')) bairro_cliente,
+       case when g.cep is null then rpad(' ', 9, ' ')
+            else concat(concat(substr(lpad(g.cep, 8, '0'), 1, 5), '-'), substr(lpad(g.cep, 8, '0'), 6, 3))
+       end cep_cliente,
+       nvl(rpad(substr(replace(replace(replace(replace(g.cidade, ';', ''), ':', ''), chr(10), ''), chr(13), ''),
+                       1, 30), 30, ' '), rpad(' ', 30, ' ')) cidade_cliente,
+       nvl(rpad(substr(replace(replace(replace(replace(g.estado, ';', ''), ':', ''), chr(10), ''), chr(13), ''),
+                       1, 30), 30, ' '), rpad(' ', 30, ' ')) estado_cliente,
        rpad(nvl(substr(replace(replace(replace(replace(replace(nvl(g.contato, ' '), ';', ''), ':', ''),
                                                        chr(10), ''), chr(13), ''), chr(9), ''),
                        1, 20), ' '), 20, ' ') contato_cliente,
-       rpad(substr(replace(replace(replace(replace(replace(g.fone, ';', ''), ':', ''), chr(10), ''), chr(13), ''),
-                           chr(9), ''),
-                   1, 40), 40, ' ') telefone_cliente,
-       rpad(substr(g.cnpj_cliente, 1, 18), 18, ' ') cnpj_cliente,
-       rpad(substr(replace(replace(replace(replace(g.setor_entrega, ';', ''), ':', ''), chr(10), ''), chr(13), ''),
-                   1, 10), 10, ' ') setor_entrega,
+       nvl(rpad(substr(replace(replace(replace(replace(replace(g.fone, ';', ''), ':', ''), chr(10), ''), chr(13), ''),
+                               chr(9), ''),
+                       1, 40), 40, ' '), rpad(' ', 40, ' ')) telefone_cliente,
+       nvl(rpad(substr(g.cnpj_cliente, 1, 18), 18, ' '), rpad(' ', 18, ' ')) cnpj_cliente,
+       nvl(rpad(substr(replace(replace(replace(replace(g.setor_entrega, ';', ''), ':', ''), chr(10), ''), chr(13), ''),
+                       1, 10), 10, ' '), rpad(' ', 10, ' ')) setor_entrega,
        rpad(' ', 10, ' ') reservado,
        rpad(substr(nvl(to_char(g.codigo_tipo_cliente), '999'), 1, 10), 10, ' ') codigo_segmento,
        -- Share in hundredths of a percent: "ddd.dd", or "-dd.dd" down to -99.99;
        -- a zero total gives every customer 0.
        case when g.valor_total = 0 then '000.00'
+            when g.parcela is null then rpad(' ', 6, ' ')
             when g.parcela < -9999 then '-99.99'
             when g.parcela < 0
             then concat(concat('-', substr(lpad(abs(g.parcela), 4, '0'), 1, 2)),
@@ -120,4 +125,7 @@ select g.tipo_registro tipo_registro,
          group by t.tipo_registro, t.cnpj_cliente, t.razao_social, t.nome_fantasia, t.estado, t.cidade, t.bairro,
                   t.endereco, t.data_cadastro, t.cep, t.contato, t.cnpj_empresa, t.fone, t.setor_entrega,
                   t.codigo_tipo_cliente) g
- order by g.razao_social
+ -- By name; the grouped fields settle equal names, so the order is total.
+ order by g.razao_social nulls last, g.cnpj_cliente nulls last, g.cep nulls last, g.endereco nulls last,
+          g.bairro nulls last, g.cidade nulls last, g.estado nulls last, g.contato nulls last, g.fone nulls last,
+          g.setor_entrega nulls last, g.codigo_tipo_cliente nulls last

@@ -1,10 +1,13 @@
 -- Stock of every enabled product in the company's default warehouse on the
--- day before the period starts; a negative stock is written as 0.
+-- day before the period starts; a negative stock is written as 0. A field
+-- without a value is written as blanks of its width (81 in all).
 select 'E' tipo_registro,
-       s.cnpj_empresa cnpj_empresa,
-       rpad(substr(s.numero_cod_barras, 1, 14), 14, ' ') numero_cod_barras,
-       concat(concat(substr(lpad(case when s.estoque < 0 then 0 else s.estoque end * 10000, 19, '0'), 1, 15), '.'),
-              substr(lpad(case when s.estoque < 0 then 0 else s.estoque end * 10000, 19, '0'), 16, 4)) quantidade_estoque,
+       nvl(s.cnpj_empresa, rpad(' ', 14, ' ')) cnpj_empresa,
+       nvl(rpad(substr(s.numero_cod_barras, 1, 14), 14, ' '), rpad(' ', 14, ' ')) numero_cod_barras,
+       case when s.estoque is null then rpad(' ', 20, ' ')
+            else concat(concat(substr(lpad(case when s.estoque < 0 then 0 else s.estoque end * 10000, 19, '0'), 1, 15), '.'),
+                        substr(lpad(case when s.estoque < 0 then 0 else s.estoque end * 10000, 19, '0'), 16, 4))
+       end quantidade_estoque,
        rpad(' ', 20, ' ') codigo_lote,
        rpad(' ', 8, ' ') validade_lote,
        case when s.codigo_unidade_medida = 'KG' then '0002' else '0001' end unidade_medida

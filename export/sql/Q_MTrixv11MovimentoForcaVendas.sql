@@ -1,16 +1,18 @@
 -- One D record per customer invoiced in the three months up to the period's
 -- end, from its latest invoice: the order team's manager and supervisor (each
 -- standing in for the other when missing, the order's representative when the
--- order has no team) and the order's representative.
+-- order has no team) and the order's representative. A field without a
+-- value (a representative without a name) is written as blanks of its
+-- width, so every record has its 229 characters.
 select 'D' tipo_registro,
-       rpad(substr(t.cnpj_empresa, 1, 14), 14, ' ') cnpj_empresa,
-       rpad(substr(t.cnpj_cliente, 1, 18), 18, ' ') cnpj_cliente,
-       rpad(substr(t.codigo_gerente, 1, 13), 13, ' ') codigo_gerente,
-       rpad(substr(t.nome_gerente, 1, 50), 50, ' ') nome_gerente,
-       rpad(substr(t.codigo_supervisor, 1, 13), 13, ' ') codigo_supervisor,
-       rpad(substr(t.nome_supervisor, 1, 50), 50, ' ') nome_supervisor,
-       rpad(substr(t.codigo_representante, 1, 20), 20, ' ') codigo_representante,
-       rpad(substr(t.nome_representante, 1, 50), 50, ' ') nome_representante
+       nvl(rpad(substr(t.cnpj_empresa, 1, 14), 14, ' '), rpad(' ', 14, ' ')) cnpj_empresa,
+       nvl(rpad(substr(t.cnpj_cliente, 1, 18), 18, ' '), rpad(' ', 18, ' ')) cnpj_cliente,
+       nvl(rpad(substr(t.codigo_gerente, 1, 13), 13, ' '), rpad(' ', 13, ' ')) codigo_gerente,
+       nvl(rpad(substr(t.nome_gerente, 1, 50), 50, ' '), rpad(' ', 50, ' ')) nome_gerente,
+       nvl(rpad(substr(t.codigo_supervisor, 1, 13), 13, ' '), rpad(' ', 13, ' ')) codigo_supervisor,
+       nvl(rpad(substr(t.nome_supervisor, 1, 50), 50, ' '), rpad(' ', 50, ' ')) nome_supervisor,
+       nvl(rpad(substr(t.codigo_representante, 1, 20), 20, ' '), rpad(' ', 20, ' ')) codigo_representante,
+       nvl(rpad(substr(t.nome_representante, 1, 50), 50, ' '), rpad(' ', 50, ' ')) nome_representante
   from (select orbex.so_numero(e.cgc) cnpj_empresa,
                orbex.so_numero(c.cgc) cnpj_cliente,
                c.codigo_cliente codigo_cliente,
@@ -21,11 +23,12 @@ select 'D' tipo_registro,
                nvl(nvl(equipe_venda.nome_supervisor, equipe_venda.nome_gerente), r.razao_social) nome_supervisor,
                r.codigo_representante codigo_representante,
                r.razao_social nome_representante,
-               -- The note's customer key, not the customer table's: a window on
+               -- the latest day's invoice with the highest key; partitioned by
+               -- the note's customer key, not the customer table's: a window on
                -- the latter lets a planner walk every customer and search the
-               -- period's invoices for each.
+               -- period's invoices for each
                row_number() over (partition by ns.codigo_cliente
-                                  order by ns.codigo_cliente, nf.data_emissao desc) ultima_venda
+                                  order by ns.codigo_cliente, nf.data_emissao desc, nf.id_nota_fiscal desc) ultima_venda
           from orbex_ven.integracao_neogrid i
           join orbex_mat.fornecedor f on f.codigo_fornecedor = i.codigo_fornecedor
           join orbex_ven.parametros p on p.codigo_empresa = i.codigo_empresa

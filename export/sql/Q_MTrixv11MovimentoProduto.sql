@@ -1,14 +1,15 @@
 -- One V record per enabled product (active or not) that has a material, a
--- family and a unit; the bar code type follows the code's length.
+-- family and a unit; the bar code type follows the code's length. A field
+-- without a value is written as blanks of its width (277 in all).
 select 'V' tipo_registro,
-       rpad(substr(s.cnpj_fornecedor, 1, 18), 18, ' ') cnpj_fornecedor,
-       rpad(substr(s.razao_social_fornecedor, 1, 30), 30, ' ') razao_social_fornecedor,
-       rpad(substr(s.codigo_produto, 1, 14), 14, ' ') codigo_interno_produto,
+       nvl(rpad(substr(s.cnpj_fornecedor, 1, 18), 18, ' '), rpad(' ', 18, ' ')) cnpj_fornecedor,
+       nvl(rpad(substr(s.razao_social_fornecedor, 1, 30), 30, ' '), rpad(' ', 30, ' ')) razao_social_fornecedor,
+       nvl(rpad(substr(s.codigo_produto, 1, 14), 14, ' '), rpad(' ', 14, ' ')) codigo_interno_produto,
        '0' tipo_embalagem,
-       rpad(substr(s.numero_cod_barras, 1, 14), 14, ' ') numero_cod_barras,
+       nvl(rpad(substr(s.numero_cod_barras, 1, 14), 14, ' '), rpad(' ', 14, ' ')) numero_cod_barras,
        case length(s.numero_cod_barras) when 13 then '1' when 14 then '2' else '3' end tipo_codigo_barras,
-       rpad(substr(s.descricao, 1, 100), 100, ' ') descricao_produto,
-       rpad(substr(s.razao_social_fornecedor, 1, 40), 40, ' ') divisao_produto,
+       nvl(rpad(substr(s.descricao, 1, 100), 100, ' '), rpad(' ', 100, ' ')) descricao_produto,
+       nvl(rpad(substr(s.razao_social_fornecedor, 1, 40), 40, ' '), rpad(' ', 40, ' ')) divisao_produto,
        rpad(' ', 30, ' ') campo_reservado,
        case when s.integracao_ativa = 1 then 'A' else 'I' end status_produto,
        rpad(' ', 27, ' ') campo_reservado2

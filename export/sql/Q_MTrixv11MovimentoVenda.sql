@@ -1,24 +1,31 @@
 -- Items of outgoing invoices and of return invoices (negative) of the
 -- integration's products in the period, one fixed-width D record each.
+-- A field without a value is written as blanks of its width, so every
+-- record has its 177 characters and a positional reader never shifts.
 select 'D' tipo_registro,
-       lpad(t.cnpj_empresa, 14, ' ') cnpj_empresa,
-       rpad(t.cnpj_cliente, 18, ' ') cnpj_cliente,
-       t.data_faturamento data_faturamento,
-       rpad(substr(concat(t.serie, t.numero_documento), 1, 20), 20, ' ') numero_documento,
-       lpad(substr(t.numero_cod_barras, 1, 14), 14, ' ') codigo_produto,
-       case when t.quantidade_vendida >= 0
+       nvl(lpad(t.cnpj_empresa, 14, ' '), rpad(' ', 14, ' ')) cnpj_empresa,
+       nvl(rpad(t.cnpj_cliente, 18, ' '), rpad(' ', 18, ' ')) cnpj_cliente,
+       nvl(t.data_faturamento, rpad(' ', 8, ' ')) data_faturamento,
+       nvl(rpad(substr(concat(t.serie, t.numero_documento), 1, 20), 20, ' '), rpad(' ', 20, ' ')) numero_documento,
+       nvl(lpad(substr(t.numero_cod_barras, 1, 14), 14, ' '), rpad(' ', 14, ' ')) codigo_produto,
+       case when t.quantidade_vendida is null then rpad(' ', 20, ' ')
+            when t.quantidade_vendida >= 0
             then concat(concat(substr(lpad(abs(t.quantidade_vendida), 19, '0'), 1, 15), '.'),
                         substr(lpad(abs(t.quantidade_vendida), 19, '0'), 16, 4))
             else concat(concat(concat('-', substr(lpad(abs(t.quantidade_vendida), 18, '0'), 1, 14)), '.'),
                         substr(lpad(abs(t.quantidade_vendida), 18, '0'), 15, 4))
        end quantidade_vendida,
-       concat(concat(substr(lpad(t.valor_unitario, 7, '0'), 1, 5), '.'),
-              substr(lpad(t.valor_unitario, 7, '0'), 6, 2)) valor_unitario,
-       rpad(t.representante, 20, ' ') representante,
+       case when t.valor_unitario is null then rpad(' ', 8, ' ')
+            else concat(concat(substr(lpad(t.valor_unitario, 7, '0'), 1, 5), '.'),
+                        substr(lpad(t.valor_unitario, 7, '0'), 6, 2))
+       end valor_unitario,
+       nvl(rpad(t.representante, 20, ' '), rpad(' ', 20, ' ')) representante,
        rpad(' ', 10, ' ') campo_reservado,
-       lpad(t.tipo_transacao, 1, ' ') tipo_documento,
-       concat(concat(substr(lpad(t.cep_dest, 8, '0'), 1, 5), '-'),
-              substr(lpad(t.cep_dest, 8, '0'), 6, 3)) cep_cliente,
+       nvl(lpad(t.tipo_transacao, 1, ' '), ' ') tipo_documento,
+       -- the digits of the stored postal code, as five, "-", three
+       case when t.cep_dest is null then rpad(' ', 9, ' ')
+            else concat(concat(substr(lpad(t.cep_dest, 8, '0'), 1, 5), '-'), substr(lpad(t.cep_dest, 8, '0'), 6, 3))
+       end cep_cliente,
        rpad(' ', 13, ' ') codigo_lote,
        rpad(' ', 6, ' ') validade_lote,
        rpad(' ', 2, ' ') validade_lote_dia,
@@ -40,7 +47,7 @@ select 'D' tipo_registro,
                to_char(pd.data_faturamento, 'YYYYMMDD') data_faturamento,
                case cp.operacao when 'V' then 'N' when 'O' then 'T' when 'B' then 'B' end tipo_transacao,
                orbex.so_numero(c.cgc) cnpj_cliente,
-               nf.cep_dest cep_dest,
+               orbex.so_numero(nf.cep_dest) cep_dest,
                r.codigo_representante representante,
                inf.unidade_medida unidade_medida
           from orbex_ven.integracao_neogrid i
@@ -78,7 +85,7 @@ select 'D' tipo_registro,
                to_char(nf.data_emissao, 'YYYYMMDD') data_faturamento,
                case cp.operacao when 'V' then 'N' when 'O' then 'T' when 'B' then 'B' end tipo_transacao,
                orbex.so_numero(c.cgc) cnpj_cliente,
-               nf.cep_dest cep_dest,
+               orbex.so_numero(nf.cep_dest) cep_dest,
                max(r.codigo_representante) representante,
                inf.unidade_medida unidade_medida
           from orbex_ven.integracao_neogrid i
@@ -104,6 +111,6 @@ select 'D' tipo_registro,
          group by e.cgc, f.cgc, pro.codigo_produto, pro.sequencial_produto, inf.quantidade, inf.total_item,
                   nf.numero_documento, nf.data_emissao, inf.cfop, c.tipo_pessoa, c.cgc, c.razao_social,
                   nf.cep_dest, e.codigo_empresa, nf.serie, cp.operacao, inf.unidade_medida) t
- -- billing date, then series and number as written; bar code and quantity
- -- settle ties, so the same data always gives the same file
- order by 4, 5, 6, 7
+ -- billing date, then series and number as written, then the bar code; the
+ -- other fields settle the rest, so the same data always gives the same file
+ order by 4, 5, 6, 7, 8, 3, 9, 11, 12, 18

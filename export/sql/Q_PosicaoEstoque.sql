@@ -20,7 +20,9 @@ select 'V' tipo_registro,
                        and pean.padrao in ('13', '14')), pro.codigo_produto) numero_cod_barras,
                orbex_mat.estoque_atual_almoxarifado(pro.codigo_material, p.almoxarifado_padrao,
                                                     add_days(:data_inicial, -1)) estoque,
-               to_char(:data_inicial, 'YYYYMMDD') data_estoque
+               to_char(:data_inicial, 'YYYYMMDD') data_estoque,
+               pro.codigo_produto codigo_produto,
+               pr.id_produto_neogrid id_produto_neogrid
           from orbex_ven.integracao_neogrid i
           join orbex_fis.empresa e on e.codigo_empresa = i.codigo_empresa
           join orbex_mat.fornecedor f on f.codigo_fornecedor = i.codigo_fornecedor
@@ -28,4 +30,5 @@ select 'V' tipo_registro,
           join orbex_ven.produto_neogrid pr on pr.id_integracao_neogrid = i.id_integracao_neogrid
           join orbex_ven.produto pro on pro.sequencial_produto = pr.sequencial_produto
          where i.id_integracao_neogrid = :id_integracao_neogrid) s
- order by s.codigo_empresa
+ -- by product code, so files of the same data are identical
+ order by s.codigo_empresa, s.codigo_produto, s.id_produto_neogrid

@@ -33,3 +33,5 @@ select 'V' tipo_registro,
   join orbex_mat.familia fm on fm.codigo_familia = m.codigo_familia
   join orbex_mat.unidade_medida un on un.codigo_unidade_medida = pr.codigo_unidade_medida
  where i.id_integracao_neogrid = :id_integracao_neogrid
+ -- by product code, so files of the same data are identical
+ order by pr.codigo_produto, p.id_produto_neogrid

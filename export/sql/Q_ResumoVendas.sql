@@ -1,6 +1,7 @@
 -- Sell-out summary: a title line, then per transaction type of the sell-out
 -- lines its label and the sums of quantity and value. The inner query is the
--- sell-out detail query; the leading column only keeps the title first.
+-- sell-out detail query; the leading column keeps the title first, then
+-- sales, bonus, transfers, cancellations and returns.
 select s.operacao,
        s.quantidade,
        s.valor
@@ -10,7 +11,8 @@ select s.operacao,
                'Valor' valor
           from dual
         union all
-        select 1 ordem,
+        select case z.tipo_transacao
+                    when 'V' then 1 when 'B' then 2 when 'T' then 3 when 'C' then 4 else 5 end ordem,
                case z.tipo_transacao
                     when 'V' then 'Vendas'
                     when 'B' then 'Bonificações'

@@ -99,4 +99,8 @@ select 'V' tipo_registro,
  group by e.cgc, f.cgc, pro.codigo_produto, pro.sequencial_produto, inf.quantidade, inf.total_item,
           nf.numero_documento, nf.data_emissao, inf.cfop, c.tipo_pessoa, c.cgc, c.razao_social,
           nf.cep_dest, e.codigo_empresa
- order by data_faturamento, numero_documento
+ -- Billing date, document, product; the other fields settle the rest, so
+ -- equal data always gives the same file (nulls last, as Oracle sorts them).
+ order by data_faturamento nulls last, numero_documento, numero_cod_barras, tipo_transacao, cfop,
+          quantidade_vendida, valor_total_item, cnpj_cliente, razao_social nulls last, cep_dest nulls last,
+          representante nulls last, identificado_pdv

@@ -122,6 +122,56 @@ private slots:
         QVERIFY(empty.eof());
     }
 
+    // An error the database raises while producing a row is raised like any
+    // other, with the statement: it never looks like the end of the result.
+    void fetchErrorIsRaised_data()
+    {
+        QTest::addColumn<bool>("forwardOnly");
+        QTest::addColumn<int>("badRow");
+        for (bool forward : {true, false}) {
+            const char *mode = forward ? "forward-only" : "buffered";
+            QTest::addRow("%s, first row", mode) << forward << 1;
+            QTest::addRow("%s, a middle row", mode) << forward << 2;
+            QTest::addRow("%s, last row", mode) << forward << 3;
+        }
+    }
+    void fetchErrorIsRaised()
+    {
+        QFETCH(bool, forwardOnly);
+        QFETCH(int, badRow);
+        // Three rows; the bad one fails in an expression of its select list.
+        const QString sql = TestDb::backend() == Backend::PostgreSQL
+            ? QStringLiteral("select n, 1 / (n - :bad) v from generate_series(1, 3) n")
+            : QStringLiteral("with recursive s(n) as (select 1 union all select n + 1 from s where n < 3)\n"
+                             "select n, to_char(case when n = :bad then 'not a date' else '2024-03-01' end, 'YYYYMMDD') v\n"
+                             "  from s");
+        Query q(&m_db->admin());
+        q.setForwardOnly(forwardOnly);
+        q.setSql(sql);
+        q.paramByName(QStringLiteral("bad")).setAsInteger(badRow);
+        QList<int> read;
+        QString operation, statement, message;
+        try {
+            for (q.open(); !q.eof(); q.next())
+                read << q.field(0).asInteger();
+        } catch (const DbError &e) {
+            operation = e.operation();
+            statement = e.sql();
+            message = e.message();
+        }
+        QVERIFY2(!message.isEmpty(), "the error was swallowed");
+        QCOMPARE(statement, sql);
+        QVERIFY2(operation == QLatin1String("open") || operation == QLatin1String("fetch"), qPrintable(operation));
+        // SQLite hands over rows as they are made; PostgreSQL's driver takes a
+        // prepared statement's whole result at once, so its error comes first.
+        const bool streamed = forwardOnly && TestDb::backend() == Backend::SQLite;
+        QList<int> expected;
+        for (int n = 1; streamed && n < badRow; ++n)
+            expected << n;
+        QCOMPARE(read, expected);
+        QVERIFY(q.eof());
+    }
+
     void cachedInsertEditDeleteRoundTrip()
     {
         auto q = cached(QStringLiteral("select id1, id2, name, qty from orbex_ven.t_item order by id2"));

@@ -297,6 +297,11 @@ private slots:
         row("to_char negative fraction", u"SELECT to_char(?)"_qs, {-0.5}, u"-0.5"_qs);
         row("to_char integer", u"SELECT to_char(?)"_qs, {LL(12)}, u"12"_qs);
         row("to_char float noise", u"SELECT to_char(0.1 + 0.2)"_qs, {}, u"0.3"_qs);
+        // 15 significant digits just below a power of ten: the same text on every platform.
+        row("to_char 15 digits below 1e-6", u"SELECT to_char(?)"_qs, {0.000000999999999999999},
+            u"0.000000999999999999999"_qs);
+        row("to_char 15 digits below 1e5", u"SELECT to_char(?)"_qs, {99999.9999999999}, u"99999.9999999999"_qs);
+        row("to_char 15 digits below 1e10", u"SELECT to_char(?)"_qs, {9999999999.99999}, u"9999999999.99999"_qs);
         row("to_char 09", u"SELECT to_char(?, '09')"_qs, {LL(5)}, u" 05"_qs);
         row("to_char 09 real", u"SELECT to_char(5.0, '09')"_qs, {}, u" 05"_qs);
         row("to_char 09 negative", u"SELECT to_char(-5, '09')"_qs, {}, u"-05"_qs);

@@ -3,14 +3,21 @@
 // and the one closing message (success only when everything succeeded).
 #include "data/dberror.h"
 #include "export/exportrun.h"
+#include "export/exportfile.h"
 #include "export/folderlock.h"
 #include "export/integracaoneogriddatamodule.h"
 #include "neogridtest.h"
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QSysInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace neogrid;
 
@@ -37,9 +44,12 @@ struct HistoryRow
     QVariant message;
 };
 
+// What a collector finds in a folder; the folder lock's file stays there for good.
 QStringList entries(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    names.removeOne(FolderLock::lockFileName());
+    return names;
 }
 
 QStringList neogridNames(const QString &company, bool summary)
@@ -71,6 +81,34 @@ QStringList fileNames(const IntegrationOutcome &o)
 bool namesAsWord(const QString &text, const QString &value)
 {
     return text.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(value))));
+}
+
+// A small file system of its own for a folder, where the machine allows it
+// (root); unmounted when the test ends.
+struct ScratchMount
+{
+    QString path;
+    bool mounted = false;
+    ScratchMount(const QString &at, const char *options) : path(at)
+    {
+        QDir().mkpath(at);
+        mounted = ::mount("tmpfs", QFile::encodeName(at).constData(), "tmpfs", 0, options) == 0;
+    }
+    void remountReadOnly()
+    {
+        mounted = mounted && ::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs",
+                                     MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+    ~ScratchMount()
+    {
+        if (mounted)
+            ::umount2(QFile::encodeName(path).constData(), MNT_DETACH);
+    }
+};
+
+QString osReason(int err)
+{
+    return QString::fromLocal8Bit(strerror(err));
 }
 
 // The lines of the error box after its title and the one CR.
@@ -388,6 +426,205 @@ private slots:
         QCOMPARE(h.size(), 1);
         QCOMPARE(h.first().message.toString(), o.error);
         QCOMPARE(m_rec.errors.size(), 1);
+    }
+
+    // A database error on a later row of a detail query fails that
+    // integration with the database's message; nothing of the file is
+    // published and the next integration is exported.
+    void readErrorOnALaterRow()
+    {
+        const QString first = folder(QStringLiteral("first")), second = folder(QStringLiteral("second"));
+        addIntegration(1, 1, first);
+        addIntegration(2, 2, second);
+        TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+        // Three product rows; the second fails for integration 1 only.
+        dm.Q_Produto.setSql(TestDb::backend() == Backend::PostgreSQL
+            ? QStringLiteral("select 'V' tipo_registro, 1 / (n - 2 * (2 - :id_integracao_neogrid)) v\n"
+                             "  from generate_series(1, 3) n")
+            : QStringLiteral("with recursive s(n) as (select 1 union all select n + 1 from s where n < 3)\n"
+                             "select 'V' tipo_registro,\n"
+                             "       to_char(case when n = 2 and :id_integracao_neogrid = 1 then 'not a date'\n"
+                             "                    else '2024-03-01' end, 'YYYYMMDD') v\n"
+                             "  from s"));
+        QString dbMessage;
+        try {
+            Query direct(&m_db->admin());
+            direct.setSql(dm.Q_Produto.sqlText());
+            direct.paramByName(QStringLiteral("id_integracao_neogrid")).setAsFloat(1);
+            direct.open();
+        } catch (const DbError &e) {
+            dbMessage = e.message();
+        }
+        QVERIFY(!dbMessage.isEmpty());
+
+        const RunOutcome r = run(dm, 0);
+        QCOMPARE(r.integrations.size(), 2);
+        const IntegrationOutcome &failed = r.integrations[0], &next = r.integrations[1];
+        QCOMPARE(failed.error, QStringLiteral("Erro: ") + dbMessage);
+        QVERIFY(failed.files.isEmpty());
+        QCOMPARE(entries(first), QStringList());
+        QVERIFY2(next.succeeded(), qPrintable(next.error));
+        QCOMPARE(next.files.size(), 5);
+        QCOMPARE(readAll(next.files.first().path).count("\r\nV;"), 3);
+
+        const QList<HistoryRow> h = history();
+        QCOMPARE(h.size(), 2);
+        QCOMPARE(h[0].message.toString(), failed.error);
+        QVERIFY(h[1].message.isNull());
+        QCOMPARE(m_rec.infos, QStringList());
+        QCOMPARE(m_rec.errors.size(), 1);
+    }
+
+    // A folder that other accounts can write to: links planted under every
+    // name an earlier scheme used (final names, staged names, lock) never
+    // make the run write through them.
+    void plantedLinksAreNotFollowed()
+    {
+        const QString out = folder(QStringLiteral("shared"));
+        const QString victim = QDir(m_out->path()).filePath(QStringLiteral("victim"));
+        {
+            QFile f(victim);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("precious");
+        }
+        const QStringList names = neogridNames(QStringLiteral("01"), false);
+        const QString oldStaging = QDir(out).filePath(QStringLiteral(".orbex-staging"));
+        QVERIFY(QDir().mkpath(oldStaging));
+        const QString pid = QString::number(QCoreApplication::applicationPid());
+        QStringList links{QDir(oldStaging).filePath(QStringLiteral("export.lock"))};
+        for (const QString &name : names)
+            links << QDir(out).filePath(name) << QDir(oldStaging).filePath(name + u'.' + pid + QStringLiteral(".tmp"));
+        for (const QString &link : links)
+            QVERIFY2(QFile::link(victim, link), qPrintable(link));
+        addIntegration(1, 1, out);
+        TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+        const RunOutcome r = run(dm, 1);
+
+        QCOMPARE(r.integrations.size(), 1);
+        QVERIFY2(r.integrations.first().succeeded(), qPrintable(r.integrations.first().error));
+        QCOMPARE(readAll(victim), QByteArray("precious"));
+        for (const QString &name : names) {
+            const QFileInfo fi(QDir(out).filePath(name));
+            QVERIFY2(fi.isFile() && !fi.isSymLink(), qPrintable(name));
+            QVERIFY(readAll(fi.filePath()).endsWith("\r\nE\r\n"));
+        }
+    }
+
+    // The lock's own name planted as a link: that folder is refused, with
+    // the reason, and the link's target is left alone.
+    void plantedLinkAtTheLock()
+    {
+        const QString out = folder(QStringLiteral("shared"));
+        const QString victim = QDir(m_out->path()).filePath(QStringLiteral("victim"));
+        {
+            QFile f(victim);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("precious");
+        }
+        QVERIFY(QFile::link(victim, QDir(out).filePath(FolderLock::lockFileName())));
+        addIntegration(1, 1, out);
+        TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+        const RunOutcome r = run(dm, 1);
+        QCOMPARE(r.integrations.size(), 1);
+        const QString &error = r.integrations.first().error;
+        QVERIFY2(error.contains(FolderLock::lockFileName()) && error.contains(QString::fromLocal8Bit(strerror(ELOOP))),
+                 qPrintable(error));
+        QCOMPARE(readAll(victim), QByteArray("precious"));
+        QCOMPARE(entries(out), QStringList());
+    }
+
+    // Staging left by a run that died is removed by the next run that takes
+    // the folder; that of a live process, or of another host, stays.
+    void leftoversOfDeadRuns()
+    {
+        const QString out = folder(QStringLiteral("out"));
+        QProcess gone;
+        gone.start(QStringLiteral("true"));
+        QVERIFY(gone.waitForStarted());
+        const qint64 deadPid = gone.processId();
+        QVERIFY(gone.waitForFinished());
+        const QString host = QSysInfo::machineHostName();
+        const QString dead = QStringLiteral(".orbex-staging.%1.%2.Ab12Cd").arg(host).arg(deadPid);
+        const QString live = QStringLiteral(".orbex-staging.%1.1.Ef34Gh").arg(host);
+        const QString elsewhere = QStringLiteral(".orbex-staging.%1-other.%2.Ij56Kl").arg(host).arg(deadPid);
+        for (const QString &d : {dead, live, elsewhere}) {
+            QVERIFY(QDir(out).mkdir(d));
+            QFile f(QDir(out).filePath(d + QStringLiteral("/01_KVD_CADPROD_20240331.txt")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("half a file");
+        }
+        addIntegration(1, 1, out);
+        TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+        const RunOutcome r = run(dm, 1);
+        QVERIFY2(r.integrations.first().succeeded(), qPrintable(r.integrations.first().error));
+        QStringList expected = neogridNames(QStringLiteral("01"), false) << live << elsewhere;
+        expected.sort();
+        QCOMPARE(entries(out), expected);
+    }
+
+    // A file that cannot be written names its full path, what failed and the
+    // system's own reason, whatever the folder's trouble.
+    void failureNamesPathAndReason_data()
+    {
+        QTest::addColumn<QString>("trouble");
+        QTest::newRow("missing folder") << QStringLiteral("missing");
+        QTest::newRow("folder path is a file") << QStringLiteral("file");
+        QTest::newRow("read-only folder") << QStringLiteral("read-only");
+        QTest::newRow("full disk") << QStringLiteral("full");
+    }
+    void failureNamesPathAndReason()
+    {
+        QFETCH(QString, trouble);
+        const QString out = QDir(m_out->path()).filePath(QStringLiteral("out"));
+        std::unique_ptr<ScratchMount> mount;
+        QString operation = QStringLiteral("Cannot create file");
+        int reason = 0;
+        if (trouble == QLatin1String("missing")) {
+            reason = ENOENT;
+        } else if (trouble == QLatin1String("file")) {
+            QFile f(out);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            reason = ENOTDIR;
+        } else if (trouble == QLatin1String("read-only")) {
+            if (::geteuid() != 0) {
+                QVERIFY(QDir().mkpath(out));
+                QVERIFY(QFile::setPermissions(out, QFile::ReadOwner | QFile::ExeOwner));
+            } else {
+                mount = std::make_unique<ScratchMount>(out, "size=64k");
+                mount->remountReadOnly();
+                if (!mount->mounted)
+                    QSKIP("root ignores permissions, and no read-only file system can be mounted here");
+            }
+            // The reason the system gives for creating anything there.
+            reason = ::mkdir(QFile::encodeName(out + QStringLiteral("/probe")).constData(), 0700) == 0 ? 0 : errno;
+            QVERIFY(reason != 0);
+        } else {
+            operation = QStringLiteral("Cannot write file");
+            reason = ENOSPC;
+            mount = std::make_unique<ScratchMount>(out, "size=64k");
+            if (mount->mounted) {
+                // Fill it up; the export's first write then finds no room.
+                QFile filler(QDir(out).filePath(QStringLiteral("filler")));
+                QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+                const QByteArray block(4096, 'x');
+                while (filler.write(block) == block.size()) {}
+            } else {
+                QDir().mkpath(out);
+                ExportFile::failWriteAtLine(2);
+            }
+        }
+        addIntegration(1, 1, out);
+        TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+        const RunOutcome r = run(dm, 1);
+        ExportFile::failWriteAtLine(0);
+        if (trouble == QLatin1String("read-only") && !mount)
+            QFile::setPermissions(out, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        QCOMPARE(r.integrations.size(), 1);
+        const QString path = QDir::toNativeSeparators(QDir(out).absoluteFilePath(QStringLiteral("01_KVD_CADPROD_20240331.txt")));
+        const QString expected = QStringLiteral("Erro: %1 \"%2\". %3").arg(operation, path, osReason(reason));
+        QCOMPARE(r.integrations.first().error, expected);
+        QVERIFY(r.integrations.first().files.isEmpty());
     }
 
     void historyRow_data()

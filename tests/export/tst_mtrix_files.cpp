@@ -94,9 +94,12 @@ private slots:
     }
 
     // Sales and returns of March; signed quantities, unit prices (quantity 0
-    // gives 0), document types, missing postal code, the billing date of the
-    // order for sales and the return's own date, cancelled invoices left out.
-    void vendas()
+    // gives 0), document types, the billing date of the order for sales and
+    // the return's own date, cancelled invoices left out. Mended: a missing
+    // postal code or document type is written as blanks, so every record has
+    // 177 characters, and the postal code is made of the stored code's digits
+    // (a stored 30140-071 no longer comes out as 30140--07).
+    void vendasMendedWidthsAndPostalCode()
     {
         loadFixture(QStringLiteral("mtrix_vendas.sql"));
         compareFiles(generate(&TF_IntegracaoNeoGridDataModule::gerar_mtrix_vendas, QDate(2024, 3, 1), QDate(2024, 3, 31)),
@@ -109,12 +112,14 @@ private slots:
         QTest::addColumn<QDate>("to");
         QTest::addColumn<QString>("expected");
         // 12.34 %, 0.5 %, 2 %, -5.5 %, 90.66 %; cancelled invoices count.
-        QTest::newRow("shares") << QDate(2024, 3, 1) << QDate(2024, 3, 31) << QStringLiteral("CLIENTES_MARCO.TXT");
+        // Mended: a customer without a telephone or a postal code still gets
+        // a record of 326 characters.
+        QTest::newRow("shares; mend: missing telephone and postal code as blanks") << QDate(2024, 3, 1) << QDate(2024, 3, 31) << QStringLiteral("CLIENTES_MARCO.TXT");
         // 100 %, 200 % and -200 % (written -99.99).
         QTest::newRow("over 100 and below -99.99") << QDate(2024, 4, 1) << QDate(2024, 4, 30)
                                                    << QStringLiteral("CLIENTES_ABRIL.TXT");
         // Sales and returns cancel out: every share is 0.
-        QTest::newRow("zero total") << QDate(2024, 5, 1) << QDate(2024, 5, 31) << QStringLiteral("CLIENTES_MAIO.TXT");
+        QTest::newRow("zero total; mend: missing telephone as blanks") << QDate(2024, 5, 1) << QDate(2024, 5, 31) << QStringLiteral("CLIENTES_MAIO.TXT");
     }
     void clientes()
     {
@@ -147,8 +152,9 @@ private slots:
         QTest::addColumn<QString>("expected");
         // From 31 March: the invoices of 30 March are out.
         QTest::newRow("month end") << QDate(2024, 6, 30) << QStringLiteral("FORCAVENDAS_20240630.TXT");
-        // From 15 February: that day is in, the 14th is not.
-        QTest::newRow("mid month") << QDate(2024, 5, 15) << QStringLiteral("FORCAVENDAS_20240515.TXT");
+        // From 15 February: that day is in, the 14th is not. Of two invoices
+        // on a customer's latest day, the one with the higher key counts.
+        QTest::newRow("mid month; latest day's highest invoice key") << QDate(2024, 5, 15) << QStringLiteral("FORCAVENDAS_20240515.TXT");
     }
     void forcavendas()
     {
@@ -158,6 +164,47 @@ private slots:
         // The start date plays no part.
         compareFiles(generate(&TF_IntegracaoNeoGridDataModule::gerar_mtrix_forcavendas, QDate(2024, 6, 1), to),
                      expectedFile(expected));
+    }
+
+    // Mended: a line break in a customer, product, supplier or
+    // representative text can never split a record; fixed widths hold.
+    // (VENDAS writes none of these texts.)
+    void hostileValuesKeepTheRecordShape_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<int>("generator");
+        QTest::addColumn<QDate>("to");
+        QTest::newRow("CLIENTES") << QStringLiteral("mtrix_vendas.sql") << 1 << QDate(2024, 3, 31);
+        QTest::newRow("FORCAVENDAS") << QStringLiteral("mtrix_forcavendas.sql") << 2 << QDate(2024, 6, 30);
+        QTest::newRow("PRODUTOS") << QString() << 3 << QDate(2024, 3, 31);
+    }
+    void hostileValuesKeepTheRecordShape()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(int, generator);
+        QFETCH(QDate, to);
+        if (!fixture.isEmpty())
+            loadFixture(fixture);
+        const Generator gerar[] = {nullptr, &TF_IntegracaoNeoGridDataModule::gerar_mtrix_clientes,
+                                   &TF_IntegracaoNeoGridDataModule::gerar_mtrix_forcavendas,
+                                   &TF_IntegracaoNeoGridDataModule::gerar_mtrix_produtos};
+        // The length in characters of every line.
+        const auto widths = [&] {
+            QList<qsizetype> out;
+            for (const QString &line : QString::fromUtf8(generate(gerar[generator], QDate(2024, 3, 1), to)).split(QStringLiteral("\r\n")))
+                out << line.size();
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        const QList<qsizetype> clean = widths();
+        QVERIFY(clean.size() > 2);
+        const QString hostile = QStringLiteral("concat(concat('A;B', chr(13)), concat(chr(10), 'C'))");
+        for (const char *update : {"update orbex_ven.produto set descricao = %1",
+                                   "update orbex_mat.fornecedor set razao_social = %1",
+                                   "update orbex_fin.cliente set razao_social = %1",
+                                   "update orbex_fin.representante set razao_social = %1"})
+            m_db->exec(QString::fromLatin1(update).arg(hostile));
+        QCOMPARE(widths(), clean);
     }
 };
 

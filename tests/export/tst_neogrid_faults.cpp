@@ -1,21 +1,24 @@
 // Faults while a NeoGrid file is written. Whatever goes wrong, a collector
 // that takes every file of the output folder finds only complete files:
-// nothing half-written or staged is left, and the error says what failed.
+// nothing half-written or staged is left, a file of an earlier run under the
+// same name stays as it was, and the error says what failed.
 #include "data/dberror.h"
 #include "export/exportfile.h"
 #include "export/integracaoneogriddatamodule.h"
+#include "export/interruption.h"
 #include "neogridtest.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 using namespace neogrid;
 
 namespace {
-enum Fault { QueryFails, MissingFolder, WriteFails, DirectoryAtName };
+enum Fault { QueryFails, MissingFolder, WriteFails, DirectoryAtName, StopRequested };
 
 QString osReason(int err)
 {
@@ -50,7 +53,11 @@ private slots:
         m_db->admin().setServerClock(kServerClock);
     }
     void cleanupTestCase() { m_db.reset(); }
-    void cleanup() { ExportFile::failWriteAtLine(0); }
+    void cleanup()
+    {
+        ExportFile::failWriteAtLine(0);
+        RunInterruption::clear();
+    }
 
     void faultLeavesOnlyCompleteFiles_data()
     {
@@ -59,6 +66,7 @@ private slots:
         QTest::newRow("missing folder") << int(MissingFolder);
         QTest::newRow("write fails part-way (device full)") << int(WriteFails);
         QTest::newRow("a directory stands under the final name") << int(DirectoryAtName);
+        QTest::newRow("a stop is requested (signal)") << int(StopRequested);
     }
 
     void faultLeavesOnlyCompleteFiles()
@@ -81,8 +89,8 @@ private slots:
         const auto fullPath = [&] { return QDir::toNativeSeparators(QDir(folder).absoluteFilePath(name)); };
         switch (fault) {
         case QueryFails:
-            // The file of an earlier run goes too: it is not this period's file.
             writeFile(QDir(folder).filePath(name), "older run");
+            remaining << name;
             dm.Q_Vendas.setSql(QStringLiteral(
                 "select 'V' tipo_registro from orbex_ven.tabela_inexistente\n"
                 " where 1 = :id_integracao_neogrid and :data_inicial <= :data_final"));
@@ -94,8 +102,14 @@ private slots:
             break;
         case WriteFails:
             writeFile(QDir(folder).filePath(name), "older run");
+            remaining << name;
             ExportFile::failWriteAtLine(3);   // the second detail line
             messageParts << fullPath() << osReason(ENOSPC);
+            break;
+        case StopRequested:
+            writeFile(QDir(folder).filePath(name), "older run");
+            remaining << name;
+            RunInterruption::request(SIGTERM);
             break;
         case DirectoryAtName:
             QVERIFY(QDir(folder).mkdir(name));
@@ -119,12 +133,35 @@ private slots:
         QCOMPARE(readAll(QDir(out.path()).filePath(earlier)), earlierBytes);
         if (fault == DirectoryAtName)
             QVERIFY(entries(QDir(out.path()).filePath(name)).isEmpty());
+        if (fault == QueryFails || fault == WriteFails || fault == StopRequested)
+            QCOMPARE(readAll(QDir(out.path()).filePath(name)), QByteArray("older run"));
 
         // The module's queries are closed again: the next file of the run is written.
         ExportFile::failWriteAtLine(0);
+        RunInterruption::clear();
         const QString next = QStringLiteral("01_KVD_PDVS_20240331.txt");
         dm.gerar_pdvs(1, out.path(), next, kDataInicial, kDataFinal);
         QVERIFY(readAll(QDir(out.path()).filePath(next)).endsWith("\r\nE\r\n"));
+    }
+
+    // A file name comes from the integration's data (its tag): one that
+    // names a folder is refused, and nothing is written outside the folder.
+    void fileNameCannotLeaveTheFolder()
+    {
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QString out = QDir(root.path()).filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(out));
+        TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+        QString message;
+        try {
+            dm.gerar_cadsite(1, out, QStringLiteral("../VENDAS.TXT"));
+        } catch (const std::exception &e) {
+            message = errorText(e);
+        }
+        QVERIFY2(message.startsWith(QStringLiteral("Cannot create file")), qPrintable(message));
+        QCOMPARE(entries(root.path()), QStringList{QStringLiteral("out")});
+        QCOMPARE(entries(out), QStringList());
     }
 };
 

@@ -23,47 +23,6 @@ QList<QByteArray> splitLines(const QByteArray &body)
     return lines;
 }
 
-QByteArray field(const QByteArray &line, int number)
-{
-    return line.split(';').value(number - 1);
-}
-
-QByteArray sortKey(const QByteArray &line, const QList<int> &keyFields)
-{
-    QByteArray key;
-    for (int n : keyFields)
-        key += field(line, n) + '\0';
-    return key;
-}
-
-// The file with its detail lines in a canonical order, for files whose
-// detail order the database leaves open: by the key fields, then by the
-// whole line. Head and tail lines (header, trailer) stay in place. Anything
-// that is not BOM-led CR LF lines is returned unchanged, so it cannot match.
-QByteArray canonical(const QByteArray &file, int head, int tail, const QList<int> &keyFields)
-{
-    if (!file.startsWith(kBom) || !file.endsWith(kCrLf))
-        return file;
-    const QByteArray body = file.mid(kBom.size());
-    QList<QByteArray> lines = splitLines(body);
-    if (lines.join(kCrLf) + kCrLf != body || lines.size() < head + tail)
-        return file;
-    std::sort(lines.begin() + head, lines.end() - tail, [&](const QByteArray &a, const QByteArray &b) {
-        const QByteArray ka = sortKey(a, keyFields), kb = sortKey(b, keyFields);
-        return ka != kb ? ka < kb : a < b;
-    });
-    return kBom + lines.join(kCrLf) + kCrLf;
-}
-
-bool sortedByKey(const QByteArray &file, int head, int tail, const QList<int> &keyFields)
-{
-    const QList<QByteArray> lines = splitLines(file.mid(kBom.size()));
-    for (qsizetype i = head + 1; i < lines.size() - tail; ++i)
-        if (sortKey(lines[i - 1], keyFields) > sortKey(lines[i], keyFields))
-            return false;
-    return true;
-}
-
 QStringList textLines(const QByteArray &file)
 {
     return QString::fromUtf8(file).split(QStringLiteral("\r\n"));
@@ -89,39 +48,28 @@ private slots:
     void init() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
     void cleanup() { QLocale::setDefault(QLocale::system()); }
 
+    // Every file in its defined order, byte for byte: the same data always
+    // gives the same file.
     void wholeFile_data()
     {
         QTest::addColumn<QString>("generator");
         QTest::addColumn<int>("integracao");
         QTest::addColumn<QString>("fileName");
-        // Lines that keep their place; the detail lines between them are
-        // ordered by the key fields, or in no defined order when there are none.
-        QTest::addColumn<int>("head");
-        QTest::addColumn<int>("tail");
-        QTest::addColumn<QList<int>>("keyFields");
-        QTest::addColumn<bool>("ordered");
 
-        const QList<int> none;
-        QTest::newRow("CADPROD: EAN rule, inactive product, description cut, no family")
-            << "cadprod" << 1 << "01_KVD_CADPROD_20240331.txt" << 1 << 1 << none << false;
-        QTest::newRow("CADSITE: CNPJ and CEP as digits")
-            << "cadsite" << 1 << "01_KVD_CADSITE_20240331.txt" << 1 << 1 << none << false;
-        QTest::newRow("POSESTQ: stock of the day before, never negative, scaled")
-            << "posestq" << 1 << "01_KVD_POSESTQ_20240331.txt" << 1 << 1 << none << false;
-        QTest::newRow("SELLOUT: every type, billing dates, grouped return")
-            << "sellout" << 1 << "01_KVD_SELLOUT_20240331.txt" << 1 << 1 << QList<int>{11, 10} << true;
-        QTest::newRow("PDVS: one line per customer and postal code, cleaned")
-            << "pdvs" << 1 << "01_KVD_PDVS_20240331.txt" << 1 << 1 << QList<int>{3} << true;
-        QTest::newRow("SELLOUTALL: labels and sums")
-            << "selloutall" << 1 << "01_KVD_SELLOUTALL_20240331.txt" << 1 << 0 << none << false;
-        QTest::newRow("POSESTQ without sales parameters")
-            << "posestq" << 2 << "02_KVD_POSESTQ_20240331.txt" << 1 << 1 << none << false;
-        QTest::newRow("SELLOUT without sales parameters")
-            << "sellout" << 2 << "02_KVD_SELLOUT_20240331.txt" << 1 << 1 << none << false;
-        QTest::newRow("PDVS without sales parameters")
-            << "pdvs" << 2 << "02_KVD_PDVS_20240331.txt" << 1 << 1 << none << false;
-        QTest::newRow("SELLOUTALL without sales parameters")
-            << "selloutall" << 2 << "02_KVD_SELLOUTALL_20240331.txt" << 1 << 0 << none << false;
+        QTest::newRow("CADPROD: EAN rule, inactive product, description cut, no family; by product code")
+            << "cadprod" << 1 << "01_KVD_CADPROD_20240331.txt";
+        QTest::newRow("CADSITE: CNPJ and CEP as digits") << "cadsite" << 1 << "01_KVD_CADSITE_20240331.txt";
+        QTest::newRow("POSESTQ: stock of the day before, never negative, scaled; by product code")
+            << "posestq" << 1 << "01_KVD_POSESTQ_20240331.txt";
+        QTest::newRow("SELLOUT: every type, billing dates, grouped return; by date, document, product")
+            << "sellout" << 1 << "01_KVD_SELLOUT_20240331.txt";
+        QTest::newRow("PDVS: one line per customer and postal code, cleaned; by name")
+            << "pdvs" << 1 << "01_KVD_PDVS_20240331.txt";
+        QTest::newRow("SELLOUTALL: labels and sums") << "selloutall" << 1 << "01_KVD_SELLOUTALL_20240331.txt";
+        QTest::newRow("POSESTQ without sales parameters") << "posestq" << 2 << "02_KVD_POSESTQ_20240331.txt";
+        QTest::newRow("SELLOUT without sales parameters") << "sellout" << 2 << "02_KVD_SELLOUT_20240331.txt";
+        QTest::newRow("PDVS without sales parameters") << "pdvs" << 2 << "02_KVD_PDVS_20240331.txt";
+        QTest::newRow("SELLOUTALL without sales parameters") << "selloutall" << 2 << "02_KVD_SELLOUTALL_20240331.txt";
     }
 
     void wholeFile()
@@ -129,10 +77,6 @@ private slots:
         QFETCH(QString, generator);
         QFETCH(int, integracao);
         QFETCH(QString, fileName);
-        QFETCH(int, head);
-        QFETCH(int, tail);
-        QFETCH(QList<int>, keyFields);
-        QFETCH(bool, ordered);
 
         QTemporaryDir out;
         QVERIFY(out.isValid());
@@ -156,15 +100,50 @@ private slots:
         const QByteArray actual = readAll(written.path);
         const QByteArray expected = readAll(QStringLiteral(EXPECTED_DIR "/neogrid/") + fileName);
         QVERIFY2(!expected.isEmpty(), "expected file missing");
-        if (ordered)
-            QVERIFY2(sortedByKey(actual, head, tail, keyFields), actual.constData());
-        const QByteArray a = canonical(actual, head, tail, keyFields);
-        const QByteArray e = canonical(expected, head, tail, keyFields);
-        QCOMPARE(textLines(a), textLines(e));
-        QCOMPARE(a, e);
+        QCOMPARE(textLines(actual), textLines(expected));
+        QCOMPARE(actual, expected);
         // Nothing else is left in the folder: no staging remains.
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                  QStringList{fileName});
+    }
+
+    // Mended: a ";" or a line break in a product, supplier, customer, city or
+    // representative text can neither add a field nor split a record.
+    void hostileValuesKeepTheRecordShape()
+    {
+        TestDb db;
+        loadFixture(db, QStringLiteral("neogrid.sql"));
+        db.admin().setServerClock(kServerClock);
+        // Per file: the number of fields of every line, in file order.
+        const auto shapes = [&] {
+            QTemporaryDir out;
+            TF_IntegracaoNeoGridDataModule dm(db.admin());
+            QList<QByteArray> files{
+                readAll(dm.gerar_cadprod(1, out.path(), QStringLiteral("cadprod.txt")).path),
+                readAll(dm.gerar_sellout(1, out.path(), QStringLiteral("sellout.txt"), kDataInicial, kDataFinal).path),
+                readAll(dm.gerar_pdvs(1, out.path(), QStringLiteral("pdvs.txt"), kDataInicial, kDataFinal).path)};
+            QList<QList<qsizetype>> result;
+            for (const QByteArray &file : files) {
+                QList<qsizetype> fields;
+                for (const QByteArray &line : splitLines(file.mid(kBom.size())))
+                    fields << line.count(';') + 1;
+                std::sort(fields.begin(), fields.end());
+                result << fields;
+            }
+            return std::make_pair(result, files);
+        };
+        const auto clean = shapes();
+        const QString hostile = QStringLiteral("concat(concat('A;B', chr(13)), concat(chr(10), concat('C', concat(chr(9), '\"D\"'))))");
+        for (const char *update : {"update orbex_ven.produto set descricao = %1",
+                                   "update orbex_mat.fornecedor set razao_social = %1",
+                                   "update orbex_fin.cliente set razao_social = %1, cidade = %1, bairro = %1",
+                                   "update orbex_fin.representante set razao_social = %1"})
+            db.exec(QString::fromLatin1(update).arg(hostile));
+        const auto dirty = shapes();
+        QCOMPARE(dirty.first, clean.first);
+        // Each of ";", CR and LF became one blank; the tab and the quotes stayed.
+        for (const QByteArray &file : dirty.second)
+            QVERIFY2(file.contains("A B  C\t\"D\""), file.constData());
     }
 };
 

@@ -45,8 +45,18 @@ private slots:
         QTest::newRow("fixed fields joined, widths in characters")
             << "select 'H' a, 'VENDA11' b, 'AÇÚCAR CRISTAL' c from dual" << true << en
             << QStringList{"HVENDA11AÇÚCAR CRISTAL"};
-        QTest::newRow("separator inside a value written unchanged")
-            << "select 'A;B' a, 'C' b from dual" << false << en << QStringList{"A;B;C"};
+        // Mended: a value can never add a field or split a record.
+        QTest::newRow("mend: separator inside a value becomes a blank")
+            << "select 'A;B' a, 'C' b from dual" << false << en << QStringList{"A B;C"};
+        QTest::newRow("mend: CR and LF inside a value become blanks, one each")
+            << "select concat(concat('A', chr(13)), concat(chr(10), 'B')) a, concat('C', chr(10)) b from dual" << false << en
+            << QStringList{"A  B;C "};
+        QTest::newRow("mend: fixed record keeps its width, line breaks blanked, separator kept")
+            << "select 'H' a, concat(concat('X;', chr(10)), 'Y') b, 'Z' c from dual" << true << en
+            << QStringList{"HX; YZ"};
+        QTest::newRow("tabs and quotes stay as they are")
+            << "select concat(concat('a', chr(9)), 'b') a, '\"q\" ''s''' b from dual" << false << en
+            << QStringList{"a\tb;\"q\" 's'"};
         QTest::newRow("CHAR loses trailing blanks, VARCHAR keeps them")
             << "select cast('AB' as char(5)) a, cast('CD  ' as varchar(5)) b from dual" << false << en
             << QStringList{"AB;CD  "};

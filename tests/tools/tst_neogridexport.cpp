@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 
 namespace {
 const QString kFrom = QStringLiteral("2024-06-01");
@@ -31,9 +32,12 @@ QStringList neogridNames(const QString &company)
     return names;
 }
 
+// What a collector finds in a folder; the folder lock's file stays there for good.
 QStringList files(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    names.removeOne(FolderLock::lockFileName());
+    return names;
 }
 
 int lineCount(const QString &path)
@@ -197,30 +201,125 @@ private slots:
         QCOMPARE(ids, QList<int>({1, 2, 3, 4}));
     }
 
+    // Mended: every Mtrix v11 detail record has its nominal width, also
+    // those that hold no value in a field (the demo has a customer without a
+    // telephone and a representative without a name).
+    void mtrixRecordsHaveNominalWidths()
+    {
+        clearOutput();
+        const Result r = exportRun({QStringLiteral("--integration"), QStringLiteral("2"), QStringLiteral("--from"), kFrom,
+                                    QStringLiteral("--to"), kTo},
+                                   environment());
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        const struct { const char *file; QChar type; int width; int blankAt, blankWidth; } kinds[] = {
+            {"VENDAS", u'D', 177, -1, 0},
+            {"CLIENTES", u'D', 326, 232, 40},      // telefone_cliente
+            {"FORCAVENDAS", u'D', 229, 179, 50},   // nome_representante
+            {"ESTOQUE", u'E', 81, -1, 0},
+            {"PRODUTOS", u'V', 277, -1, 0},
+        };
+        const QString folder = integrationFolder(2);
+        for (const auto &kind : kinds) {
+            const QStringList names = QDir(folder).entryList({QLatin1String(kind.file) + QStringLiteral("HORIZONTE*")}, QDir::Files);
+            QCOMPARE(names.size(), 1);
+            QFile f(QDir(folder).filePath(names.first()));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            int details = 0, blank = 0;
+            for (const QString &line : QString::fromUtf8(f.readAll().mid(3)).split(QStringLiteral("\r\n"))) {
+                if (!line.startsWith(kind.type))
+                    continue;
+                ++details;
+                QVERIFY2(line.size() == kind.width, qPrintable(QStringLiteral("%1: %2 characters: [%3]")
+                                                                   .arg(QLatin1String(kind.file)).arg(line.size()).arg(line)));
+                if (kind.blankAt >= 0 && line.mid(kind.blankAt, kind.blankWidth).trimmed().isEmpty())
+                    ++blank;
+            }
+            QVERIFY2(details > 0, kind.file);
+            if (kind.blankAt >= 0)
+                QVERIFY2(blank > 0, kind.file);   // the case occurs in the demo
+        }
+    }
+
     void refused_data()
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QStringList>("named");
+        QTest::addColumn<QString>("lockWaitVariable");   // ORBEX_FOLDER_LOCK_WAIT, unset when empty
+        const QString unset;
         QTest::newRow("period from after to") << QStringList{QStringLiteral("--from"), kTo, QStringLiteral("--to"), kFrom}
-                                              << QStringList{kTo, kFrom};
-        QTest::newRow("no period") << QStringList() << QStringList{QStringLiteral("--from")};
+                                              << QStringList{kTo, kFrom} << unset;
+        QTest::newRow("no period") << QStringList() << QStringList{QStringLiteral("--from")} << unset;
         // The password never on the command line, where other users see it.
         QTest::newRow("password option") << QStringList{QStringLiteral("--password"), QStringLiteral("segredo"),
                                                         QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo}
-                                         << QStringList{QStringLiteral("password")};
+                                         << QStringList{QStringLiteral("password")} << unset;
+        // A wait is 0 to 86400 whole seconds; a larger one used to overflow
+        // into a wait of less than a second.
+        const QStringList period{QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo};
+        for (const char *bad : {"86401", "4294968", "-1", "1.5", "1e3", "soon"})
+            QTest::addRow("--lock-wait %s", bad) << period + QStringList{QStringLiteral("--lock-wait"), QLatin1String(bad)}
+                                                << QStringList{QStringLiteral("--lock-wait"), QLatin1String(bad)} << unset;
+        QTest::newRow("ORBEX_FOLDER_LOCK_WAIT too large") << period
+                                                          << QStringList{QStringLiteral("ORBEX_FOLDER_LOCK_WAIT"), QStringLiteral("100000")}
+                                                          << QStringLiteral("100000");
     }
     void refused()
     {
         QFETCH(QStringList, args);
         QFETCH(QStringList, named);
+        QFETCH(QString, lockWaitVariable);
         clearOutput();
         const int before = lastHistoryKey();
-        const Result r = exportRun(args, environment());
+        QProcessEnvironment env = environment();
+        if (!lockWaitVariable.isEmpty())
+            env.insert(QStringLiteral("ORBEX_FOLDER_LOCK_WAIT"), lockWaitVariable);
+        const Result r = exportRun(args, env);
         QCOMPARE(r.exitCode, 2);
         for (const QString &part : named)
             QVERIFY2(r.err.contains(part), qPrintable(r.err));
         QCOMPARE(historySince(before).size(), 0);
         QCOMPARE(files(integrationFolder(1)), QStringList());
+    }
+
+    // One integration that cannot be exported is a usage error that says
+    // why, not an "OK" with nothing done.
+    void nothingToExport_data()
+    {
+        QTest::addColumn<QString>("integration");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("no such integration") << QStringLiteral("99") << QStringLiteral("integration 99 does not exist");
+        QTest::newRow("inactive") << QStringLiteral("5") << QStringLiteral("integration 5 is inactive");
+        QTest::newRow("no enabled products") << QStringLiteral("6") << QStringLiteral("integration 6 has no enabled products");
+    }
+    void nothingToExport()
+    {
+        QFETCH(QString, integration);
+        QFETCH(QString, why);
+        const int before = lastHistoryKey();
+        const Result r = exportRun({QStringLiteral("--integration"), integration, QStringLiteral("--from"), kFrom,
+                                    QStringLiteral("--to"), kTo},
+                                   environment());
+        QCOMPARE(r.exitCode, 2);
+        const QStringList lines = r.err.trimmed().split(u'\n');
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains(why), qPrintable(r.err));
+        QVERIFY2(!r.out.contains(QStringLiteral("OK")), qPrintable(r.out));
+        QCOMPARE(historySince(before).size(), 0);
+    }
+
+    // A run of all integrations that finds none active still succeeds, with a warning.
+    void noActiveIntegration()
+    {
+        std::unique_ptr<Connection> c = m_db->connect();
+        Query q(c.get());
+        q.setSql(QStringLiteral("update orbex_ven.integracao_neogrid set ativo = ativo + 10"));
+        q.execSql();
+        const Result r = exportRun({QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo}, environment());
+        q.setSql(QStringLiteral("update orbex_ven.integracao_neogrid set ativo = ativo - 10"));
+        q.execSql();
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.err.contains(QStringLiteral("warning")) && r.err.trimmed().split(u'\n').size() == 1, qPrintable(r.err));
+        QVERIFY2(r.out.trimmed().startsWith(QStringLiteral("OK: 0 integration(s)")), qPrintable(r.out));
     }
 
     void wrongRolePassword()
@@ -266,6 +365,103 @@ private slots:
             QCOMPARE(row.automatico, 1);
             QCOMPARE(row.message.startsWith(QStringLiteral("Erro: ")), row.id == 1);
         }
+    }
+
+    // Two runs of one folder at once: the second waits for the first and
+    // takes the folder when it is released; both succeed, the files whole.
+    void twoRunsOneFolder()
+    {
+        clearOutput();
+        const int before = lastHistoryKey();
+        const QString folder = integrationFolder(1);
+        const QStringList args = connection() + QStringList{QStringLiteral("--integration"), QStringLiteral("1"),
+                                                            QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo,
+                                                            QStringLiteral("--lock-wait"), QStringLiteral("120")};
+        QProcess runs[2];
+        {
+            // Both start while the folder is held, so they meet at the lock.
+            FolderLock held(folder, 0);
+            for (QProcess &p : runs) {
+                p.setProcessEnvironment(environment());
+                p.start(QStringLiteral(NEOGRID_EXPORT), args);
+                QVERIFY(p.waitForStarted());
+            }
+            for (QProcess &p : runs) {
+                QByteArray err;
+                QDeadlineTimer deadline(60000);
+                while (!err.contains("waits up to") && !deadline.hasExpired() && p.state() == QProcess::Running) {
+                    p.waitForReadyRead(200);
+                    err += p.readAllStandardError();
+                }
+                QVERIFY2(err.contains("waits up to"), err.constData());
+            }
+        }
+        for (QProcess &p : runs) {
+            QVERIFY(p.waitForFinished(120000));
+            QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
+                     (p.readAllStandardOutput() + p.readAllStandardError()).constData());
+        }
+        QStringList expected = neogridNames(QStringLiteral("01"));
+        expected.removeOne(QStringLiteral("01_KVD_SELLOUTALL_20240630.txt"));
+        QCOMPARE(files(folder), expected);
+        for (const QString &name : expected) {
+            QFile f(QDir(folder).filePath(name));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY2(f.readAll().endsWith("\r\nE\r\n"), qPrintable(name));
+        }
+        const QList<History> h = historySince(before);
+        QCOMPARE(h.size(), 2);
+        for (const History &row : h) {
+            QCOMPARE(row.id, 1);
+            QCOMPARE(row.message, QString());
+        }
+    }
+
+    // SIGINT or SIGTERM: the run stops, its history row says so, nothing is
+    // left half-written and the exit status is 128 plus the signal.
+    void stoppedBySignal_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("SIGINT") << int(SIGINT) << QStringLiteral("SIGINT");
+        QTest::newRow("SIGTERM") << int(SIGTERM) << QStringLiteral("SIGTERM");
+    }
+    void stoppedBySignal()
+    {
+        QFETCH(int, signal);
+        QFETCH(QString, name);
+        clearOutput();
+        const int before = lastHistoryKey();
+        const QString folder = integrationFolder(1);
+        QProcess p;
+        {
+            FolderLock held(folder, 0);
+            p.setProcessEnvironment(environment());
+            p.start(QStringLiteral(NEOGRID_EXPORT),
+                    connection() + QStringList{QStringLiteral("--integration"), QStringLiteral("1"), QStringLiteral("--from"),
+                                               kFrom, QStringLiteral("--to"), kTo, QStringLiteral("--lock-wait"),
+                                               QStringLiteral("120")});
+            QVERIFY(p.waitForStarted());
+            QByteArray err;
+            QDeadlineTimer deadline(60000);
+            while (!err.contains("waits up to") && !deadline.hasExpired() && p.state() == QProcess::Running) {
+                p.waitForReadyRead(200);
+                err += p.readAllStandardError();
+            }
+            QVERIFY2(err.contains("waits up to"), err.constData());
+            ::kill(pid_t(p.processId()), signal);
+            QVERIFY(p.waitForFinished(30000));
+        }
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 128 + signal);
+        QVERIFY2(out.contains(QStringLiteral("INTERRUPTED")) && out.contains(name), qPrintable(out));
+        QCOMPARE(files(folder), QStringList());
+        const QList<History> h = historySince(before);
+        QCOMPARE(h.size(), 1);
+        QCOMPARE(h.first().id, 1);
+        QVERIFY2(h.first().message.startsWith(QStringLiteral("Erro: ")) && h.first().message.contains(name),
+                 qPrintable(h.first().message));
     }
 
     void help()

@@ -1,7 +1,11 @@
 // neogrid-export: the unattended export run, for schedules and operators.
 #include "data/dberror.h"
+#include "data/query.h"
+#include "data/sqlscript.h"
 #include "export/exportrun.h"
+#include "export/exportfile.h"
 #include "export/folderlock.h"
+#include "export/interruption.h"
 #include "export/integracaoneogriddatamodule.h"
 #include "schema/sqlite_host_functions.h"
 #include "session/global_library.h"
@@ -11,12 +15,19 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTextStream>
+#include <csignal>
 #include <cstdio>
+#include <pthread.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
 enum Exit { AllSucceeded = 0, SomeFailed = 1, BadUsage = 2 };
+
+// How long a stopped run may take to finish the row it is on and write its
+// history row before the process gives up on it.
+constexpr int kStopGraceSeconds = 5;
 
 const char *helpText =
     "Exports the NeoGrid / Mtrix v11 files of every active integration (or one)\n"
@@ -47,8 +58,12 @@ const char *helpText =
     "\n"
     "Output: per integration, the files written with their line counts or the\n"
     "error, then one result line. Progress goes to stderr when it is a terminal.\n"
-    "Exit status: 0 every integration succeeded; 1 an integration failed or a\n"
-    "history row was not written; 2 bad usage, configuration or connection.\n";
+    "Exit status: 0 every integration succeeded (a run of all that finds none\n"
+    "active warns and exits 0); 1 an integration failed or a history row was not\n"
+    "written; 2 bad usage, configuration or connection, or --integration names\n"
+    "one that does not exist, is inactive or has no enabled products;\n"
+    "130 / 143 stopped by SIGINT / SIGTERM: the file being written is discarded,\n"
+    "the integration's history row says so and no further integration starts.\n";
 
 class CliReporter : public RunReporter
 {
@@ -64,6 +79,11 @@ public:
         if (m_progress)
             std::fprintf(stderr, "Exporting integration %d (company %d, layout %s)...\n", o.id, o.company,
                          qPrintable(o.layout.isEmpty() ? QStringLiteral("-") : o.layout));
+    }
+    void waitingForFolder(const IntegrationOutcome &o, int seconds) override
+    {
+        std::fprintf(stderr, "neogrid-export: integration %d waits up to %d s for %s, which another export is writing\n",
+                     o.id, seconds, qPrintable(o.folder));
     }
     void fileWritten(const IntegrationOutcome &, const GeneratedFile &f) override
     {
@@ -102,10 +122,64 @@ int usageError(const QString &message)
     return BadUsage;
 }
 
+const char *signalName(int signal)
+{
+    return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal";
+}
+
+// SIGINT and SIGTERM are taken by a thread of their own: the first asks the
+// run to stop, which it does at the next row or while waiting for a folder.
+// A run that does not stop within the grace time (a long query), or a second
+// signal, ends the process at once after removing its staging; the folder
+// locks go with the process.
+void watchSignals(sigset_t set)
+{
+    int signal = 0;
+    if (sigwait(&set, &signal) != 0)
+        return;
+    RunInterruption::request(signal);
+    std::fprintf(stderr, "neogrid-export: %s received; stopping after the current row\n", signalName(signal));
+    timespec grace{kStopGraceSeconds, 0};
+    siginfo_t info;
+    sigtimedwait(&set, &info, &grace);
+    ExportFile::removeAllStaging();
+    std::fprintf(stderr, "neogrid-export: stopped by %s; the file being written was discarded, "
+                         "no history row was written for it\n", signalName(signal));
+    std::fflush(stderr);
+    _exit(128 + signal);
+}
+
+// Why a run of one integration exported nothing: it does not exist, is
+// inactive, has no enabled products (or its company is missing).
+QString whyNotSelected(Connection &c, int integration)
+{
+    Query q(&c);
+    q.setSql(readSqlResource(QStringLiteral(":/neogrid-export/Q_SituacaoIntegracao.sql")));
+    q.paramByName(QStringLiteral("id_integracao_neogrid")).setAsFloat(integration);
+    q.open();
+    if (q.eof())
+        return QStringLiteral("integration %1 does not exist").arg(integration);
+    if (q.fieldByName(QStringLiteral("ativo")).asInteger() != 1)
+        return QStringLiteral("integration %1 is inactive").arg(integration);
+    if (q.fieldByName(QStringLiteral("produtos")).asInteger() == 0)
+        return QStringLiteral("integration %1 has no enabled products").arg(integration);
+    if (q.fieldByName(QStringLiteral("empresas")).asInteger() == 0)
+        return QStringLiteral("integration %1 belongs to company %2, which does not exist")
+            .arg(integration).arg(q.fieldByName(QStringLiteral("codigo_empresa")).asString());
+    return QStringLiteral("integration %1 was not selected").arg(integration);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);   // every thread inherits it
+    std::thread(watchSignals, stopSignals).detach();
+
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("neogrid-export"));
     QCommandLineParser p;
@@ -141,13 +215,15 @@ int main(int argc, char **argv)
                        QDate::currentDate(), period, periodError))
         return usageError(periodError);
 
-    int lockWaitMs = FolderLock::defaultTimeoutMs();
-    if (p.isSet(QStringLiteral("lock-wait"))) {
-        const int s = p.value(QStringLiteral("lock-wait")).toInt(&ok);
-        if (!ok || s < 0)
-            return usageError(QStringLiteral("--lock-wait takes a number of seconds"));
-        lockWaitMs = s * 1000;
-    }
+    int lockWait = 30;
+    if (qEnvironmentVariableIsSet("ORBEX_FOLDER_LOCK_WAIT")
+        && !FolderLock::parseWaitSeconds(qEnvironmentVariable("ORBEX_FOLDER_LOCK_WAIT"), &lockWait))
+        return usageError(QStringLiteral("ORBEX_FOLDER_LOCK_WAIT takes whole seconds from 0 to %1, not '%2'")
+                              .arg(FolderLock::kMaxWaitSeconds).arg(qEnvironmentVariable("ORBEX_FOLDER_LOCK_WAIT")));
+    if (p.isSet(QStringLiteral("lock-wait")) && !FolderLock::parseWaitSeconds(p.value(QStringLiteral("lock-wait")), &lockWait))
+        return usageError(QStringLiteral("--lock-wait takes whole seconds from 0 to %1, not '%2'")
+                              .arg(FolderLock::kMaxWaitSeconds).arg(p.value(QStringLiteral("lock-wait"))));
+    const int lockWaitMs = lockWait * 1000;
 
     const QString server = p.isSet(QStringLiteral("server")) ? p.value(QStringLiteral("server")) : qEnvironmentVariable("ORBEX_SERVER");
     if (server.isEmpty())
@@ -190,7 +266,29 @@ int main(int argc, char **argv)
         Global_Library = nullptr;
         return BadUsage;
     }
+
+    // Asked for one integration and got none: say why rather than "OK".
+    if (run.integrations.isEmpty() && integration != 0 && !RunInterruption::requested()) {
+        QString why;
+        try {
+            why = whyNotSelected(c, integration);
+        } catch (const std::exception &e) {
+            why = QStringLiteral("integration %1 was not selected (%2)").arg(integration).arg(errorText(e));
+        }
+        std::fprintf(stderr, "neogrid-export: nothing exported: %s\n", qPrintable(why));
+        Global_Library = nullptr;
+        return BadUsage;
+    }
     Global_Library = nullptr;
+    if (run.integrations.isEmpty() && !RunInterruption::requested())
+        std::fprintf(stderr, "neogrid-export: warning: no active integration with enabled products; nothing exported\n");
+
+    if (const int signal = RunInterruption::requested()) {
+        out << "INTERRUPTED: stopped by " << signalName(signal) << " after " << run.integrations.size()
+            << " integration(s); the file being written was discarded\n";
+        out.flush();
+        return 128 + signal;
+    }
 
     int failed = 0, unrecorded = 0, files = 0;
     for (const IntegrationOutcome &o : run.integrations) {

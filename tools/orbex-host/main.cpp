@@ -1,8 +1,13 @@
 // orbex-host: the host ERP's side of the module contract, nothing more. It
 // loads the module by path, hands it the connection text, switches the session
-// company when asked and releases the module, printing what each call did.
-// Plain C++ on purpose: like the real host it has no Qt application of its own.
+// company when asked, opens the console when asked and releases the module,
+// printing what each call did.
+// Like the real host it has no Qt application of its own, so the module makes
+// its own; only a modeless console needs the host's message loop, and then the
+// host plays a Qt Widgets application.
 #include "host/neogrid.h"
+#include <QApplication>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,12 +22,15 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: orbex-host --server TEXT [--user NAME] [--company N] [--set-company N]... [--library PATH]\n"
+    "Usage: orbex-host --server TEXT [--user NAME] [--company N] [--set-company N]...\n"
+    "                  [--console [--modeless]] [--library PATH]\n"
     "\n"
     "  --server TEXT       SERVER NAME: sqlite:FOLDER, postgresql://host:port/db or an Oracle service name\n"
     "  --user NAME         USER NAME of the database session\n"
     "  --company N         DEFAULT COMPANY (left out of the connection text when not given)\n"
     "  --set-company N     call SetEmpresa(N) after connecting (may be repeated)\n"
+    "  --console           open the integration console (modal) after connecting\n"
+    "  --modeless          open it modeless and keep running until it is closed\n"
     "  --library PATH      the module to load (default: $ORBEX_MODULE, else the built module)\n"
     "\n"
     "The database password comes from the environment variable ORBEX_PASSWORD, else\n"
@@ -32,6 +40,8 @@ struct Options
 {
     std::string modulePath, server, user, company;
     std::vector<std::string> setCompany;
+    bool console = false;
+    bool modeless = false;
 };
 
 [[noreturn]] void usage(const std::string &error)
@@ -82,10 +92,14 @@ Options parseOptions(int argc, char **argv)
                 usage("--set-company needs a number: " + o.setCompany.back());
         }
         else if (arg == "--library") o.modulePath = next();
+        else if (arg == "--console" && !hasValue) o.console = true;
+        else if (arg == "--modeless" && !hasValue) o.modeless = true;
         else usage("unknown option " + arg);
     }
     if (o.server.empty())
         usage("--server is required");
+    if (o.modeless && !o.console)
+        usage("--modeless goes with --console");
     return o;
 }
 
@@ -155,6 +169,12 @@ int main(int argc, char **argv)
     const Options o = parseOptions(argc, argv);
     std::string password = readPassword(o.user);
 
+    // A modeless console lives in the host's message loop: the host is then a
+    // widgets application, made before the module loads so that it uses this one.
+    std::unique_ptr<QApplication> app;
+    if (o.modeless)
+        app = std::make_unique<QApplication>(argc, argv);
+
     void *module = dlopen(o.modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
         std::cerr << "orbex-host: cannot load the module: " << dlerror() << '\n';
@@ -164,8 +184,10 @@ int main(int argc, char **argv)
     auto dbSync = reinterpret_cast<DBSyncXEFunc>(dlsym(module, "DBSyncXE"));
     auto setEmpresa = reinterpret_cast<SetEmpresaFunc>(dlsym(module, "SetEmpresa"));
     auto libExit = reinterpret_cast<LibExitFunc>(dlsym(module, "LibExit"));
-    if (!dbSync || !setEmpresa || !libExit) {
-        std::cerr << "orbex-host: " << o.modulePath << " does not export DBSyncXE, SetEmpresa and LibExit\n";
+    auto openConsole = reinterpret_cast<Ex_F_IntegracaoNeoGridUnileverFunc>(dlsym(module, "Ex_F_IntegracaoNeoGridUnilever"));
+    if (!dbSync || !setEmpresa || !libExit || (o.console && !openConsole)) {
+        std::cerr << "orbex-host: " << o.modulePath << " does not export DBSyncXE, SetEmpresa, LibExit"
+                  << (o.console ? " and Ex_F_IntegracaoNeoGridUnilever\n" : "\n");
         wipe(password);
         return 3;
     }
@@ -193,10 +215,21 @@ int main(int argc, char **argv)
             std::cout << "SetEmpresa(" << company << "): session company set\n";
     }
 
+    if (ok && o.console) {
+        ok = call("Ex_F_IntegracaoNeoGridUnilever", [&] { openConsole(nullptr, o.modeless ? 0 : 1); });
+        if (ok && o.modeless) {
+            std::cout << "Ex_F_IntegracaoNeoGridUnilever: console open (modeless); close it to end\n" << std::flush;
+            app->exec();   // closing the console hides it, which ends the loop
+        } else if (ok) {
+            std::cout << "Ex_F_IntegracaoNeoGridUnilever: console closed\n";
+        }
+    }
+
     if (call("LibExit", [&] { libExit(); }))
         std::cout << "LibExit: module released\n";
     else
         ok = false;
+    app.reset();   // before the module's code goes away
     dlclose(module);
     return ok ? 0 : 1;
 }

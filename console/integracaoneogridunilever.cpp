@@ -1,0 +1,192 @@
+#include "console/integracaoneogridunilever.h"
+#include "console/consolesql.h"
+#include "console/dbcontrols.h"
+#include "console/gridcolumns.h"
+#include "console/integracaoneogridunileverdetalhe.h"
+#include "framework/errordisplay.h"
+#include "framework/grids.h"
+#include "session/dbhelpers.h"
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+QPointer<TF_IntegracaoNeoGridUnilever> F_IntegracaoNeoGridUnilever;
+
+TF_IntegracaoNeoGridUnilever::TF_IntegracaoNeoGridUnilever(QWidget *parent) : TCF_EntryGridXE(parent)
+{
+    setObjectName(QStringLiteral("F_IntegracaoNeoGridUnilever"));
+    setWindowTitle(QStringLiteral("Console Integração NeoGrid - Mtrix"));
+
+    btnExclui->setVisible(false);
+    btnFiltro->setVisible(false);
+    btnImprime->setVisible(false);
+    // Their pop-up items would offer commands the screen does not have.
+    Exclui1->setVisible(false);
+    Imprime1->setVisible(false);
+
+    // Written back to the integration table only; rows are found by the key
+    // together with the company (MainTableAfterOpen).
+    MainTable.setSql(ConsoleSql::text(QStringLiteral("MainTable")));
+    MainTable.setCachedUpdates(true);
+    MainTable.setUpdateTableName(QStringLiteral("orbex_ven.integracao_neogrid"));
+    MainTable.setKeyFields({QStringLiteral("ID_INTEGRACAO_NEOGRID")});
+    MainTable.setCheckRequired(false);
+    MainTable.afterInsert = [this](Query &q) { MainTableAfterInsert(q); };
+    dsMainTable->setDataSet(&MainTable);
+    dsEmpresa->setDataSet(&qryEmpresa);
+
+    auto *layout = new QVBoxLayout(clientArea());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    pnlFiltroEmpresa = new QWidget(clientArea());
+    pnlFiltroEmpresa->setObjectName(QStringLiteral("pnlFiltroEmpresa"));
+    pnlFiltroEmpresa->setFixedHeight(60);
+    auto *filter = new QVBoxLayout(pnlFiltroEmpresa);
+    filter->setContentsMargins(8, 8, 8, 8);
+    filter->setSpacing(3);
+    Label1 = new QLabel(QStringLiteral("Empresa"), pnlFiltroEmpresa);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    DBLookupComboBox1 = new TDBLookupComboBox(pnlFiltroEmpresa);
+    DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
+    DBLookupComboBox1->setFixedWidth(588);
+    DBLookupComboBox1->setKeyField(QStringLiteral("CODIGO_EMPRESA"));
+    DBLookupComboBox1->setListField(QStringLiteral("RAZAO_SOCIAL"));
+    DBLookupComboBox1->setListSource(dsEmpresa);
+    Label1->setBuddy(DBLookupComboBox1);
+    filter->addWidget(Label1);
+    filter->addWidget(DBLookupComboBox1);
+    filter->addStretch();
+    layout->addWidget(pnlFiltroEmpresa);
+
+    cxGridDBTV = new TcxGrid(clientArea());
+    cxGridDBTV->setObjectName(QStringLiteral("cxGridDBTV"));
+    cxGridDBTV->setDataSource(dsMainTable);
+    cxGridDBTVColumns = new GridColumns(cxGridDBTV, {
+        {QStringLiteral("cxGridDBTVCODIGO_FORNECEDOR"), QStringLiteral("Código"), QStringLiteral("CODIGO_FORNECEDOR"), 54, GridColumn::Number},
+        {QStringLiteral("cxGridDBTVRAZAO_SOCIAL"), QStringLiteral("Fornecedor"), QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"), 627, GridColumn::Text},
+        {QStringLiteral("cxGridDBTVLayout"), QStringLiteral("Integração"), QStringLiteral("DESCRICAO_LAYOUT"), 92, GridColumn::Text},
+        {QStringLiteral("cxGridDBTVAtivo"), QStringLiteral("Ativo"), QStringLiteral("ATIVO"), 77, GridColumn::Check},
+    });
+    layout->addWidget(cxGridDBTV, 1);
+
+    connect(DBLookupComboBox1, &TDBLookupComboBox::closeUp, this, [this] {
+        runHandler(this, [this] { DBLookupComboBox1CloseUp(DBLookupComboBox1); });
+    });
+    onClick(btnNovo, [this] { btnNovoClick(btnNovo); });
+    onClick(btnAltera, [this] { btnAlteraClick(btnAltera); });
+    onClick(btnLocaliza, [this] { btnLocalizaClick(btnLocaliza); });
+    onTrigger(Novo1, [this] { btnNovo->click(); });
+    onTrigger(Altera1, [this] { btnAltera->click(); });
+    onTrigger(Sair1, [this] { btnSair->click(); });
+    connect(cxGridDBTV, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            runHandler(this, [this] { cxGridDBTVCellDblClick(cxGridDBTV); });
+    });
+    setPopupMenu(this, Main_PopupMenu);
+}
+
+TF_IntegracaoNeoGridUnilever::~TF_IntegracaoNeoGridUnilever()
+{
+    // The queries go before the window closes: nothing may read them then.
+    cxGridDBTV->setDataSource(nullptr);
+    DBLookupComboBox1->setListSource(nullptr);
+    MainTable.afterInsert = nullptr;
+}
+
+int TF_IntegracaoNeoGridUnilever::empresaSelecionada()
+{
+    if (!qryEmpresa.active() || qryEmpresa.isEmpty())
+        return 0;
+    return qryEmpresa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger();
+}
+
+void TF_IntegracaoNeoGridUnilever::abreMainTable(int codigoEmpresa)
+{
+    m_codigoEmpresa = codigoEmpresa;
+    MainTable.close();
+    MainTable.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(codigoEmpresa);
+    try {
+        MainTable.open();
+    } catch (...) {
+        dsMainTable->notifyDataChanged();
+        throw;
+    }
+    dsMainTable->notifyDataChanged();
+}
+
+void TF_IntegracaoNeoGridUnilever::FormShow(QObject *)
+{
+    qryEmpresa.close();
+    qryEmpresa.open();
+    // The host's company when the user may work with it, else the first one.
+    const QVariant empresa = GetEmpresa();
+    if (!qryEmpresa.locate({QStringLiteral("CODIGO_EMPRESA")}, {empresa}))
+        qryEmpresa.first();
+    dsEmpresa->notifyDataChanged();
+    DBLookupComboBox1->setKeyValue(qryEmpresa.isEmpty() ? QVariant()
+                                                        : qryEmpresa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
+    abreMainTable(empresaSelecionada());
+}
+
+void TF_IntegracaoNeoGridUnilever::DBLookupComboBox1CloseUp(QObject *)
+{
+    abreMainTable(empresaSelecionada());
+}
+
+void TF_IntegracaoNeoGridUnilever::btnLocalizaClick(QObject *)
+{
+    abreMainTable(m_codigoEmpresa);
+}
+
+template <typename Entry>
+void TF_IntegracaoNeoGridUnilever::editaRegistro(Entry entry)
+{
+    auto editor = createForm<TF_IntegracaoNeoGridUnileverDetalhe>(this);
+    try {
+        entry(*editor);
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        editor.reset();
+        try {
+            btnLocalizaClick(btnLocaliza);
+        } catch (...) {
+            // The first error is the one the user needs to see.
+        }
+        std::rethrow_exception(error);
+    }
+    editor.reset();
+    btnLocalizaClick(btnLocaliza);
+}
+
+void TF_IntegracaoNeoGridUnilever::btnNovoClick(QObject *)
+{
+    editaRegistro([this](TF_IntegracaoNeoGridUnileverDetalhe &editor) { editor.NovoRegistro(MainTable); });
+}
+
+void TF_IntegracaoNeoGridUnilever::btnAlteraClick(QObject *)
+{
+    editaRegistro([this](TF_IntegracaoNeoGridUnileverDetalhe &editor) { editor.AlteraRegistro(MainTable); });
+}
+
+void TF_IntegracaoNeoGridUnilever::cxGridDBTVCellDblClick(QObject *)
+{
+    btnAltera->click();
+}
+
+void TF_IntegracaoNeoGridUnilever::MainTableAfterInsert(Query &DataSet)
+{
+    // The key first: a missing sequence abandons the row before anything else is set.
+    DataSet.fieldByName(QStringLiteral("ID_INTEGRACAO_NEOGRID"))
+        .setValue(ProximoSequencial(QStringLiteral("orbex_ven.sq_integracao_neogrid")));
+    DataSet.fieldByName(QStringLiteral("ATIVO")).setValue(1);
+    DataSet.fieldByName(QStringLiteral("LAYOUT_INTEGRACAO")).setValue(QStringLiteral("N"));
+    DataSet.fieldByName(QStringLiteral("CODIGO_EMPRESA")).setValue(empresaSelecionada());
+}
+
+void TF_IntegracaoNeoGridUnilever::MainTableAfterOpen(Query &DataSet)
+{
+    TCF_EntryGridXE::MainTableAfterOpen(DataSet);
+    SetFlagKey(MainTable, {QStringLiteral("CODIGO_EMPRESA")});
+    SetFlagField(MainTable, {QStringLiteral("razao_social_fornecedor"), QStringLiteral("descricao_layout")}, {});
+}

@@ -1,0 +1,52 @@
+#pragma once
+#include "framework/entrygridxe.h"
+#include <QPointer>
+
+class GridColumns;
+class QLabel;
+class TcxGrid;
+class TDBLookupComboBox;
+
+// The console: the integrations of one company, picked in the filter above
+// the list, and the commands that open the integration editor over the list's
+// current row. MainTable is the dataset in which integrations are created and
+// changed; the editor edits its current row.
+class TF_IntegracaoNeoGridUnilever : public TCF_EntryGridXE
+{
+    Q_OBJECT
+public:
+    explicit TF_IntegracaoNeoGridUnilever(QWidget *parent = nullptr);
+    ~TF_IntegracaoNeoGridUnilever() override;
+
+    QWidget *pnlFiltroEmpresa = nullptr;
+    QLabel *Label1 = nullptr;
+    TDBLookupComboBox *DBLookupComboBox1 = nullptr;
+    TcxGrid *cxGridDBTV = nullptr;
+    GridColumns *cxGridDBTVColumns = nullptr;
+
+    void FormShow(QObject *Sender) override;
+    virtual void DBLookupComboBox1CloseUp(QObject *Sender);
+    virtual void btnLocalizaClick(QObject *Sender);
+    virtual void btnNovoClick(QObject *Sender);
+    virtual void btnAlteraClick(QObject *Sender);
+    virtual void cxGridDBTVCellDblClick(QObject *Sender);
+    virtual void MainTableAfterInsert(Query &DataSet);
+    void MainTableAfterOpen(Query &DataSet) override;
+
+    // The company the filter stands on (0 when the user may access none).
+    int empresaSelecionada();
+
+private:
+    // Reopens MainTable for a company and tells the grid.
+    void abreMainTable(int codigoEmpresa);
+    // Runs the editor over MainTable; afterwards, also after an error, the
+    // editor is released and the list re-queried.
+    template <typename Entry>
+    void editaRegistro(Entry entry);
+
+    int m_codigoEmpresa = 0;
+};
+
+// The console the last Ex_F_IntegracaoNeoGridUnilever call created (cleared
+// when that console is destroyed).
+extern QPointer<TF_IntegracaoNeoGridUnilever> F_IntegracaoNeoGridUnilever;

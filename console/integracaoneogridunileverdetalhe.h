@@ -1,0 +1,111 @@
+#pragma once
+#include "framework/detailgridxe.h"
+
+class GridColumns;
+class QLabel;
+class QTabWidget;
+class QToolButton;
+class TcxGrid;
+class TDataSource;
+class TDBCheckBox;
+class TDBEdit;
+class TDBRadioGroup;
+class TDBText;
+
+// The integration editor: the integration's supplier, folder, file-name tag,
+// layout and active flag over the console's current row, and on three tabs
+// its enabled products, its further supplier codes ("Filiais") and its run
+// history, from which a new run starts. Products and branches are stored as
+// soon as they change; the upper fields wait for "&Grava".
+class TF_IntegracaoNeoGridUnileverDetalhe : public TCF_DetailGridXE
+{
+    Q_OBJECT
+public:
+    explicit TF_IntegracaoNeoGridUnileverDetalhe(QWidget *parent = nullptr);
+    ~TF_IntegracaoNeoGridUnileverDetalhe() override;
+
+    // The console's row: the upper fields are bound to MainTable through it.
+    TDataSource *dsMainTable = nullptr;
+
+    QWidget *pnltopo = nullptr;
+    TDBEdit *DBEditFornecedor = nullptr;
+    QToolButton *bFornecedor = nullptr;
+    TDBText *DBText1 = nullptr;
+    TDBEdit *DBEditCaminhoArquivo = nullptr;
+    QToolButton *bCaminho = nullptr;
+    TDBEdit *DBEditSiglaNomeArquivo = nullptr;
+    TDBCheckBox *DBCheckBox1 = nullptr;
+    TDBRadioGroup *cxDBRadioGroupLayout = nullptr;
+
+    QTabWidget *PageControl1 = nullptr;
+    QWidget *tbProdutos = nullptr;
+    QToolButton *B_Adiciona = nullptr;
+    QToolButton *B_Exclui = nullptr;
+    TcxGrid *cxGridDBTV = nullptr;
+    QWidget *TabSheet1 = nullptr;
+    QToolButton *b_adicionaFilial = nullptr;
+    QToolButton *b_ExcluiFilial = nullptr;
+    TcxGrid *cxGridDBTableView2 = nullptr;
+    QWidget *TabSheet2 = nullptr;
+    QToolButton *bAdicionaIntegração = nullptr;
+    TcxGrid *cxGridDBTableView1 = nullptr;
+    GridColumns *produtosColumns = nullptr;
+    GridColumns *filiaisColumns = nullptr;
+    GridColumns *historicoColumns = nullptr;
+
+    // On the module's main connection; products and branches with cached
+    // updates applied after every post and delete, the history read-only.
+    Query Q_Produtos;
+    Query Q_Filiais;
+    Query q_historico;
+    TDataSource *dsProdutos = nullptr;
+    TDataSource *DsFiliais = nullptr;
+    TDataSource *DsHistorico = nullptr;
+
+    void NovoRegistro(Query &MTable) override;
+    void AlteraRegistro(Query &MTable) override;
+
+    void FormShow(QObject *Sender) override;
+    virtual void bFornecedorClick(QObject *Sender);
+    virtual void DBEditFornecedorWExit(QObject *Sender);
+    virtual void bCaminhoClick(QObject *Sender);
+    virtual void B_AdicionaClick(QObject *Sender);
+    virtual void B_ExcluiClick(QObject *Sender);
+    virtual void b_adicionaFilialClick(QObject *Sender);
+    virtual void b_ExcluiFilialClick(QObject *Sender);
+    virtual void bAdicionaIntegraçãoClick(QObject *Sender);
+    virtual void Q_ProdutosAfterInsert(Query &DataSet);
+    virtual void Q_ProdutosAfterPost(Query &DataSet);
+    virtual void Q_ProdutosAfterDelete(Query &DataSet);
+    virtual void Q_FiliaisAfterInsert(Query &DataSet);
+    virtual void Q_FiliaisAfterPost(Query &DataSet);
+    virtual void Q_FiliaisAfterDelete(Query &DataSet);
+
+    // A click on a product's "Ativo" cell: the row's flag is switched and stored.
+    void alternaProdutoAtivo(int row);
+
+    // The lookup statements, for the integration being edited.
+    static QString pesquisaFornecedorSql();
+    static QString pesquisaProdutoSql(qint64 idIntegracao);
+    static QString pesquisaFilialSql(qint64 idIntegracao);
+
+protected:
+    // Space on a product's "Ativo" cell switches it, as a click does.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void bindMainTable(Query &MTable);
+    // The integration's key, from the console's current row.
+    qint64 idIntegracao() const;
+    // Stores the integration (and returns to editing) when it is being edited,
+    // without the supplier check, so that child rows refer to a stored row.
+    void salvaPrimeiro();
+    // Writes the text typed into the upper edits into their fields.
+    void gravaEdicoes();
+    void reabre(Query &q, TDataSource *source);
+    // Adds one row through a lookup's result.
+    void adiciona(Query &q, TDataSource *source, const QString &field, const QVariant &value);
+    void exclui(Query &q, TDataSource *source);
+    // Sends the query's pending change to the database at once.
+    void aplica(Query &q);
+};

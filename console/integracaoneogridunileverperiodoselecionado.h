@@ -1,0 +1,41 @@
+#pragma once
+#include "framework/single_formxe.h"
+
+class QCheckBox;
+class QLabel;
+class TcxDateEdit;
+class TDataSource;
+class TDBLookupComboBox;
+
+// The period screen: which integration to export (one, or "< Todas >"), the
+// period and whether to write the sell-out summary; "&Gerar" runs the export
+// engine. The only place that starts an export from the console.
+class TF_IntegracaoNeoGridUnileverPeriodoSelecionado : public TCF_Single_FormXE
+{
+    Q_OBJECT
+public:
+    explicit TF_IntegracaoNeoGridUnileverPeriodoSelecionado(QWidget *parent = nullptr);
+    ~TF_IntegracaoNeoGridUnileverPeriodoSelecionado() override;
+
+    // True once the user started a run (cleared when the period is refused and by "&Cancelar").
+    bool v_confirmar = false;
+    // The integration to export; 0 for all.
+    int vid_integracao_neogrid = 0;
+
+    TDBLookupComboBox *DBLookupComboBox1 = nullptr;
+    TcxDateEdit *cxDateEditInicial = nullptr;
+    TcxDateEdit *cxDateEditFinal = nullptr;
+    QCheckBox *ChckBxResumoVendas = nullptr;
+    TCommandButton *b_cancelar = nullptr;
+    // The run's progress while it works.
+    QLabel *lblAndamento = nullptr;
+
+    // Every active integration of every company, then "< Todas >".
+    Query Q_Integracao;
+    TDataSource *DsIntegracao = nullptr;
+
+    void FormShow(QObject *Sender) override;
+    virtual void DBLookupComboBox1CloseUp(QObject *Sender);
+    virtual void b_cancelarClick(QObject *Sender);
+    void B_SairClick(QObject *Sender) override;
+};

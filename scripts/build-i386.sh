@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# The 32-bit x86 (i386) build, as the ERP host loads the module: installs what
+# is missing (the i386 architecture, Debian's i686 compiler, Qt 6 and SQLite
+# for i386) and builds the whole project into ./build-i386.
+#
+#   scripts/build-i386.sh              install what is missing, build
+#   scripts/build-i386.sh --test [...] also run every test on SQLite and on
+#                                      PostgreSQL (extra arguments go to ctest)
+#
+# The PostgreSQL server of the test run is the machine's own (64-bit) server on
+# port ORBEX_PG_PORT (default 55433, as scripts/test.sh); only the client side
+# is 32-bit. Exits with status 3, after saying why, when this machine cannot
+# build or run i386 programs; any other failure is a real one.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR=${BUILD_DIR:-build-i386}
+
+run_tests=0
+if [ "${1:-}" = "--test" ]; then
+  run_tests=1
+  shift
+fi
+
+cannot() {
+  echo "i386: cannot build here: $*" >&2
+  exit 3
+}
+
+case "$(uname -m)" in
+  x86_64|i686) ;;
+  *) cannot "the machine is $(uname -m), not x86" ;;
+esac
+command -v dpkg >/dev/null && command -v apt-get >/dev/null || cannot "no dpkg/apt-get (not a Debian machine)"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || cannot "not root and no sudo to install packages"
+  SUDO="sudo"
+fi
+
+bash scripts/setup.sh
+
+# i386 packages are co-installed with the machine's own (multiarch): the cross
+# compiler is an x86-64 program, the libraries are i386.
+packages=(g++-i686-linux-gnu qt6-base-dev:i386 libqt6sql6-sqlite:i386 libqt6sql6-psql:i386
+          qt6-qpa-plugins:i386 libsqlite3-dev:i386)
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+missing=()
+for p in "${packages[@]}"; do
+  installed "$p" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    echo "i386: adding the i386 architecture to dpkg"
+    $SUDO dpkg --add-architecture i386
+  fi
+  echo "i386: installing ${missing[*]} (with their i386 dependencies)"
+  log=$(mktemp)
+  if ! { $SUDO apt-get update -qq &&
+         DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends \
+           -o DPkg::Lock::Timeout=600 "${missing[@]}"; } >"$log" 2>&1; then
+    tail -n 20 "$log" >&2
+    rm -f "$log"
+    cannot "apt-get could not install the i386 packages (see above)"
+  fi
+  echo "i386: $(grep -c '^Unpacking ' "$log" || true) packages unpacked"
+  rm -f "$log"
+fi
+
+# The kernel must run 32-bit programs (IA-32 emulation) for the tests and for
+# Qt's build-time checks.
+probe=$(mktemp -d)
+printf 'int main(void) { return sizeof(void *) == 4 ? 0 : 1; }\n' > "$probe/probe.c"
+if ! i686-linux-gnu-gcc -o "$probe/probe" "$probe/probe.c" 2>/dev/null || ! "$probe/probe" 2>/dev/null; then
+  rm -rf "$probe"
+  cannot "this kernel does not run 32-bit x86 programs"
+fi
+rm -rf "$probe"
+
+if [ ! -f "$BUILD_DIR/build.ninja" ]; then
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/i386.cmake" >/dev/null
+fi
+cmake --build "$BUILD_DIR" -j "${JOBS:-2}"
+
+[ "$run_tests" -eq 1 ] || exit 0
+
+# Every test on both backends, against a private server of the machine's own
+# PostgreSQL (see scripts/test.sh, which does the same for ./build).
+. scripts/pg.sh
+PGDIR="$PWD/$BUILD_DIR/pgdata"
+PGPORT=${ORBEX_PG_PORT:-55433}
+chmod o+x "$PWD" "$PWD/$BUILD_DIR" 2>/dev/null || true
+PGTMP=""
+if [ "$(id -u)" -eq 0 ] && ! (cd / && runuser -u postgres -- test -x "$PWD/$BUILD_DIR"); then
+  PGTMP=$(mktemp -d /tmp/orbex-pgdata.XXXXXX); chmod 755 "$PGTMP"; PGDIR=$PGTMP/data
+fi
+pg_stop "$PGDIR"
+pg_start "$PGDIR" "$PGPORT"
+trap 'pg_stop "$PGDIR"; [ -n "$PGTMP" ] && rm -rf "$PGTMP"' EXIT
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j 2 "$@"

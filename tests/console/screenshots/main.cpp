@@ -1,0 +1,215 @@
+// Renders the console's screens over the demo database into PNG files,
+// offscreen: the list, the editor on each of its tabs, the period screen and
+// the error box of a failed run. What scripts/screenshots.sh runs after the
+// framework's pictures. The runs it makes first give the history real rows.
+#include "console/dateedit.h"
+#include "console/integracaoneogridunilever.h"
+#include "console/integracaoneogridunileverdetalhe.h"
+#include "console/integracaoneogridunileverperiodoselecionado.h"
+#include "data/dberror.h"
+#include "data/query.h"
+#include "export/exportrun.h"
+#include "export/integracaoneogriddatamodule.h"
+#include "framework/errordisplay.h"
+#include "framework/grids.h"
+#include "framework/interaction.h"
+#include "host/consolecalls.h"
+#include "host/hostcalls.h"
+#include "session/global_library.h"
+#include <QCheckBox>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QTabWidget>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+QString g_outDir;
+
+// The window with a plain caption bar above it, as a window manager would draw it.
+void save(QWidget *window, const QString &name)
+{
+    window->ensurePolished();
+    QApplication::processEvents();
+    const QPixmap body = window->grab();
+    const int bar = 24;
+    QPixmap shot(body.width() + 2, body.height() + bar + 1);
+    shot.fill(QColor(80, 96, 128));
+    QPainter p(&shot);
+    p.drawPixmap(1, bar, body);
+    QFont f = window->font();
+    f.setBold(true);
+    f.setPixelSize(12);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRect(8, 0, shot.width() - 8, bar), Qt::AlignVCenter | Qt::AlignLeft, window->windowTitle());
+    p.end();
+    const QString file = QDir(g_outDir).filePath(name + QStringLiteral(".png"));
+    if (!shot.save(file))
+        throw DbError(QStringLiteral("Cannot write %1").arg(file));
+    std::printf("%s\n", qPrintable(file));
+}
+
+// Runs `steps` inside the next modal loop whose window is a W.
+template <typename W>
+void whenModal(std::function<void(W *)> steps)
+{
+    auto *timer = new QTimer(qApp);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, steps] {
+        auto *w = qobject_cast<W *>(QApplication::activeModalWidget());
+        if (!w || !w->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        steps(w);
+    });
+    timer->start();
+}
+
+// The production message boxes, except that confirmations are answered
+// "Sim" and information boxes are not waited for; an error box is saved.
+class ShotInteraction : public MessageBoxInteraction
+{
+public:
+    QString errorShot;
+    void information(QWidget *, const QString &, const QString & = QString()) override {}
+    bool confirm(QWidget *, const QString &, const QString & = QString()) override { return true; }
+    void error(QWidget *parent, const QString &text, const QString &title = QString()) override
+    {
+        if (!errorShot.isEmpty()) {
+            const QString name = std::exchange(errorShot, QString());
+            whenModal<QMessageBox>([name](QMessageBox *box) {
+                save(box, name);
+                box->accept();
+            });
+        }
+        MessageBoxInteraction::error(parent, text, title);
+    }
+};
+
+void exec(const QString &sql)
+{
+    Query q(&Global_Library->DBXConnection);
+    q.setSql(sql);
+    q.execSql();
+}
+
+// "&Gerar" on the period screen for one integration and a month; with a
+// name, the screen is saved while the run reports its first written file.
+void run(int id, const QDate &from, const QDate &to, const QString &progressShot = QString())
+{
+    auto p = createForm<TF_IntegracaoNeoGridUnileverPeriodoSelecionado>();
+    p->vid_integracao_neogrid = id;
+    p->show();
+    p->cxDateEditInicial->setDate(from);
+    p->cxDateEditFinal->setDate(to);
+    p->ChckBxResumoVendas->setChecked(true);
+    QTimer watch;
+    if (!progressShot.isEmpty()) {
+        // Timers run while the run repaints between files.
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!p->lblAndamento->text().contains(QStringLiteral("gravado")))
+                return;
+            watch.stop();
+            save(p.get(), progressShot);
+        });
+        watch.start();
+    }
+    runHandler(p.get(), [&] { p->B_SairClick(p->B_Sair); });
+}
+
+void render(const QString &server, const QString &user)
+{
+    Module::startUp(qApp);
+    Module::createLookupDialog();
+    const QString text = QStringLiteral("SERVER NAME=%1\r\nUSER NAME=%2\r\nPASSWORD=%3\r\nDEFAULT COMPANY=1\r\n")
+                             .arg(server, user, qEnvironmentVariable("ORBEX_PASSWORD"));
+    Module::dbSync(text.toLocal8Bit().constData());
+    ShotInteraction boxes;
+    setInteraction(&boxes);
+
+    // History: an unattended run of May, a failed June run of integration 1
+    // (its folder gone meanwhile), then the June runs started from the console.
+    {
+        TF_IntegracaoNeoGridDataModule automatic(Global_Library->DBXConnection);
+        automatic.gerar_arquivos(0, QDate(2024, 5, 1), QDate(2024, 5, 31), true, true);
+    }
+    Query folder(&Global_Library->DBXConnection);
+    folder.setSql(QStringLiteral("select integracao_neogrid_caminho from orbex_ven.integracao_neogrid where id_integracao_neogrid = 1"));
+    folder.open();
+    const QString kept = folder.fieldByName(QStringLiteral("INTEGRACAO_NEOGRID_CAMINHO")).asString();
+    const QString gone = QDir(QDir(kept).absolutePath()).filePath(QStringLiteral("../removida"));
+    Query move(&Global_Library->DBXConnection);
+    move.setSql(QStringLiteral("update orbex_ven.integracao_neogrid set integracao_neogrid_caminho = :p where id_integracao_neogrid = 1"));
+    move.paramByName(QStringLiteral("p")).setAsString(QDir::cleanPath(gone) + QStringLiteral("/saida"));
+    move.execSql();
+    QFile(QDir::cleanPath(gone)).open(QIODevice::WriteOnly);   // a file where the folder's parent should be
+    boxes.errorShot = QStringLiteral("console_error_box");
+    run(1, QDate(2024, 6, 1), QDate(2024, 6, 30));
+    QFile::remove(QDir::cleanPath(gone));
+    move.paramByName(QStringLiteral("p")).setAsString(kept);
+    move.execSql();
+    run(1, QDate(2024, 6, 1), QDate(2024, 6, 30), QStringLiteral("console_periodo_gerando"));
+    run(2, QDate(2024, 6, 1), QDate(2024, 6, 30));
+
+    auto list = createForm<TF_IntegracaoNeoGridUnilever>();
+    list->show();
+    save(list.get(), QStringLiteral("console_list"));
+
+    whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([](TF_IntegracaoNeoGridUnileverDetalhe *editor) {
+        save(editor, QStringLiteral("console_editor_produtos"));
+        editor->PageControl1->setCurrentWidget(editor->TabSheet1);
+        save(editor, QStringLiteral("console_editor_filiais"));
+        editor->PageControl1->setCurrentWidget(editor->TabSheet2);
+        save(editor, QStringLiteral("console_editor_historico"));
+        editor->close();
+    });
+    runHandler(list.get(), [&] { list->btnAlteraClick(list->btnAltera); });
+
+    auto period = createForm<TF_IntegracaoNeoGridUnileverPeriodoSelecionado>();
+    period->vid_integracao_neogrid = 1;
+    period->show();
+    period->cxDateEditInicial->setDate(QDate(2024, 6, 1));
+    period->cxDateEditFinal->setDate(QDate(2024, 6, 30));
+    save(period.get(), QStringLiteral("console_periodo"));
+    period.reset();
+    list.reset();
+
+    setInteraction(nullptr);
+    Module::destroyWindows();
+    Module::libExit();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    OrbexApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Renders the console's screens into PNG files."));
+    parser.addHelpOption();
+    const QCommandLineOption serverOpt(QStringLiteral("server"), QStringLiteral("sqlite:FOLDER or postgresql://..."), QStringLiteral("uri"));
+    const QCommandLineOption userOpt(QStringLiteral("user"), QStringLiteral("Database user."), QStringLiteral("name"));
+    const QCommandLineOption outOpt(QStringLiteral("output"), QStringLiteral("Folder for the PNG files."), QStringLiteral("dir"));
+    parser.addOptions({serverOpt, userOpt, outOpt});
+    parser.process(app);
+    g_outDir = parser.value(outOpt);
+    if (parser.value(serverOpt).isEmpty() || g_outDir.isEmpty()) {
+        std::fprintf(stderr, "console-screenshots: --server and --output are required\n");
+        return 1;
+    }
+    QDir().mkpath(g_outDir);
+    try {
+        render(parser.value(serverOpt), parser.value(userOpt));
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "console-screenshots: %s\n", qPrintable(errorText(e)));
+        return 1;
+    }
+    return 0;
+}
