@@ -290,18 +290,6 @@ TF_IntegracaoNeoGridUnileverDetalhe::TF_IntegracaoNeoGridUnileverDetalhe(QWidget
     cxGridDBTV->installEventFilter(this);
 }
 
-TF_IntegracaoNeoGridUnileverDetalhe::~TF_IntegracaoNeoGridUnileverDetalhe()
-{
-    // The queries go before the window closes: nothing may read them then.
-    for (TcxGrid *grid : {cxGridDBTV, cxGridDBTableView2, cxGridDBTableView1})
-        grid->setDataSource(nullptr);
-    for (Query *q : {&Q_Produtos, &Q_Filiais}) {
-        q->afterInsert = nullptr;
-        q->afterPost = nullptr;
-        q->afterDelete = nullptr;
-    }
-}
-
 QString TF_IntegracaoNeoGridUnileverDetalhe::pesquisaFornecedorSql()
 {
     return ConsoleSql::text(QStringLiteral("pesquisa_fornecedor"));
