@@ -456,7 +456,7 @@ void TF_IntegracaoNeoGridUnileverDetalhe::exclui(Query &q, TDataSource *source)
 {
     if (!q.active() || q.isEmpty())
         return;
-    if (!interaction().confirm(this, QStringLiteral("Deseja excluir registro?")))
+    if (!interaction().confirm(this, QStringLiteral("Deseja excluir registro?"), Interaction::ConfirmIcon::Warning))
         Abort();
     try {
         q.remove();

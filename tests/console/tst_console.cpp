@@ -445,6 +445,7 @@ private slots:
             click(ed->B_Exclui);
             QCOMPARE(m_ui->texts(QStringLiteral("confirm")),
                      (QStringList{QStringLiteral("Deseja excluir registro?"), QStringLiteral("Deseja excluir registro?")}));
+            QCOMPARE(m_ui->messages.last().icon, Interaction::ConfirmIcon::Warning);
             QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.produto_neogrid where id_integracao_neogrid = 1")), 0);
             QCOMPARE(ed->Q_Produtos.visibleRowCount(), 0);
             click(ed->B_Exclui);   // nothing left: no question
@@ -565,6 +566,7 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
         QCOMPARE(m_ui->texts(QStringLiteral("confirm")),
                  QStringList{QStringLiteral("Confirma a Geração dos Arquivos NeoGrid/Mtrix ?")});
+        QCOMPARE(m_ui->messages.last().icon, Interaction::ConfirmIcon::Question);
         QVERIFY(p->v_confirmar);
         QVERIFY(p->isVisible());
         QCOMPARE(historyRows(), 0);
