@@ -381,10 +381,10 @@ void TF_IntegracaoNeoGridUnileverDetalhe::DBEditFornecedorWExit(QObject *)
     if (!editing())
         return;
     Field &codigo = MainTable->fieldByName(QStringLiteral("CODIGO_FORNECEDOR"));
-    // The code as a number; typed text that is none is refused here, before it is stored.
+    // The edit stores numbers only: typed text that is none was refused there.
     QVariant chave;
     if (!codigo.isNull())
-        chave = codigo.value().typeId() == QMetaType::QString ? asNumber(codigo.asString()) : codigo.asFloat();
+        chave = codigo.asFloat();
 
     const QVariant razao = BuscaValorCampo(QStringLiteral("ORBEX_MAT.FORNECEDOR"), QStringLiteral("Razao_social"),
                                            QStringLiteral("CODIGO_FORNECEDOR"), QString(), chave);
