@@ -264,7 +264,11 @@ TF_IntegracaoNeoGridUnileverDetalhe::TF_IntegracaoNeoGridUnileverDetalhe(QWidget
         {QStringLiteral("cxGridDBTableView1STATUS_INTEGRACAO"), QStringLiteral("Resultado"), QStringLiteral("STATUS_INTEGRACAO"), 63, GridColumn::Text},
         {QStringLiteral("cxGridDBTableView1MENSAGEM_INTEGRACAO"), QStringLiteral("Mensagens"), QStringLiteral("MENSAGEM_INTEGRACAO"), 128, GridColumn::Memo},
     });
-    layout->addWidget(PageControl1, 1);
+    // Inset from the window's edges, so that the pages' frames show whole.
+    auto *lower = new QVBoxLayout;
+    lower->setContentsMargins(8, 0, 8, 8);
+    lower->addWidget(PageControl1);
+    layout->addLayout(lower, 1);
 
     // Events.
     DBEditFornecedor->OnExit = [this](QObject *Sender) {

@@ -472,6 +472,29 @@ private slots:
     // A changed integration is found by its key together with its company:
     // when another workstation moved it to another company, the save fails
     // and the editor stays open in editing.
+    // Each tab's grid and buttons lie inside the editor's window.
+    void editorFitsItsWindow()
+    {
+        start();
+        auto list = openList();
+        whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
+            for (QWidget *page : {ed->tbProdutos, ed->TabSheet1, ed->TabSheet2}) {
+                ed->PageControl1->setCurrentWidget(page);
+                QCoreApplication::processEvents();
+                const auto controls = page->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+                for (const QWidget *w : controls) {
+                    if (!w->isVisible())
+                        continue;
+                    const QRect r(w->mapTo(ed, QPoint(0, 0)), w->size());
+                    QVERIFY2(ed->rect().contains(r), qPrintable(w->objectName()));
+                }
+            }
+            QVERIFY(ed->PageControl1->minimumSizeHint().height() <= ed->PageControl1->height());
+            click(ed->B_Sair);
+        });
+        click(list->btnNovo);
+    }
+
     void saveLocatesByKeyAndCompany()
     {
         start();
