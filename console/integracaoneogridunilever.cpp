@@ -86,14 +86,6 @@ TF_IntegracaoNeoGridUnilever::TF_IntegracaoNeoGridUnilever(QWidget *parent) : TC
     setPopupMenu(this, Main_PopupMenu);
 }
 
-TF_IntegracaoNeoGridUnilever::~TF_IntegracaoNeoGridUnilever()
-{
-    // The queries go before the window closes: nothing may read them then.
-    cxGridDBTV->setDataSource(nullptr);
-    DBLookupComboBox1->setListSource(nullptr);
-    MainTable.afterInsert = nullptr;
-}
-
 int TF_IntegracaoNeoGridUnilever::empresaSelecionada()
 {
     if (!qryEmpresa.active() || qryEmpresa.isEmpty())

@@ -16,7 +16,6 @@ class TF_IntegracaoNeoGridUnilever : public TCF_EntryGridXE
     Q_OBJECT
 public:
     explicit TF_IntegracaoNeoGridUnilever(QWidget *parent = nullptr);
-    ~TF_IntegracaoNeoGridUnilever() override;
 
     QWidget *pnlFiltroEmpresa = nullptr;
     QLabel *Label1 = nullptr;

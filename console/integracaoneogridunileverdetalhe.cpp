@@ -264,7 +264,11 @@ TF_IntegracaoNeoGridUnileverDetalhe::TF_IntegracaoNeoGridUnileverDetalhe(QWidget
         {QStringLiteral("cxGridDBTableView1STATUS_INTEGRACAO"), QStringLiteral("Resultado"), QStringLiteral("STATUS_INTEGRACAO"), 63, GridColumn::Text},
         {QStringLiteral("cxGridDBTableView1MENSAGEM_INTEGRACAO"), QStringLiteral("Mensagens"), QStringLiteral("MENSAGEM_INTEGRACAO"), 128, GridColumn::Memo},
     });
-    layout->addWidget(PageControl1, 1);
+    // Inset from the window's edges, so that the pages' frames show whole.
+    auto *lower = new QVBoxLayout;
+    lower->setContentsMargins(8, 0, 8, 8);
+    lower->addWidget(PageControl1);
+    layout->addLayout(lower, 1);
 
     // Events.
     DBEditFornecedor->OnExit = [this](QObject *Sender) {
@@ -288,18 +292,6 @@ TF_IntegracaoNeoGridUnileverDetalhe::TF_IntegracaoNeoGridUnileverDetalhe(QWidget
             runHandler(this, [this, row = index.row()] { alternaProdutoAtivo(row); });
     });
     cxGridDBTV->installEventFilter(this);
-}
-
-TF_IntegracaoNeoGridUnileverDetalhe::~TF_IntegracaoNeoGridUnileverDetalhe()
-{
-    // The queries go before the window closes: nothing may read them then.
-    for (TcxGrid *grid : {cxGridDBTV, cxGridDBTableView2, cxGridDBTableView1})
-        grid->setDataSource(nullptr);
-    for (Query *q : {&Q_Produtos, &Q_Filiais}) {
-        q->afterInsert = nullptr;
-        q->afterPost = nullptr;
-        q->afterDelete = nullptr;
-    }
 }
 
 QString TF_IntegracaoNeoGridUnileverDetalhe::pesquisaFornecedorSql()
@@ -393,10 +385,10 @@ void TF_IntegracaoNeoGridUnileverDetalhe::DBEditFornecedorWExit(QObject *)
     if (!editing())
         return;
     Field &codigo = MainTable->fieldByName(QStringLiteral("CODIGO_FORNECEDOR"));
-    // The code as a number; typed text that is none is refused here, before it is stored.
+    // The edit stores numbers only: typed text that is none was refused there.
     QVariant chave;
     if (!codigo.isNull())
-        chave = codigo.value().typeId() == QMetaType::QString ? asNumber(codigo.asString()) : codigo.asFloat();
+        chave = codigo.asFloat();
 
     const QVariant razao = BuscaValorCampo(QStringLiteral("ORBEX_MAT.FORNECEDOR"), QStringLiteral("Razao_social"),
                                            QStringLiteral("CODIGO_FORNECEDOR"), QString(), chave);
@@ -468,7 +460,7 @@ void TF_IntegracaoNeoGridUnileverDetalhe::exclui(Query &q, TDataSource *source)
 {
     if (!q.active() || q.isEmpty())
         return;
-    if (!interaction().confirm(this, QStringLiteral("Deseja excluir registro?")))
+    if (!interaction().confirm(this, QStringLiteral("Deseja excluir registro?"), Interaction::ConfirmIcon::Warning))
         Abort();
     try {
         q.remove();

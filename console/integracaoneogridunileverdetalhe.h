@@ -22,7 +22,6 @@ class TF_IntegracaoNeoGridUnileverDetalhe : public TCF_DetailGridXE
     Q_OBJECT
 public:
     explicit TF_IntegracaoNeoGridUnileverDetalhe(QWidget *parent = nullptr);
-    ~TF_IntegracaoNeoGridUnileverDetalhe() override;
 
     // The console's row: the upper fields are bound to MainTable through it.
     TDataSource *dsMainTable = nullptr;

@@ -92,11 +92,6 @@ TF_IntegracaoNeoGridUnileverPeriodoSelecionado::TF_IntegracaoNeoGridUnileverPeri
     onClick(b_cancelar, [this] { b_cancelarClick(b_cancelar); });
 }
 
-TF_IntegracaoNeoGridUnileverPeriodoSelecionado::~TF_IntegracaoNeoGridUnileverPeriodoSelecionado()
-{
-    DBLookupComboBox1->setListSource(nullptr);
-}
-
 void TF_IntegracaoNeoGridUnileverPeriodoSelecionado::FormShow(QObject *)
 {
     const QDate hoje = interaction().now().date();

@@ -15,7 +15,6 @@ class TF_IntegracaoNeoGridUnileverPeriodoSelecionado : public TCF_Single_FormXE
     Q_OBJECT
 public:
     explicit TF_IntegracaoNeoGridUnileverPeriodoSelecionado(QWidget *parent = nullptr);
-    ~TF_IntegracaoNeoGridUnileverPeriodoSelecionado() override;
 
     // True once the user started a run (cleared when the period is refused and by "&Cancelar").
     bool v_confirmar = false;

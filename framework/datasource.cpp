@@ -1,5 +1,7 @@
 #include "framework/datasource.h"
 #include "data/query.h"
+#include "framework/dbedit.h"
+#include "framework/grids.h"
 #include <QList>
 
 namespace {
@@ -62,4 +64,22 @@ void TDataSource::notifyRecordChanged(Query *dataSet)
     for (TDataSource *s : list)
         if (s->m_dataSet == dataSet)
             s->notifyRecordChanged();
+}
+
+void detachDataControls(QWidget *screen)
+{
+    // The sources first: whatever is bound to them (grids, edits, lookup
+    // lists) re-reads an empty source and lets go of its query.
+    const auto sources = screen->findChildren<TDataSource *>();
+    for (TDataSource *s : sources)
+        s->setDataSet(nullptr);
+    // Controls bound to sources of other screens.
+    const auto grids = screen->findChildren<DataGrid *>();
+    for (DataGrid *g : grids)
+        g->setDataSource(nullptr);
+    const auto edits = screen->findChildren<TDBEdit *>();
+    for (TDBEdit *e : edits) {
+        e->OnExit = nullptr;
+        e->setDataSource(nullptr);
+    }
 }

@@ -2,6 +2,7 @@
 #include <QObject>
 
 class Query;
+class QWidget;
 
 // A data source: what data-aware controls and grids are bound to. The
 // dataset layer's queries raise no signals, so whoever changes a query's rows
@@ -35,3 +36,9 @@ signals:
 private:
     Query *m_dataSet = nullptr;
 };
+
+// Cuts every data-aware control inside `screen` off its queries and drops the
+// controls' exit handlers. A screen's destructor calls it: a derived screen's
+// member queries are gone before QDialog's destructor hides the window and
+// deletes the controls, and nothing may read them or run a handler by then.
+void detachDataControls(QWidget *screen);

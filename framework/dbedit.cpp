@@ -6,6 +6,7 @@
 #include "session/formatsettings.h"
 #include <QFocusEvent>
 #include <QLocale>
+#include <stdexcept>
 
 TDBEdit::TDBEdit(QWidget *parent) : QLineEdit(parent)
 {
@@ -54,9 +55,6 @@ void TDBEdit::updateRecord()
     Field *f = field();
     if (!f)
         return;
-    Query *q = m_dataSource->dataSet();
-    if (q->state() == Query::State::Browse)
-        q->edit();
     const QString t = text();
     QVariant v;
     if (t.isEmpty()) {
@@ -66,12 +64,21 @@ void TDBEdit::updateRecord()
         const QDate d = parseDate(t);
         v = d.isValid() ? QVariant(d) : QVariant(t);
     } else if (f->isNumeric()) {
+        // Text that is no number never reaches a numeric field (SQLite would
+        // store it as text): refused before the row changes.
         bool ok = false;
-        const double d = QLocale::system().toDouble(t, &ok);
-        v = ok ? QVariant(d) : QVariant(t);
+        double d = QLocale::system().toDouble(t.trimmed(), &ok);
+        if (!ok)
+            d = t.trimmed().toDouble(&ok);
+        if (!ok)
+            throw std::runtime_error(QStringLiteral("'%1' não é um número válido").arg(t).toStdString());
+        v = d;
     } else {
         v = t;
     }
+    Query *q = m_dataSource->dataSet();
+    if (q->state() == Query::State::Browse)
+        q->edit();
     f->setValue(v);
     setModified(false);
 }
@@ -83,7 +90,13 @@ void TDBEdit::focusOutEvent(QFocusEvent *event)
     if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
         return;
     runHandler(window(), [this] {
-        updateRecord();
+        try {
+            updateRecord();
+        } catch (...) {
+            // Refused text stays in the control, which keeps the focus.
+            QMetaObject::invokeMethod(this, [this] { setFocus(); }, Qt::QueuedConnection);
+            throw;
+        }
         if (OnExit)
             OnExit(this);
     });

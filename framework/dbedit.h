@@ -21,7 +21,8 @@ public:
     QString dataField() const { return m_fieldName; }
     Field *field() const;
 
-    // Writes the text into the field now, when it was changed.
+    // Writes the text into the field now, when it was changed. Text that is
+    // no number is refused for a numeric field: it raises and changes nothing.
     void updateRecord();
     // Shows the field's current value again.
     void loadFromField();

@@ -158,11 +158,13 @@ void TCF_DetailGridXE::ExecutaOnExit()
                 control->setFocus();
         }
     } restore{edit, control, exitHandler};
-    // The edit box writes its text into its field as it loses the focus.
+    // The edit box writes first (also when the window did not have the focus
+    // to lose), so that text it refuses raises here, once; other controls
+    // write their value as they lose the focus.
+    if (edit)
+        edit->updateRecord();
     if (control)
         control->clearFocus();
-    if (edit)
-        edit->updateRecord();   // also when the window did not have the focus to lose
     if (exitHandler)
         exitHandler(edit);
 }

@@ -64,6 +64,7 @@ TCF_EntryGridXE::TCF_EntryGridXE(QWidget *parent)
 TCF_EntryGridXE::~TCF_EntryGridXE()
 {
     MainTable.afterOpen = nullptr;
+    MainTable.afterInsert = nullptr;
     MainTable.afterPost = nullptr;
     MainTable.afterDelete = nullptr;
 }

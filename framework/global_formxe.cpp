@@ -1,4 +1,5 @@
 #include "framework/global_formxe.h"
+#include "framework/datasource.h"
 #include "framework/errordisplay.h"
 #include "framework/grids.h"
 #include <QAbstractButton>
@@ -42,7 +43,10 @@ TCF_Global_FormXE::TCF_Global_FormXE(QWidget *parent) : QDialog(parent)
     registerKeyPreview(this);
 }
 
-TCF_Global_FormXE::~TCF_Global_FormXE() = default;
+TCF_Global_FormXE::~TCF_Global_FormXE()
+{
+    detachDataControls(this);
+}
 
 void TCF_Global_FormXE::setClientSize(int width, int height)
 {

@@ -55,9 +55,9 @@ void MessageBoxInteraction::error(QWidget *parent, const QString &text, const QS
     show(parent, QMessageBox::Critical, title.isEmpty() ? defaultTitle("error") : title, text);
 }
 
-bool MessageBoxInteraction::confirm(QWidget *parent, const QString &text, const QString &title)
+bool MessageBoxInteraction::confirm(QWidget *parent, const QString &text, ConfirmIcon icon, const QString &title)
 {
-    QMessageBox box(QMessageBox::Question, title.isEmpty() ? defaultTitle("confirm") : title, text,
+    QMessageBox box(icon == ConfirmIcon::Warning ? QMessageBox::Warning : QMessageBox::Question, title.isEmpty() ? defaultTitle("confirm") : title, text,
                     QMessageBox::NoButton, parent);
     QPushButton *yes = box.addButton(QStringLiteral("&Sim"), QMessageBox::YesRole);
     QPushButton *no = box.addButton(QStringLiteral("&Não"), QMessageBox::NoRole);

@@ -12,11 +12,16 @@ class Interaction
 public:
     virtual ~Interaction() = default;
 
+    // A confirmation's icon: the question mark, or the warning sign for one
+    // that destroys something.
+    enum class ConfirmIcon { Question, Warning };
+
     virtual void information(QWidget *parent, const QString &text, const QString &title = QString()) = 0;
     virtual void warning(QWidget *parent, const QString &text, const QString &title = QString()) = 0;
     virtual void error(QWidget *parent, const QString &text, const QString &title = QString()) = 0;
     // A confirmation: true only on "Sim".
-    virtual bool confirm(QWidget *parent, const QString &text, const QString &title = QString()) = 0;
+    virtual bool confirm(QWidget *parent, const QString &text, ConfirmIcon icon = ConfirmIcon::Question,
+                         const QString &title = QString()) = 0;
     // A folder chosen by the user; empty when cancelled.
     virtual QString chooseFolder(QWidget *parent, const QString &title, const QString &start) = 0;
     // The local clock.
@@ -37,7 +42,8 @@ public:
     void information(QWidget *parent, const QString &text, const QString &title = QString()) override;
     void warning(QWidget *parent, const QString &text, const QString &title = QString()) override;
     void error(QWidget *parent, const QString &text, const QString &title = QString()) override;
-    bool confirm(QWidget *parent, const QString &text, const QString &title = QString()) override;
+    bool confirm(QWidget *parent, const QString &text, ConfirmIcon icon = ConfirmIcon::Question,
+                 const QString &title = QString()) override;
     QString chooseFolder(QWidget *parent, const QString &title, const QString &start) override;
     QDateTime now() override;
 };
@@ -51,6 +57,7 @@ public:
         QString kind;    // "information", "warning", "error", "confirm"
         QString text;
         QString title;
+        ConfirmIcon icon = ConfirmIcon::Question;   // of a confirmation
     };
 
     RecordingInteraction() : m_previous(setInteraction(this)) {}
@@ -64,9 +71,10 @@ public:
     void information(QWidget *, const QString &text, const QString &title = QString()) override { messages << Message{QStringLiteral("information"), text, title}; }
     void warning(QWidget *, const QString &text, const QString &title = QString()) override { messages << Message{QStringLiteral("warning"), text, title}; }
     void error(QWidget *, const QString &text, const QString &title = QString()) override { messages << Message{QStringLiteral("error"), text, title}; }
-    bool confirm(QWidget *, const QString &text, const QString &title = QString()) override
+    bool confirm(QWidget *, const QString &text, ConfirmIcon icon = ConfirmIcon::Question,
+                 const QString &title = QString()) override
     {
-        messages << Message{QStringLiteral("confirm"), text, title};
+        messages << Message{QStringLiteral("confirm"), text, title, icon};
         return confirmAnswer;
     }
     QString chooseFolder(QWidget *, const QString &, const QString &) override { return folderAnswer; }

@@ -69,9 +69,10 @@ private:
     }
 };
 
+QPointer<Dispatcher> dispatcher;
+
 void ensureDispatcher()
 {
-    static QPointer<Dispatcher> dispatcher;
     if (!dispatcher && qApp) {
         dispatcher = new Dispatcher(qApp);
         qApp->installEventFilter(dispatcher);
@@ -79,6 +80,15 @@ void ensureDispatcher()
 }
 
 } // namespace
+
+void shutdownFramework()
+{
+    if (!dispatcher)
+        return;
+    if (qApp)
+        qApp->removeEventFilter(dispatcher);
+    delete dispatcher.data();
+}
 
 void setPopupMenu(QWidget *control, QMenu *menu)
 {

@@ -23,6 +23,11 @@ public:
 // Makes `window` (also a KeyPreview) see the keys of the controls inside it.
 void registerKeyPreview(QWidget *window);
 
+// Takes off the application object what the framework put there (the key
+// dispatcher and its event filter). A module that a host unloads while it
+// keeps its application calls it last; a later screen puts them back.
+void shutdownFramework();
+
 // The key sequence of a key event as the pop-up shortcuts compare it: the
 // keypad's Enter is Enter.
 QKeySequence keySequenceOf(const QKeyEvent *event);

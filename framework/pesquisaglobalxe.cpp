@@ -178,6 +178,7 @@ TF_PesquisaGlobalXE::TF_PesquisaGlobalXE(QWidget *parent)
 TF_PesquisaGlobalXE::~TF_PesquisaGlobalXE()
 {
     cdsMain.afterOpen = nullptr;
+    detachDataControls(this);
     if (F_PesquisaGlobalXE == this)
         F_PesquisaGlobalXE = nullptr;
 }

@@ -4,8 +4,8 @@
 #include "host/consolecalls.h"
 #include "host/hostcalls.h"
 #include "framework/errordisplay.h"
+#include "framework/keydispatch.h"
 #include <QApplication>
-#include <dlfcn.h>
 
 // The 32-bit host keeps its stack 4-byte aligned only, while Qt's SSE2 code
 // (and ours) expects the 16 bytes of the platform ABI: each export realigns.
@@ -47,23 +47,6 @@ QObject *moduleApplication()
     return g_ownApplication;
 }
 
-// Objects of the module's own classes that hang on the host's application
-// object (the screens' key dispatcher): the host keeps its application after
-// unloading the module, so they must go while their code is still here.
-void releaseObjectsOnHostApplication(QObject *app)
-{
-    Dl_info self{};
-    if (!dladdr(reinterpret_cast<void *>(&releaseObjectsOnHostApplication), &self))
-        return;
-    const QObjectList children = app->children();
-    for (QObject *child : children) {
-        Dl_info info{};
-        void *vtable = *reinterpret_cast<void **>(child);
-        if (dladdr(vtable, &info) && info.dli_fbase == self.dli_fbase)
-            delete child;
-    }
-}
-
 // Runs when the host loads the library, possibly before the static
 // initialisers of the linked-in core library: it touches no file-scope state.
 __attribute__((constructor)) void moduleLoad()
@@ -98,11 +81,11 @@ NEOGRID_EXPORT void NEOGRID_REGISTER LibExit(void)
 {
     Module::destroyWindows();
     Module::libExit();
+    // A host's application outlives the module: nothing of ours may stay on it.
+    shutdownFramework();
     if (g_ownApplication) {
         delete g_ownApplication;
         g_ownApplication = nullptr;
-    } else if (QCoreApplication *app = QCoreApplication::instance()) {
-        releaseObjectsOnHostApplication(app);
     }
 }
 

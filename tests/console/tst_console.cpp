@@ -445,6 +445,7 @@ private slots:
             click(ed->B_Exclui);
             QCOMPARE(m_ui->texts(QStringLiteral("confirm")),
                      (QStringList{QStringLiteral("Deseja excluir registro?"), QStringLiteral("Deseja excluir registro?")}));
+            QCOMPARE(m_ui->messages.last().icon, Interaction::ConfirmIcon::Warning);
             QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.produto_neogrid where id_integracao_neogrid = 1")), 0);
             QCOMPARE(ed->Q_Produtos.visibleRowCount(), 0);
             click(ed->B_Exclui);   // nothing left: no question
@@ -471,6 +472,29 @@ private slots:
     // A changed integration is found by its key together with its company:
     // when another workstation moved it to another company, the save fails
     // and the editor stays open in editing.
+    // Each tab's grid and buttons lie inside the editor's window.
+    void editorFitsItsWindow()
+    {
+        start();
+        auto list = openList();
+        whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
+            for (QWidget *page : {ed->tbProdutos, ed->TabSheet1, ed->TabSheet2}) {
+                ed->PageControl1->setCurrentWidget(page);
+                QCoreApplication::processEvents();
+                const auto controls = page->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+                for (const QWidget *w : controls) {
+                    if (!w->isVisible())
+                        continue;
+                    const QRect r(w->mapTo(ed, QPoint(0, 0)), w->size());
+                    QVERIFY2(ed->rect().contains(r), qPrintable(w->objectName()));
+                }
+            }
+            QVERIFY(ed->PageControl1->minimumSizeHint().height() <= ed->PageControl1->height());
+            click(ed->B_Sair);
+        });
+        click(list->btnNovo);
+    }
+
     void saveLocatesByKeyAndCompany()
     {
         start();
@@ -565,6 +589,7 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
         QCOMPARE(m_ui->texts(QStringLiteral("confirm")),
                  QStringList{QStringLiteral("Confirma a Geração dos Arquivos NeoGrid/Mtrix ?")});
+        QCOMPARE(m_ui->messages.last().icon, Interaction::ConfirmIcon::Question);
         QVERIFY(p->v_confirmar);
         QVERIFY(p->isVisible());
         QCOMPARE(historyRows(), 0);

@@ -162,6 +162,7 @@ private slots:
         qputenv("ORBEX_CONFIG", QByteArray("/nonexistent/orbex.conf"));
         qputenv("ORBEX_ROLE_PASSWORD", TestDb::rolePassword().toUtf8());
         QApplication *app = qApp;
+        const QObjectList hostObjects = app->children();
         void *module = dlopen(ORBEX_MODULE_FILE, RTLD_NOW | RTLD_LOCAL);
         QVERIFY2(module, dlerror());
         auto dbSync = reinterpret_cast<DBSyncXEFunc>(dlsym(module, "DBSyncXE"));
@@ -178,8 +179,15 @@ private slots:
         QVERIFY(visibleConsoles().isEmpty());
         for (QWidget *w : QApplication::topLevelWidgets())
             QVERIFY2(w->objectName() != QLatin1String("F_PesquisaGlobalXE"), "lookup dialog left behind");
+        // The host keeps its application: the module left nothing on it.
+        QCOMPARE(app->children(), hostObjects);
         dlclose(module);
         QCOMPARE(qApp, app);
+        // and its keys no longer pass through the module's code.
+        QLineEdit edit;
+        edit.show();
+        QTest::keyClicks(&edit, QStringLiteral("ok"));
+        QCOMPARE(edit.text(), QStringLiteral("ok"));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "data/dberror.h"
 #include "framework/detailgridxe.h"
+#include "framework/dbedit.h"
 #include "framework/entrygridxe.h"
 #include "framework/errordisplay.h"
 #include "framework/grids.h"
@@ -66,6 +67,32 @@ public:
             Abort();
         throw DbError(QStringLiteral("test"), QStringLiteral("ORA-00001: unique constraint violated"));
     }
+};
+
+// A screen that owns its query as a member, as the console's screens do: the
+// query is gone before the base screen's destructor hides the window and
+// deletes the controls bound to it.
+class OwnQueryScreen : public TCF_Global_FormXE
+{
+public:
+    explicit OwnQueryScreen(Connection &c) : rows(&c)
+    {
+        rows.setCachedUpdates(true);
+        rows.setSql(QStringLiteral("select 1 A, 'um' B from dual union all select 2, 'dois' from dual"));
+        rows.open();
+        auto *layout = new QVBoxLayout(clientArea());
+        layout->addWidget(grid);
+        layout->addWidget(edit);
+        grid->setReadOnly(false);
+        grid->setDataSource(source);
+        edit->setDataSource(source);
+        edit->setDataField(QStringLiteral("B"));
+        edit->OnExit = [this](QObject *) { rows.fieldByName(QStringLiteral("B")).asString(); };
+    }
+    Query rows;
+    TDataSource *source = new TDataSource(this, &rows);
+    TcxGrid *grid = new TcxGrid;
+    TDBEdit *edit = new TDBEdit;
 };
 
 QStringList visibleItems(QMenu *menu)
@@ -282,6 +309,39 @@ private slots:
         QCOMPARE(boxes.texts(QStringLiteral("error")).size(), 1);
         QCOMPARE(q.state(), Query::State::Browse);
         QCOMPARE(q.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("um"));
+    }
+
+    // Destroyed while shown, with a row selected and the focus in a bound
+    // control: nothing reads the screen's query once it is gone (an address
+    // sanitizer build shows the fault otherwise).
+    void screenDestroyedBeforeItsQueryIsRead_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("grid row selected") << QStringLiteral("grid");
+        QTest::newRow("grid cell being edited") << QStringLiteral("cell");
+        QTest::newRow("edit typed in") << QStringLiteral("edit");
+    }
+    void screenDestroyedBeforeItsQueryIsRead()
+    {
+        QFETCH(QString, focus);
+        RecordingInteraction boxes;
+        auto form = createForm<OwnQueryScreen>(m_ui->main());
+        QVERIFY(activate(form.get()));
+        const QModelIndex second = form->grid->model()->index(1, 1);
+        form->grid->setFocus();
+        form->grid->setCurrentIndex(second);
+        QCOMPARE(form->rows.recNo(), 1);
+        if (focus == QLatin1String("cell")) {
+            form->grid->edit(second);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("tres"));
+            QVERIFY(QApplication::focusWidget() != form->grid);
+        } else if (focus == QLatin1String("edit")) {
+            form->edit->setFocus();
+            QTest::keyClicks(form->edit, QStringLiteral("tres"));
+        }
+        form.reset();
+        QCoreApplication::processEvents();
+        QCOMPARE(boxes.messages.size(), 0);
     }
 
     void handlerErrorIsShown_data()

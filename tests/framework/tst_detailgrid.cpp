@@ -280,6 +280,46 @@ private slots:
         QVERIFY(!editor->isVisible());
     }
 
+    // Text typed into a numeric field: a number is stored as one; anything
+    // else is refused with an error, leaving the field and the row's state as
+    // they were and the text and the focus in the edit.
+    void numericFieldRefusesText_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("a number") << QStringLiteral("12") << QString();
+        QTest::newRow("blanks around a number") << QStringLiteral(" 7 ") << QString();
+        QTest::newRow("a letter after digits") << QStringLiteral("1x") << QStringLiteral("'1x' não é um número válido");
+        QTest::newRow("no digits") << QStringLiteral("abc") << QStringLiteral("'abc' não é um número válido");
+    }
+    void numericFieldRefusesText()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, error);
+        RecordingInteraction boxes;
+        auto editor = createForm<Editor>(m_list.get());
+        QVERIFY(activate(editor.get()));
+        editor->id->setFocus();
+        editor->id->selectAll();
+        QTest::keyClicks(editor->id, typed);
+        QTest::keyClick(editor->id, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        Field &id = m_list->fieldByName(QStringLiteral("ID"));
+        if (error.isEmpty()) {
+            QVERIFY(boxes.messages.isEmpty());
+            QCOMPARE(m_list->state(), Query::State::Edit);
+            QCOMPARE(id.value().toDouble(), typed.trimmed().toDouble());
+            QVERIFY(id.value().typeId() != QMetaType::QString);
+            m_list->cancel();
+            return;
+        }
+        QCOMPARE(boxes.texts(QStringLiteral("error")), QStringList{error});
+        QCOMPARE(m_list->state(), Query::State::Browse);
+        QCOMPARE(id.asInteger(), 1);
+        QCOMPARE(editor->id->text(), typed);
+        QCOMPARE(QApplication::focusWidget(), editor->id);
+    }
+
     void executaOnExitRunsTheExitCheckOnce()
     {
         auto editor = createForm<Editor>(m_list.get());

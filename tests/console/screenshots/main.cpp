@@ -78,7 +78,10 @@ class ShotInteraction : public MessageBoxInteraction
 public:
     QString errorShot;
     void information(QWidget *, const QString &, const QString & = QString()) override {}
-    bool confirm(QWidget *, const QString &, const QString & = QString()) override { return true; }
+    bool confirm(QWidget *, const QString &, ConfirmIcon = ConfirmIcon::Question, const QString & = QString()) override
+    {
+        return true;
+    }
     void error(QWidget *parent, const QString &text, const QString &title = QString()) override
     {
         if (!errorShot.isEmpty()) {
