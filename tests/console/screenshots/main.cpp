@@ -6,7 +6,6 @@
 #include "console/integracaoneogridunilever.h"
 #include "console/integracaoneogridunileverdetalhe.h"
 #include "console/integracaoneogridunileverperiodoselecionado.h"
-#include "data/dberror.h"
 #include "data/query.h"
 #include "export/exportrun.h"
 #include "export/integracaoneogriddatamodule.h"
@@ -16,43 +15,17 @@
 #include "host/consolecalls.h"
 #include "host/hostcalls.h"
 #include "session/global_library.h"
+#include "screenshot.h"
 #include <QCheckBox>
-#include <QCommandLineParser>
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPainter>
 #include <QTabWidget>
 #include <QTimer>
-#include <cstdio>
 
 namespace {
 
-QString g_outDir;
-
-// The window with a plain caption bar above it, as a window manager would draw it.
-void save(QWidget *window, const QString &name)
-{
-    window->ensurePolished();
-    QApplication::processEvents();
-    const QPixmap body = window->grab();
-    const int bar = 24;
-    QPixmap shot(body.width() + 2, body.height() + bar + 1);
-    shot.fill(QColor(80, 96, 128));
-    QPainter p(&shot);
-    p.drawPixmap(1, bar, body);
-    QFont f = window->font();
-    f.setBold(true);
-    f.setPixelSize(12);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(QRect(8, 0, shot.width() - 8, bar), Qt::AlignVCenter | Qt::AlignLeft, window->windowTitle());
-    p.end();
-    const QString file = QDir(g_outDir).filePath(name + QStringLiteral(".png"));
-    if (!shot.save(file))
-        throw DbError(QStringLiteral("Cannot write %1").arg(file));
-    std::printf("%s\n", qPrintable(file));
-}
+using screenshot::save;
 
 // Runs `steps` inside the next modal loop whose window is a W.
 template <typename W>
@@ -194,25 +167,5 @@ void render(const QString &server, const QString &user)
 int main(int argc, char **argv)
 {
     OrbexApplication app(argc, argv);
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Renders the console's screens into PNG files."));
-    parser.addHelpOption();
-    const QCommandLineOption serverOpt(QStringLiteral("server"), QStringLiteral("sqlite:FOLDER or postgresql://..."), QStringLiteral("uri"));
-    const QCommandLineOption userOpt(QStringLiteral("user"), QStringLiteral("Database user."), QStringLiteral("name"));
-    const QCommandLineOption outOpt(QStringLiteral("output"), QStringLiteral("Folder for the PNG files."), QStringLiteral("dir"));
-    parser.addOptions({serverOpt, userOpt, outOpt});
-    parser.process(app);
-    g_outDir = parser.value(outOpt);
-    if (parser.value(serverOpt).isEmpty() || g_outDir.isEmpty()) {
-        std::fprintf(stderr, "console-screenshots: --server and --output are required\n");
-        return 1;
-    }
-    QDir().mkpath(g_outDir);
-    try {
-        render(parser.value(serverOpt), parser.value(userOpt));
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "console-screenshots: %s\n", qPrintable(errorText(e)));
-        return 1;
-    }
-    return 0;
+    return screenshot::run(app, "console-screenshots", QStringLiteral("Renders the console's screens into PNG files."), render);
 }

@@ -1,6 +1,5 @@
 // Renders the base screens and the lookup dialog over an ERP database into PNG
 // files, offscreen: what scripts/screenshots.sh runs to let people look at them.
-#include "data/dberror.h"
 #include "framework/dbedit.h"
 #include "framework/detailgridxe.h"
 #include "framework/entrygridxe.h"
@@ -10,49 +9,16 @@
 #include "framework/single_formxe.h"
 #include "schema/sqlite_host_functions.h"
 #include "session/global_library.h"
+#include "screenshot.h"
 #include <QComboBox>
-#include <QCommandLineParser>
-#include <QDir>
 #include <QFormLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <cstdio>
 
 namespace {
 
-QString g_outDir;
-
-// The window with a plain caption bar above it, as a window manager would draw it.
-void save(QWidget *window, const QString &name)
-{
-    window->ensurePolished();
-    QApplication::processEvents();
-    const QPixmap body = window->grab();
-    const int bar = 24;
-    QPixmap shot(body.width() + 2, body.height() + bar + 1);
-    shot.fill(QColor(80, 96, 128));
-    QPainter p(&shot);
-    p.drawPixmap(1, bar, body);
-    const QIcon icon = window->windowIcon();
-    int x = 6;
-    if (!icon.isNull()) {
-        p.drawPixmap(x, 4, icon.pixmap(16, 16));
-        x += 22;
-    }
-    QFont f = window->font();
-    f.setBold(true);
-    f.setPixelSize(12);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(QRect(x, 0, shot.width() - x, bar), Qt::AlignVCenter | Qt::AlignLeft, window->windowTitle());
-    p.end();
-    const QString file = QDir(g_outDir).filePath(name + QStringLiteral(".png"));
-    if (!shot.save(file))
-        throw DbError(QStringLiteral("Cannot write %1").arg(file));
-    std::printf("%s\n", qPrintable(file));
-}
+using screenshot::save;
 
 const char kIntegrations[] =
     "select i.id_integracao_neogrid, i.codigo_empresa, i.codigo_fornecedor, f.razao_social razao_social_fornecedor,\n"
@@ -192,25 +158,5 @@ int main(int argc, char **argv)
 {
     OrbexApplication app(argc, argv);
     installSqliteHostFunctions();
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Renders the base screens and the lookup dialog into PNG files."));
-    parser.addHelpOption();
-    const QCommandLineOption serverOpt(QStringLiteral("server"), QStringLiteral("sqlite:FOLDER or postgresql://..."), QStringLiteral("uri"));
-    const QCommandLineOption userOpt(QStringLiteral("user"), QStringLiteral("Database user."), QStringLiteral("name"));
-    const QCommandLineOption outOpt(QStringLiteral("output"), QStringLiteral("Folder for the PNG files."), QStringLiteral("dir"));
-    parser.addOptions({serverOpt, userOpt, outOpt});
-    parser.process(app);
-    g_outDir = parser.value(outOpt);
-    if (parser.value(serverOpt).isEmpty() || g_outDir.isEmpty()) {
-        std::fprintf(stderr, "framework-screenshots: --server and --output are required\n");
-        return 1;
-    }
-    QDir().mkpath(g_outDir);
-    try {
-        run(parser.value(serverOpt), parser.value(userOpt));
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "framework-screenshots: %s\n", qPrintable(errorText(e)));
-        return 1;
-    }
-    return 0;
+    return screenshot::run(app, "framework-screenshots", QStringLiteral("Renders the base screens and the lookup dialog into PNG files."), run);
 }
