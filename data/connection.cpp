@@ -1,5 +1,6 @@
 #include "data/connection.h"
 #include "data/dberror.h"
+#include "data/sqlitecursor.h"
 #include <QAtomicInt>
 #include <QSqlError>
 
@@ -92,8 +93,17 @@ void Connection::open()
     }
 }
 
+void Connection::endCursors()
+{
+    // SQLite refuses to close with statements of ours still open.
+    const QSet<SqliteCursor *> cursors = m_cursors;
+    for (SqliteCursor *c : cursors)
+        c->finalize();
+}
+
 void Connection::close()
 {
+    endCursors();
     if (m_db.isValid() && m_db.isOpen()) {
         if (m_inTransaction)
             m_db.rollback();

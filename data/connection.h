@@ -2,12 +2,15 @@
 #include "data/dialect.h"
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QSqlDatabase>
 #include <functional>
 #include <memory>
 
 // A database connection with parameters, open on demand, an after-connect
 // event and transactions. The backend follows from the database text.
+class SqliteCursor;
+
 class Connection
 {
 public:
@@ -55,6 +58,9 @@ public:
     const QList<ColumnInfo> &tableColumns(const QString &table);
 
 private:
+    friend class SqliteCursor;
+    void endCursors();
+
     QString m_name;
     QString m_database, m_user, m_password;
     QMap<QString, QString> m_params;   // key: upper-case name
@@ -64,6 +70,7 @@ private:
     bool m_inTransaction = false;
     QDateTime m_clock;
     QMap<QString, QList<ColumnInfo>> m_tableCache;
+    QSet<SqliteCursor *> m_cursors;   // open native statements, ended before the database closes
 };
 
 // Rolls back unless committed.

@@ -1,6 +1,7 @@
 #include "data/query.h"
 #include "data/dberror.h"
 #include "data/numbertext.h"
+#include "data/sqlitecursor.h"
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
@@ -302,17 +303,25 @@ void Query::prepareText(QString &driverSql, QStringList &order) const
     driverSql = d.translate(driverSql);
 }
 
-void Query::bindAndExec(QSqlQuery &q, const QString &driverSql, const QStringList &order, const QString &op)
+QVariantList Query::bindValues(const QStringList &order, const QString &op)
 {
-    if (!q.prepare(driverSql))
-        throw DbError(op, q.lastError().text(), sqlText());
     const Dialect &d = m_connection->dialect();
+    QVariantList values;
     for (const QString &name : order) {
         Param *p = findParam(name);
         if (!p || p->m_type == ParamType::Unknown)
             throw DbError(op, QStringLiteral("Parameter '%1' has no value").arg(name), sqlText());
-        q.addBindValue(d.bindValue(p->m_type, p->m_value));
+        values << d.bindValue(p->m_type, p->m_value);
     }
+    return values;
+}
+
+void Query::bindAndExec(QSqlQuery &q, const QString &driverSql, const QStringList &order, const QString &op)
+{
+    if (!q.prepare(driverSql))
+        throw DbError(op, q.lastError().text(), sqlText());
+    for (const QVariant &v : bindValues(order, op))
+        q.addBindValue(v);
     if (!q.exec())
         throw DbError(op, q.lastError().text(), sqlText());
 }
@@ -320,6 +329,7 @@ void Query::bindAndExec(QSqlQuery &q, const QString &driverSql, const QStringLis
 void Query::clearAll()
 {
     m_stream.reset();
+    m_native.reset();
     m_streamRow.clear();
     m_rows.clear();
     m_deleted.clear();
@@ -371,6 +381,23 @@ void Query::readFields(const QSqlRecord &rec)
 
 void Query::fetchRow()
 {
+    if (m_native) {
+        bool got = false;
+        try {
+            got = m_native->next(m_streamRow);
+        } catch (...) {
+            m_native.reset();
+            m_eof = true;
+            m_streamRow.clear();
+            throw;
+        }
+        if (got) {
+            m_eof = false;
+            ++m_cursor;
+            return;
+        }
+        m_native.reset();
+    }
     if (m_stream && m_stream->next()) {
         const int n = fieldCount();
         m_streamRow.resize(n);
@@ -401,6 +428,30 @@ void Query::open()
     QString driverSql;
     QStringList order;
     prepareText(driverSql, order);
+    // Export reads on SQLite go past Qt's driver: it converts every text to
+    // UTF-16 and caches each row, a large share of a big export's time.
+    if (m_forwardOnly) {
+        if (sqlite3 *handle = SqliteCursor::handleOf(*m_connection)) {
+            auto cursor = std::make_unique<SqliteCursor>(*m_connection, handle, driverSql,
+                                                         bindValues(order, QStringLiteral("open")),
+                                                         QStringLiteral("open"), sqlText());
+            if (!cursor->isSelect())
+                throw DbError(QStringLiteral("open"), QStringLiteral("The statement returns no result set"), sqlText());
+            readFields(cursor->record());
+            m_native = std::move(cursor);
+            m_cursor = -1;
+            try {
+                fetchRow();
+            } catch (...) {
+                clearAll();
+                throw;
+            }
+            m_state = State::Browse;
+            if (afterOpen)
+                afterOpen(*this);
+            return;
+        }
+    }
     auto q = std::make_unique<QSqlQuery>(m_connection->db());
     q->setForwardOnly(true);
     bindAndExec(*q, driverSql, order, QStringLiteral("open"));

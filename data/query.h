@@ -16,6 +16,7 @@ Q_DECLARE_FLAGS(ProviderFlags, ProviderFlag)
 Q_DECLARE_OPERATORS_FOR_FLAGS(ProviderFlags)
 
 class Query;
+class SqliteCursor;
 
 // A named parameter: every occurrence of :name in the text takes this value.
 class Param
@@ -180,6 +181,7 @@ private:
 
     void requireConnection() const;
     void prepareText(QString &driverSql, QStringList &order) const;
+    QVariantList bindValues(const QStringList &order, const QString &op);
     void bindAndExec(QSqlQuery &q, const QString &driverSql, const QStringList &order, const QString &op);
     void readFields(const QSqlRecord &rec);
     void fetchRow();
@@ -206,6 +208,7 @@ private:
 
     // Forward-only cursor.
     std::unique_ptr<QSqlQuery> m_stream;
+    std::unique_ptr<SqliteCursor> m_native;   // the same on SQLite, past Qt's driver
     QVector<QVariant> m_streamRow;
 
     // Edit buffer.

@@ -3,6 +3,7 @@
 #include "data/querymodel.h"
 #include "testdb.h"
 #include <QtTest>
+#include <QSqlError>
 
 class TestDataset : public QObject
 {
@@ -120,6 +121,66 @@ private slots:
         empty.open();
         QVERIFY(empty.isEmpty());
         QVERIFY(empty.eof());
+    }
+
+    // Forward-only reads on SQLite go straight to SQLite; they must give the
+    // fields, values and texts that the driver's buffered read gives.
+    void forwardOnlyReadsAsBuffered_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("declared columns") << QStringLiteral("select id1, id2, name, qty from orbex_ven.t_item order by id2");
+        QTest::newRow("expressions, null first") << QStringLiteral(
+            "select case when id2 = 1 then null else id2 * 1.5 end x, id2 || '' y, 'a''b' \"Quoted Alias\",\n"
+            "       cast(null as text) z, qty / 3 third from orbex_ven.t_item order by id2");
+        // The first row's value types the column: a later text reads as a number.
+        QTest::newRow("number column, text later") << QStringLiteral(
+            "select case when id2 = 1 then 7 else '12.50' end v, x'00ff' b from orbex_ven.t_item order by id2");
+        QTest::newRow("no rows") << QStringLiteral("select id1, name, 1 one from orbex_ven.t_item where id1 = 99");
+    }
+    void forwardOnlyReadsAsBuffered()
+    {
+        if (TestDb::backend() != Backend::SQLite)
+            QSKIP("the direct reader is SQLite's");
+        QFETCH(QString, sql);
+        auto read = [&](bool forwardOnly) {
+            Query q(&m_db->admin());
+            q.setForwardOnly(forwardOnly);
+            q.setSql(sql);
+            q.open();
+            QStringList out;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                out << QStringLiteral("%1 %2").arg(q.field(i).fieldName()).arg(int(q.field(i).dataType()));
+            for (; !q.eof(); q.next()) {
+                for (int i = 0; i < q.fieldCount(); ++i) {
+                    const Field &f = q.field(i);
+                    out << QStringLiteral("%1|%2|%3|%4").arg(f.value().metaType().name()).arg(f.isNull())
+                               .arg(f.isNumeric()).arg(f.asString());
+                }
+            }
+            return out;
+        };
+        const QStringList buffered = read(false);
+        QVERIFY(!buffered.isEmpty());
+        QCOMPARE(read(true), buffered);
+    }
+
+    // SQLite does not close a database with statements still open: closing
+    // the connection ends a read in progress, and the query just ends.
+    void closingTheConnectionEndsAnOpenRead()
+    {
+        if (TestDb::backend() != Backend::SQLite)
+            QSKIP("SQLite's own rule");
+        Query q(&m_db->admin());
+        q.setForwardOnly(true);
+        q.setSql(QStringLiteral("select name from orbex_ven.t_item order by id2"));
+        q.open();
+        QCOMPARE(q.field(0).asString(), QStringLiteral("one"));
+        m_db->admin().close();
+        QVERIFY2(!m_db->admin().db().lastError().isValid(), qPrintable(m_db->admin().db().lastError().text()));
+        q.next();
+        QVERIFY(q.eof());
+        q.close();
+        QCOMPARE(stored().size(), 2);
     }
 
     // An error the database raises while producing a row is raised like any

@@ -1,0 +1,49 @@
+#pragma once
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+class Connection;
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A forward-only result read straight from SQLite: UTF-8 text as SQLite keeps
+// it, no driver cache. It hands over the same values, field types and error
+// texts as Qt's SQLite driver, so a query reads the same either way.
+class SqliteCursor
+{
+public:
+    // The connection's SQLite handle, or null when it is not an open SQLite one.
+    static sqlite3 *handleOf(Connection &connection);
+
+    // Prepares, binds and runs to the first row; raises DbError with `op`.
+    SqliteCursor(Connection &connection, sqlite3 *db, const QString &sql, const QVariantList &values,
+                 const QString &op, const QString &statementText);
+    ~SqliteCursor();
+    SqliteCursor(const SqliteCursor &) = delete;
+    SqliteCursor &operator=(const SqliteCursor &) = delete;
+
+    bool isSelect() const { return m_record.count() > 0; }
+    const QSqlRecord &record() const { return m_record; }
+
+    // Moves to the next row and fills `row`; false at the end. The first call
+    // gives the row read when the statement ran. A failed row raises DbError.
+    bool next(QVector<QVariant> &row);
+
+    // Ends the statement; the connection calls it before it closes.
+    void finalize();
+
+private:
+    bool step(const char *what);
+    void readRow(QVector<QVariant> &row) const;
+    void initColumns(bool empty);
+
+    Connection *m_connection;
+    sqlite3 *m_db;
+    sqlite3_stmt *m_stmt = nullptr;
+    QSqlRecord m_record;
+    QString m_statementText;
+    bool m_hasRow = false;
+    bool m_firstPending = false;
+};
