@@ -1,6 +1,7 @@
 #include "data/numbertext.h"
 #include <QtMath>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 
 // Numbers must come out as the same text on every build: doubles are
@@ -33,21 +34,66 @@ QString normalizeDecimalText(const QString &in)
     return out;
 }
 
-QString oracleNumberText(double value)
+namespace {
+// 15 significant digits, then written out without exponent. The exponent
+// is taken from the rounded digits, not from log10: just below a power of
+// ten, log10 is a bit off in some maths libraries, and a digit was lost.
+QString roundedNumberText(double value)
 {
-    if (std::isnan(value) || std::isinf(value))
-        return QString::number(value);
-    if (value == 0)
-        return QStringLiteral("0");
-    // 15 significant digits, then written out without exponent. The exponent
-    // is taken from the rounded digits, not from log10: just below a power of
-    // ten, log10 is a bit off in some maths libraries, and a digit was lost.
     const QString digits = QString::number(value, 'e', 14);
     const int exp10 = QStringView(digits).mid(digits.indexOf(u'e') + 1).toInt();
     int decimals = std::max(0, 14 - exp10);
     if (decimals > 40)
         decimals = 40;
     return normalizeDecimalText(QString::number(value, 'f', decimals));
+}
+}
+
+std::string oracleNumberString(double value)
+{
+    if (std::isnan(value) || std::isinf(value))
+        return QString::number(value).toStdString();
+    if (value == 0)
+        return "0";
+    // The shortest text that reads back as this double. When it has at most
+    // 15 significant digits it is what rounding to 15 digits gives (a double
+    // holds 15 decimal digits exactly), so the slow rounding is needed only
+    // for the noisy ones, such as 1098.9999999999998.
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    const std::string_view sci(buf, size_t(r.ptr - buf));
+    const size_t e = sci.find('e');
+    const bool neg = sci[0] == '-';
+    std::string digits;
+    for (size_t i = neg ? 1 : 0; i < e; ++i)
+        if (sci[i] != '.')
+            digits += sci[i];
+    int exp10 = 0;
+    std::from_chars(sci.data() + e + (sci[e + 1] == '+' ? 2 : 1), sci.data() + sci.size(), exp10);
+    const int n = int(digits.size());
+    if (n > 15 || exp10 > 14 || exp10 < -26)
+        return roundedNumberText(value).toStdString();
+    std::string out;
+    if (neg)
+        out += '-';
+    if (exp10 < 0) {
+        out += "0.";
+        out.append(size_t(-exp10 - 1), '0');
+        out += digits;
+    } else if (exp10 + 1 >= n) {
+        out += digits;
+        out.append(size_t(exp10 + 1 - n), '0');
+    } else {
+        out.append(digits, 0, size_t(exp10 + 1));
+        out += '.';
+        out.append(digits, size_t(exp10 + 1));
+    }
+    return out;
+}
+
+QString oracleNumberText(double value)
+{
+    return QString::fromLatin1(oracleNumberString(value));
 }
 
 bool isNumericVariant(const QVariant &v)

@@ -7,12 +7,14 @@
 #include <QString>
 #include <QTime>
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <cstdint>
 #include <vector>
 #include <cmath>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -28,7 +30,7 @@ std::string numText(sqlite3_value *v)
 {
     if (sqlite3_value_type(v) == SQLITE_INTEGER)
         return std::to_string(sqlite3_value_int64(v));
-    return oracleNumberText(sqlite3_value_double(v)).toStdString();
+    return oracleNumberString(sqlite3_value_double(v));
 }
 
 // Null or '' (Oracle has no empty text).
@@ -61,7 +63,47 @@ Text textOf(sqlite3_value *v)
     }
 }
 
-void resultText(sqlite3_context *ctx, const std::string &s)
+// The Oracle text of an argument without a copy: a view of SQLite's own text,
+// or of a number's text kept here. Null and '' are null. The functions below
+// run for every row of an export, so they avoid building strings twice.
+class Arg
+{
+public:
+    explicit Arg(sqlite3_value *v)
+    {
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_NULL:
+            return;
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+            m_own = numText(v);
+            m_view = m_own;
+            break;
+        default: {
+            const unsigned char *p = sqlite3_value_text(v);
+            const int n = sqlite3_value_bytes(v);
+            if (!p || n <= 0)
+                return;
+            m_view = std::string_view(reinterpret_cast<const char *>(p), size_t(n));
+            break;
+        }
+        }
+        m_null = false;
+    }
+    explicit Arg(std::string_view literal) : m_null(literal.empty()), m_view(literal) {}
+    Arg(const Arg &) = delete;
+    Arg &operator=(const Arg &) = delete;
+
+    bool null() const { return m_null; }
+    std::string_view view() const { return m_view; }
+
+private:
+    bool m_null = true;
+    std::string m_own;
+    std::string_view m_view;
+};
+
+void resultText(sqlite3_context *ctx, std::string_view s)
 {
     if (s.empty())
         sqlite3_result_null(ctx);   // Oracle: '' is null
@@ -112,7 +154,7 @@ Num decimalOf(sqlite3_value *v, std::string &out)
     const double d = s.toDouble(&ok);
     if (!ok || !std::isfinite(d))
         return Num::Bad;
-    out = oracleNumberText(d).toStdString();
+    out = oracleNumberString(d);
     return Num::Ok;
 }
 
@@ -140,7 +182,7 @@ Num numberOf(sqlite3_value *v, double &out)
 
 bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
-size_t cpCount(const std::string &s)
+size_t cpCount(std::string_view s)
 {
     size_t n = 0;
     for (unsigned char c : s)
@@ -150,7 +192,7 @@ size_t cpCount(const std::string &s)
 }
 
 // Byte offset where code point k (0-based) starts; s.size() past the end.
-size_t cpOffset(const std::string &s, size_t k)
+size_t cpOffset(std::string_view s, size_t k)
 {
     size_t n = 0;
     for (size_t i = 0; i < s.size(); ++i) {
@@ -557,9 +599,9 @@ void padFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     const Num k = numberOf(argv[1], nd);
     if (k == Num::Bad)
         return invalidNumber(ctx);
-    const Text x = textOf(argv[0]);
-    const Text pad = argc > 2 ? textOf(argv[2]) : Text(std::string(" "));
-    if (!x || k == Num::Null || !pad)
+    const Arg x(argv[0]);
+    const Arg pad = argc > 2 ? Arg(argv[2]) : Arg(std::string_view(" "));
+    if (x.null() || k == Num::Null || pad.null())
         return sqlite3_result_null(ctx);
     const double nt = std::trunc(nd);
     if (nt < 1)
@@ -567,21 +609,21 @@ void padFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     if (nt > kMaxWidth)
         return sqlite3_result_error(ctx, "lpad/rpad: width too large", -1);
     const size_t n = size_t(nt);
-    const size_t len = cpCount(*x);
+    const std::string_view text = x.view(), fill = pad.view();
+    const size_t len = cpCount(text);
+    if (len >= n)
+        return resultText(ctx, text.substr(0, cpOffset(text, n)));
+    size_t need = n - len;
+    const size_t fillLen = cpCount(fill);
     std::string out;
-    if (len >= n) {
-        out = x->substr(0, cpOffset(*x, n));
-    } else {
-        size_t need = n - len;
-        const size_t padLen = cpCount(*pad);
-        std::string fill;
-        while (need >= padLen) {
-            fill += *pad;
-            need -= padLen;
-        }
-        fill += pad->substr(0, cpOffset(*pad, need));
-        out = left ? fill + *x : *x + fill;
-    }
+    out.reserve(text.size() + need * std::max<size_t>(1, fill.size() / fillLen) + 4);
+    if (!left)
+        out += text;
+    for (; need >= fillLen; need -= fillLen)
+        out += fill;
+    out += fill.substr(0, cpOffset(fill, need));
+    if (left)
+        out += text;
     resultText(ctx, out);
 }
 
@@ -592,10 +634,11 @@ void substrFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     const Num kl = argc > 2 ? numberOf(argv[2], ld) : Num::Ok;
     if (ks == Num::Bad || kl == Num::Bad)
         return invalidNumber(ctx);
-    const Text x = textOf(argv[0]);
-    if (!x || ks == Num::Null || kl == Num::Null)
+    const Arg x(argv[0]);
+    if (x.null() || ks == Num::Null || kl == Num::Null)
         return sqlite3_result_null(ctx);
-    const double len = cpCount(*x);
+    const std::string_view text = x.view();
+    const double len = double(cpCount(text));
     double start = std::trunc(sd);
     if (start == 0)
         start = 1;
@@ -610,9 +653,9 @@ void substrFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             return sqlite3_result_null(ctx);
         count = std::min(count, l);
     }
-    const size_t a = cpOffset(*x, size_t(start - 1));
-    const size_t b = cpOffset(*x, size_t(start - 1 + count));
-    resultText(ctx, x->substr(a, b - a));
+    const size_t a = cpOffset(text, size_t(start - 1));
+    const size_t b = cpOffset(text, size_t(start - 1 + count));
+    resultText(ctx, text.substr(a, b - a));
 }
 
 void lengthFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -740,15 +783,17 @@ void truncFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     std::string txt = (neg ? "-" : "") + (intDigits.empty() ? std::string("0") : intDigits);
     if (!frac.empty())
         txt += '.' + frac;
-    const QString norm = normalizeDecimalText(QString::fromStdString(txt));
+    const char *begin = txt.data(), *end = txt.data() + txt.size();
     if (t == SQLITE_INTEGER) {
-        bool ok = false;
-        const qlonglong v = norm.toLongLong(&ok);
-        if (ok)
+        long long v = 0;
+        const auto r = std::from_chars(begin, end, v);
+        if (r.ec == std::errc() && r.ptr == end)
             return sqlite3_result_int64(ctx, v);
     }
     // A REAL stays REAL (integer division must not appear where Oracle divides exactly).
-    sqlite3_result_double(ctx, norm.toDouble());
+    double d = 0;
+    std::from_chars(begin, end, d);
+    sqlite3_result_double(ctx, d == 0 ? 0.0 : d);
 }
 
 void addMonthsFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -799,9 +844,10 @@ void concatFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     if (argc < 2)
         return sqlite3_result_error(ctx, "concat: at least 2 arguments", -1);
     std::string out;
-    for (int i = 0; i < argc; ++i)
-        if (const Text t = textOf(argv[i]))
-            out += *t;
+    for (int i = 0; i < argc; ++i) {
+        const Arg t(argv[i]);
+        out += t.view();
+    }
     resultText(ctx, out);
 }
 
@@ -823,24 +869,25 @@ void chrFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
 
 void replaceFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
-    const Text x = textOf(argv[0]);
-    if (!x)
+    const Arg x(argv[0]);
+    if (x.null())
         return sqlite3_result_null(ctx);
-    const Text search = textOf(argv[1]);
-    if (!search)
-        return resultText(ctx, *x);
-    const std::string repl = argc > 2 ? textOf(argv[2]).value_or(std::string()) : std::string();
+    const Arg search(argv[1]);
+    if (search.null())
+        return resultText(ctx, x.view());
+    const Arg repl = argc > 2 ? Arg(argv[2]) : Arg(std::string_view());
+    const std::string_view text = x.view(), what = search.view();
     std::string out;
     size_t pos = 0;
     for (;;) {
-        const size_t hit = x->find(*search, pos);
-        if (hit == std::string::npos)
+        const size_t hit = text.find(what, pos);
+        if (hit == std::string_view::npos)
             break;
-        out.append(*x, pos, hit - pos);
-        out += repl;
-        pos = hit + search->size();
+        out += text.substr(pos, hit - pos);
+        out += repl.view();
+        pos = hit + what.size();
     }
-    out.append(*x, pos, std::string::npos);
+    out += text.substr(pos);
     resultText(ctx, out);
 }
 
