@@ -79,6 +79,11 @@ QString SqliteDialect::folderOf(const QString &database)
 
 void SqliteDialect::configure(QSqlDatabase &db, const QString &database, const QString &user, const QString &) const
 {
+    // SQLite keeps allocation statistics under one process-wide lock, taken
+    // on every allocation; nothing here reads them, and an export makes
+    // millions. This only takes effect before SQLite's first use.
+    static const int memoryStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    Q_UNUSED(memoryStatistics);
     m_folder = folderOf(database);
     db.setDatabaseName(QStringLiteral(":memory:"));
     // SQLite ignores it; the host functions read it as the session's user.
