@@ -68,13 +68,6 @@ public:
     }
 };
 
-void exec(const QString &sql)
-{
-    Query q(&Global_Library->DBXConnection);
-    q.setSql(sql);
-    q.execSql();
-}
-
 // "&Gerar" on the period screen for one integration and a month; with a
 // name, the screen is saved while the run reports its first written file.
 void run(int id, const QDate &from, const QDate &to, const QString &progressShot = QString())
