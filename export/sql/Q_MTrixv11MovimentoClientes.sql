@@ -53,75 +53,62 @@ select g.tipo_registro tipo_registro,
                        c.bairro bairro,
                        concat(concat(c.endereco, ' '), c.numero) endereco,
                        to_char(c.data_cadastro, 'YYYYMMDD') data_cadastro,
-                       orbex.so_numero(nf.cep_dest) cep,
+                       orbex.so_numero(k.cep_dest) cep,
                        substr(c.contato, 1, 60) contato,
                        et.fone fone,
                        nvl(se.descricao, c.cidade) setor_entrega,
-                       case when cp.operacao = 'V' then inf.total_item else 0 end total_item,
+                       k.total_item total_item,
                        tc.codigo_tipo_cliente codigo_tipo_cliente
-                  from orbex_ven.integracao_neogrid i
-                  join orbex_mat.fornecedor f on f.codigo_fornecedor = i.codigo_fornecedor
-                  join orbex_ven.parametros p on p.codigo_empresa = i.codigo_empresa
-                  join orbex_nfe.nota_fiscal nf on nf.codigo_empresa = i.codigo_empresa
-                  join orbex_nfe.item_nota inf on inf.id_nota_fiscal = nf.id_nota_fiscal
-                  join orbex_ven.produto pro on pro.codigo_produto = inf.codigo_produto
-                  join orbex_mat.nota_saida ns on ns.id_nota_fiscal = nf.id_nota_fiscal
-                  join orbex_ven.pedido pd on pd.sequencial_pedido = ns.sequencial_pedido
-                  join orbex_fin.cliente c on c.codigo_cliente = ns.codigo_cliente
-                  join orbex_ven.categoria_pedido cp on cp.sequencial_categoria_pedido = ns.sequencial_categoria_pedido
-                  join orbex_fin.representante r on r.codigo_representante = pd.codigo_representante
-                  join orbex_fis.empresa e on e.codigo_empresa = nf.codigo_empresa
+                  -- The lines summed per customer and postal code from the keys
+                  -- alone; the texts are made per customer, not per line.
+                  from (select ns.codigo_cliente, nf.codigo_empresa, nf.cep_dest,
+                               sum(case when cp.operacao = 'V' then inf.total_item else 0 end) total_item
+                          from orbex_ven.integracao_neogrid i
+                          join orbex_mat.fornecedor f on f.codigo_fornecedor = i.codigo_fornecedor
+                          join orbex_ven.parametros p on p.codigo_empresa = i.codigo_empresa
+                          join orbex_nfe.nota_fiscal nf on nf.codigo_empresa = i.codigo_empresa
+                          join orbex_nfe.item_nota inf on inf.id_nota_fiscal = nf.id_nota_fiscal
+                          join orbex_ven.produto pro on pro.codigo_produto = inf.codigo_produto
+                          join orbex_mat.nota_saida ns on ns.id_nota_fiscal = nf.id_nota_fiscal
+                          join orbex_ven.pedido pd on pd.sequencial_pedido = ns.sequencial_pedido
+                          join orbex_ven.categoria_pedido cp on cp.sequencial_categoria_pedido = ns.sequencial_categoria_pedido
+                          join orbex_fin.representante r on r.codigo_representante = pd.codigo_representante
+                         where i.id_integracao_neogrid = :id_integracao_neogrid
+                           and exists (select 1
+                                         from orbex_ven.produto_neogrid pn
+                                        where pn.id_integracao_neogrid = i.id_integracao_neogrid
+                                          and pn.sequencial_produto = pro.sequencial_produto)
+                           and cp.operacao in ('V', 'B', 'O')
+                           and nf.data_emissao between :data_inicial and :data_final
+                           and nf.situacao in ('A', 'C')
+                         group by ns.codigo_cliente, nf.codigo_empresa, nf.cep_dest
+                        union all
+                        select ne.codigo_cliente, i.codigo_empresa, nf.cep_dest,
+                               sum(inf.total_item * (-1)) total_item
+                          from orbex_ven.integracao_neogrid i
+                          join orbex_mat.fornecedor f on f.codigo_fornecedor = i.codigo_fornecedor
+                          join orbex_ven.parametros p on p.codigo_empresa = i.codigo_empresa
+                          join orbex_nfe.nota_fiscal nf on nf.codigo_empresa = i.codigo_empresa
+                          join orbex_nfe.item_nota inf on inf.id_nota_fiscal = nf.id_nota_fiscal
+                          join orbex_ven.produto pro on pro.codigo_produto = inf.codigo_produto
+                          join orbex_mat.nota_entrada ne on ne.id_nota_fiscal = nf.id_nota_fiscal
+                          join orbex_mat.categoria_nota_entrada ct on ct.sequencial_categoria_entrada = ne.sequencial_categoria_entrada
+                          join orbex_ven.boletim_ocorrencia_dev bo on bo.sequencial_nota_entrada = ne.sequencial_nota_entrada
+                          join orbex_ven.pedido pd on pd.sequencial_pedido = bo.sequencial_pedido
+                          join orbex_fin.representante r on r.codigo_representante = pd.codigo_representante
+                         where i.id_integracao_neogrid = :id_integracao_neogrid
+                           and exists (select 1
+                                         from orbex_ven.produto_neogrid pn
+                                        where pn.id_integracao_neogrid = i.id_integracao_neogrid
+                                          and pn.sequencial_produto = pro.sequencial_produto)
+                           and nf.data_emissao between :data_inicial and :data_final
+                           and nf.situacao = 'A'
+                         group by ne.codigo_cliente, i.codigo_empresa, nf.cep_dest) k
+                  join orbex_fin.cliente c on c.codigo_cliente = k.codigo_cliente
+                  join orbex_fis.empresa e on e.codigo_empresa = k.codigo_empresa
                   join orbex_ven.entidade et on et.id_entidade = c.id_entidade
                   left join orbex_ven.setor_entrega se on se.id_setor_entrega = c.id_setor_entrega
-                  left join orbex_fin.tipo_cliente tc on tc.sequencial_tipo_cliente = c.sequencial_tipo_cliente
-                 where i.id_integracao_neogrid = :id_integracao_neogrid
-                   and exists (select 1
-                                 from orbex_ven.produto_neogrid pn
-                                where pn.id_integracao_neogrid = i.id_integracao_neogrid
-                                  and pn.sequencial_produto = pro.sequencial_produto)
-                   and cp.operacao in ('V', 'B', 'O')
-                   and nf.data_emissao between :data_inicial and :data_final
-                   and nf.situacao in ('A', 'C')
-                union all
-                select 'D' tipo_registro,
-                       orbex.so_numero(e.cgc) cnpj_empresa,
-                       orbex.so_numero(c.cgc) cnpj_cliente,
-                       substr(c.razao_social, 1, 60) razao_social,
-                       substr(c.nome_fantazia, 1, 60) nome_fantasia,
-                       c.uf estado,
-                       c.cidade cidade,
-                       c.bairro bairro,
-                       concat(concat(c.endereco, ' '), c.numero) endereco,
-                       to_char(c.data_cadastro, 'YYYYMMDD') data_cadastro,
-                       orbex.so_numero(nf.cep_dest) cep,
-                       substr(c.contato, 1, 60) contato,
-                       et.fone fone,
-                       nvl(se.descricao, c.cidade) setor_entrega,
-                       inf.total_item * (-1) total_item,
-                       tc.codigo_tipo_cliente codigo_tipo_cliente
-                  from orbex_ven.integracao_neogrid i
-                  join orbex_mat.fornecedor f on f.codigo_fornecedor = i.codigo_fornecedor
-                  join orbex_ven.parametros p on p.codigo_empresa = i.codigo_empresa
-                  join orbex_nfe.nota_fiscal nf on nf.codigo_empresa = i.codigo_empresa
-                  join orbex_nfe.item_nota inf on inf.id_nota_fiscal = nf.id_nota_fiscal
-                  join orbex_ven.produto pro on pro.codigo_produto = inf.codigo_produto
-                  join orbex_mat.nota_entrada ne on ne.id_nota_fiscal = nf.id_nota_fiscal
-                  join orbex_mat.categoria_nota_entrada ct on ct.sequencial_categoria_entrada = ne.sequencial_categoria_entrada
-                  join orbex_ven.boletim_ocorrencia_dev bo on bo.sequencial_nota_entrada = ne.sequencial_nota_entrada
-                  join orbex_ven.pedido pd on pd.sequencial_pedido = bo.sequencial_pedido
-                  join orbex_fin.cliente c on c.codigo_cliente = ne.codigo_cliente
-                  join orbex_fin.representante r on r.codigo_representante = pd.codigo_representante
-                  join orbex_fis.empresa e on e.codigo_empresa = i.codigo_empresa
-                  join orbex_ven.entidade et on et.id_entidade = c.id_entidade
-                  left join orbex_ven.setor_entrega se on se.id_setor_entrega = c.id_setor_entrega
-                  left join orbex_fin.tipo_cliente tc on tc.sequencial_tipo_cliente = c.sequencial_tipo_cliente
-                 where i.id_integracao_neogrid = :id_integracao_neogrid
-                   and exists (select 1
-                                 from orbex_ven.produto_neogrid pn
-                                where pn.id_integracao_neogrid = i.id_integracao_neogrid
-                                  and pn.sequencial_produto = pro.sequencial_produto)
-                   and nf.data_emissao between :data_inicial and :data_final
-                   and nf.situacao = 'A') t
+                  left join orbex_fin.tipo_cliente tc on tc.sequencial_tipo_cliente = c.sequencial_tipo_cliente) t
          group by t.tipo_registro, t.cnpj_cliente, t.razao_social, t.nome_fantasia, t.estado, t.cidade, t.bairro,
                   t.endereco, t.data_cadastro, t.cep, t.contato, t.cnpj_empresa, t.fone, t.setor_entrega,
                   t.codigo_tipo_cliente) g

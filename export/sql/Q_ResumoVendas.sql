@@ -1,7 +1,8 @@
 -- Sell-out summary: a title line, then per transaction type of the sell-out
--- lines its label and the sums of quantity and value. The inner query is the
--- sell-out detail query; the leading column keeps the title first, then
--- sales, bonus, transfers, cancellations and returns.
+-- lines its label and the sums of quantity and value. The inner query has the
+-- sell-out detail query's joins, filters and grouping, and reads only what
+-- the sums need; the leading column keeps the title first, then sales, bonus,
+-- transfers, cancellations and returns.
 select s.operacao,
        s.quantidade,
        s.valor
@@ -21,33 +22,11 @@ select s.operacao,
                     when 'DV' then 'Devoluções' end operacao,
                to_char(sum(z.quantidade_vendida)) quantidade,
                to_char(sum(z.valor_total_item)) valor
-          from (select 'V' tipo_registro,
-                       orbex.so_numero(e.cgc) cnpj_empresa,
-                       orbex.so_numero(f.cgc) cnpj_fornecedor,
-                       nvl((select min(pean.codigo_ean)
-                              from orbex_ven.produto_ean pean
-                             where pean.sequencial_produto = pro.sequencial_produto
-                               and pean.codigo_empresa = e.codigo_empresa
-                               and pean.padrao in ('13', '14')), pro.codigo_produto) numero_cod_barras,
-                       null numero_lote,
-                       null validade_lote,
-                       inf.quantidade * 1000 quantidade_vendida,
-                       trunc(inf.total_item, 2) * 100 valor_total_item,
-                       'BRL' moeda,
-                       nf.numero_documento numero_documento,
-                       to_char(pd.data_faturamento, 'YYYYMMDD') data_faturamento,
-                       case when nf.situacao = 'C' then 'C'
+          from (select case when nf.situacao = 'C' then 'C'
                             when cp.operacao = 'O' then 'T'
                             else cp.operacao end tipo_transacao,
-                       trunc(inf.cfop) cfop,
-                       case when c.tipo_pessoa = 'F' then 1 else 2 end identificado_pdv,
-                       orbex.so_numero(c.cgc) cnpj_cliente,
-                       c.razao_social razao_social,
-                       nf.cep_dest cep_dest,
-                       null classificacao_pdv,
-                       substr(concat(concat(r.codigo_representante, '-'), r.razao_social), 1, 60) representante,
-                       null campo_livre1,
-                       null campo_iivre2
+                       inf.quantidade * 1000 quantidade_vendida,
+                       trunc(inf.total_item, 2) * 100 valor_total_item
                   from orbex_ven.integracao_neogrid i
                   join orbex_mat.fornecedor f on f.codigo_fornecedor = i.codigo_fornecedor
                   join orbex_ven.parametros p on p.codigo_empresa = i.codigo_empresa
@@ -69,31 +48,9 @@ select s.operacao,
                                 where pr.id_integracao_neogrid = i.id_integracao_neogrid
                                   and pr.sequencial_produto = pro.sequencial_produto)
                 union all
-                select 'V' tipo_registro,
-                       orbex.so_numero(e.cgc) cnpj_empresa,
-                       orbex.so_numero(f.cgc) cnpj_fornecedor,
-                       nvl((select min(pean.codigo_ean)
-                              from orbex_ven.produto_ean pean
-                             where pean.sequencial_produto = pro.sequencial_produto
-                               and pean.codigo_empresa = e.codigo_empresa
-                               and pean.padrao in ('13', '14')), pro.codigo_produto) numero_cod_barras,
-                       null numero_lote,
-                       null validade_lote,
+                select 'DV' tipo_transacao,
                        inf.quantidade * 1000 quantidade_vendida,
-                       trunc(inf.total_item, 2) * 100 valor_total_item,
-                       'BRL' moeda,
-                       nf.numero_documento numero_documento,
-                       to_char(nf.data_emissao, 'YYYYMMDD') data_faturamento,
-                       'DV' tipo_transacao,
-                       trunc(inf.cfop) cfop,
-                       case when c.tipo_pessoa = 'F' then 1 else 2 end identificado_pdv,
-                       orbex.so_numero(c.cgc) cnpj_cliente,
-                       c.razao_social razao_social,
-                       nf.cep_dest cep_dest,
-                       null classificacao_pdv,
-                       max(substr(concat(concat(r.codigo_representante, '-'), r.razao_social), 1, 60)) representante,
-                       null campo_livre1,
-                       null campo_iivre2
+                       trunc(inf.total_item, 2) * 100 valor_total_item
                   from orbex_ven.integracao_neogrid i
                   join orbex_mat.fornecedor f on f.codigo_fornecedor = i.codigo_fornecedor
                   join orbex_ven.parametros p on p.codigo_empresa = i.codigo_empresa
