@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlField>
+#include <QThread>
 #include <QSqlIndex>
 #include <QSqlRecord>
 #include <QUrl>
@@ -118,6 +119,10 @@ void SqliteDialect::prepareSession(QSqlDatabase &db) const
         const int kib = schema == QLatin1String("orbex_nfe") ? 32768 : 8192;
         run(db, QStringLiteral("PRAGMA %1.cache_size = -%2").arg(schema).arg(kib));
     }
+    // The large sorts of an export (a period's lines in file order) may use
+    // the other processors: SQLite sorts runs in helper threads and merges.
+    const int helpers = std::clamp(QThread::idealThreadCount() - 1, 0, 4);
+    run(db, QStringLiteral("PRAGMA threads = %1").arg(helpers));
 }
 
 QVariant SqliteDialect::bindValue(ParamType type, const QVariant &value) const

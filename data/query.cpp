@@ -151,6 +151,20 @@ bool Field::isNumeric() const
     return isNumericVariant(v) || (m_numericColumn && v.typeId() == QMetaType::QString);
 }
 
+void Field::appendUtf8(QByteArray &out, bool *numeric) const
+{
+    if (!m_fixedChar && m_query->appendNativeText(m_index, out, m_numericColumn, numeric))
+        return;
+    out += asString(numeric).toUtf8();
+}
+
+bool Query::appendNativeText(int index, QByteArray &out, bool numericColumn, bool *numeric) const
+{
+    if (!m_native || m_eof || m_state != State::Browse)
+        return false;
+    return m_native->appendText(index, out, numericColumn, numeric);
+}
+
 QString Field::asString() const
 {
     return asString(nullptr);
@@ -331,6 +345,7 @@ void Query::clearAll()
     m_stream.reset();
     m_native.reset();
     m_streamRow.clear();
+    m_rowRead = true;
     m_rows.clear();
     m_deleted.clear();
     m_fields.clear();
@@ -384,7 +399,7 @@ void Query::fetchRow()
     if (m_native) {
         bool got = false;
         try {
-            got = m_native->next(m_streamRow);
+            got = m_native->next();
         } catch (...) {
             m_native.reset();
             m_eof = true;
@@ -392,11 +407,15 @@ void Query::fetchRow()
             throw;
         }
         if (got) {
+            // Values are made when asked for: the export writes most fields
+            // straight from the statement.
+            m_rowRead = false;
             m_eof = false;
             ++m_cursor;
             return;
         }
         m_native.reset();
+        m_rowRead = true;
     }
     if (m_stream && m_stream->next()) {
         const int n = fieldCount();
@@ -601,8 +620,15 @@ QVariant Query::currentValue(int index) const
 {
     if (m_state == State::Insert || m_state == State::Edit)
         return m_buffer.cur.value(index);
-    if (m_forwardOnly)
-        return m_eof ? QVariant() : m_streamRow.value(index);
+    if (m_forwardOnly) {
+        if (m_eof)
+            return QVariant();
+        if (!m_rowRead) {
+            m_native->readRow(m_streamRow);
+            m_rowRead = true;
+        }
+        return m_streamRow.value(index);
+    }
     if (m_eof && m_rows.empty())
         return {};
     if (m_cursor < 0 || m_cursor >= int(m_rows.size()))

@@ -58,6 +58,9 @@ public:
     QString asString() const;      // null as empty; numbers in plain decimal text
     // The same, reading the value once and telling whether it is a number.
     QString asString(bool *numeric) const;
+    // asString(numeric) appended as UTF-8; straight from SQLite when the row
+    // comes from there, without making a QString of each value.
+    void appendUtf8(QByteArray &out, bool *numeric) const;
     qint32 asInteger() const;      // null as 0
     qint64 asLargeInt() const;
     double asFloat() const;        // null as 0
@@ -185,6 +188,7 @@ private:
     void bindAndExec(QSqlQuery &q, const QString &driverSql, const QStringList &order, const QString &op);
     void readFields(const QSqlRecord &rec);
     void fetchRow();
+    bool appendNativeText(int index, QByteArray &out, bool numericColumn, bool *numeric) const;
     void resolveUpdateTable();
     void checkBrowse(const char *op) const;
     void applyRow(Row &row);
@@ -209,7 +213,8 @@ private:
     // Forward-only cursor.
     std::unique_ptr<QSqlQuery> m_stream;
     std::unique_ptr<SqliteCursor> m_native;   // the same on SQLite, past Qt's driver
-    QVector<QVariant> m_streamRow;
+    mutable QVector<QVariant> m_streamRow;
+    mutable bool m_rowRead = true;   // m_streamRow holds the native row
 
     // Edit buffer.
     Row m_buffer;

@@ -1,10 +1,12 @@
 #include "data/sqlitecursor.h"
 #include "data/connection.h"
 #include "data/dberror.h"
+#include "data/numbertext.h"
 #include <QDateTime>
 #include <QSqlDriver>
 #include <QSqlField>
 #include <QTime>
+#include <charconv>
 #include <sqlite3.h>
 
 namespace {
@@ -167,6 +169,10 @@ void SqliteCursor::readRow(QVector<QVariant> &row) const
     const int n = m_record.count();
     row.resize(n);
     for (int i = 0; i < n; ++i) {
+        if (!m_stmt || !m_hasRow) {
+            row[i] = QVariant();
+            continue;
+        }
         switch (sqlite3_column_type(m_stmt, i)) {
         case SQLITE_INTEGER:
             row[i] = qint64(sqlite3_column_int64(m_stmt, i));
@@ -189,7 +195,51 @@ void SqliteCursor::readRow(QVector<QVariant> &row) const
     }
 }
 
-bool SqliteCursor::next(QVector<QVariant> &row)
+bool SqliteCursor::appendText(int i, QByteArray &out, bool numericColumn, bool *numeric) const
+{
+    *numeric = false;
+    if (!m_stmt || !m_hasRow)
+        return true;
+    switch (sqlite3_column_type(m_stmt, i)) {
+    case SQLITE_NULL:
+        return true;
+    case SQLITE_INTEGER: {
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, sqlite3_column_int64(m_stmt, i));
+        out.append(buf, r.ptr - buf);
+        *numeric = true;
+        return true;
+    }
+    case SQLITE_FLOAT: {
+        const std::string text = oracleNumberString(sqlite3_column_double(m_stmt, i));
+        out.append(text.data(), qsizetype(text.size()));
+        *numeric = true;
+        return true;
+    }
+    case SQLITE_BLOB:
+        out += QString::fromUtf8(static_cast<const char *>(sqlite3_column_blob(m_stmt, i)), sqlite3_column_bytes(m_stmt, i))
+                   .toUtf8();
+        return true;
+    default: {
+        if (numericColumn)
+            return false;
+        const char *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
+        const int n = sqlite3_column_bytes(m_stmt, i);
+        // ASCII goes as it is; other text the way QString takes it, so an
+        // invalid sequence becomes U+FFFD here too.
+        bool ascii = true;
+        for (int k = 0; k < n && ascii; ++k)
+            ascii = static_cast<unsigned char>(text[k]) < 0x80;
+        if (ascii)
+            out.append(text, n);
+        else
+            out += QString::fromUtf8(text, n).toUtf8();
+        return true;
+    }
+    }
+}
+
+bool SqliteCursor::next()
 {
     if (!m_stmt)
         return false;
@@ -207,6 +257,5 @@ bool SqliteCursor::next(QVector<QVariant> &row)
         finalize();
         return false;
     }
-    readRow(row);
     return true;
 }

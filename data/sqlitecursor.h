@@ -27,16 +27,21 @@ public:
     bool isSelect() const { return m_record.count() > 0; }
     const QSqlRecord &record() const { return m_record; }
 
-    // Moves to the next row and fills `row`; false at the end. The first call
-    // gives the row read when the statement ran. A failed row raises DbError.
-    bool next(QVector<QVariant> &row);
+    // Moves to the next row; false at the end. The first call gives the row
+    // read when the statement ran. A failed row raises DbError.
+    bool next();
+    // The current row's values, as the driver gives them (null once ended).
+    void readRow(QVector<QVariant> &row) const;
+    // Column i of the current row as Field::asString() writes it, appended as
+    // UTF-8; false where only the way through the value gives the same text
+    // (a text in a numeric column).
+    bool appendText(int i, QByteArray &out, bool numericColumn, bool *numeric) const;
 
     // Ends the statement; the connection calls it before it closes.
     void finalize();
 
 private:
     bool step(const char *what);
-    void readRow(QVector<QVariant> &row) const;
     void initColumns(bool empty);
 
     Connection *m_connection;

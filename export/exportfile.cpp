@@ -189,10 +189,15 @@ void ExportFile::flushBuffer()
 
 void ExportFile::addLine(const QString &line)
 {
+    addLine(line.toUtf8());
+}
+
+void ExportFile::addLine(const QByteArray &utf8)
+{
     ++m_lines;
     if (g_failAtLine > 0 && m_lines == g_failAtLine)
         fail("write", ENOSPC);
-    m_buffer.append(line.toUtf8());
+    m_buffer.append(utf8);
     m_buffer.append("\r\n", 2);
     if (m_buffer.size() >= kBufferSize)
         flushBuffer();

@@ -38,6 +38,7 @@ public:
     ExportFile &operator=(const ExportFile &) = delete;
 
     void addLine(const QString &line);
+    void addLine(const QByteArray &utf8);
     void commit();
     void discard();
 

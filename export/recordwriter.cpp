@@ -45,22 +45,34 @@ QString recordValue(QString text, bool delimited)
 }
 
 namespace {
-void addRows(Query &query, ExportFile &lines, QStringView separator)
+void addRows(Query &query, ExportFile &lines, const char *separator)
 {
     const int n = query.fieldCount();
-    const QString decimalPoint = QLocale().decimalPoint();
-    const bool delimited = !separator.isEmpty();
-    QString line;
+    const QByteArray decimalPoint = QLocale().decimalPoint().toUtf8();
+    const bool pointIsDot = decimalPoint == ".";
+    const bool delimited = *separator != '\0';
+    QByteArray line;
+    line.reserve(512);
     while (!query.eof()) {
         RunInterruption::check();
-        line.clear();
+        line.resize(0);   // keeps the capacity; clear() would free it
         for (int i = 0; i < n; ++i) {
             if (i > 0)
                 line += separator;
-            // The value is mended where it lands in the line.
+            // The value is written as UTF-8 straight into the line and mended
+            // where it lands (CR, LF and ';' are single bytes in UTF-8).
             const qsizetype start = line.size();
-            appendFieldText(line, query.field(i), decimalPoint);
-            mend(line.data() + start, line.data() + line.size(), delimited);
+            bool numeric = false;
+            query.field(i).appendUtf8(line, &numeric);
+            if (numeric && !pointIsDot) {
+                const qsizetype dot = line.indexOf('.', start);
+                if (dot >= 0)
+                    line.replace(dot, 1, decimalPoint);
+            }
+            for (char *c = line.data() + start, *end = line.data() + line.size(); c != end; ++c) {
+                if (*c == '\r' || *c == '\n' || (delimited && *c == ';'))
+                    *c = ' ';
+            }
         }
         lines.addLine(line);
         query.next();
@@ -70,10 +82,10 @@ void addRows(Query &query, ExportFile &lines, QStringView separator)
 
 void adicionar_registros_delimitados(Query &query, ExportFile &lines)
 {
-    addRows(query, lines, u";");
+    addRows(query, lines, ";");
 }
 
 void adicionar_registros_fixos(Query &query, ExportFile &lines)
 {
-    addRows(query, lines, u"");
+    addRows(query, lines, "");
 }
