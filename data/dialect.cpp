@@ -111,12 +111,15 @@ void SqliteDialect::prepareSession(QSqlDatabase &db) const
         const QString file = QDir(m_folder).filePath(schema + QLatin1String(".db"));
         run(db, QStringLiteral("ATTACH DATABASE %1 AS %2").arg(sqlQuoted(file), schema));
     }
-    // A page cache per schema that holds a period's invoices across the
-    // export's queries, which read them several times; a fixed size keeps the
-    // memory flat however large the database. No memory-mapped I/O: its pages
-    // count as resident and grow with the files.
+    // A page cache per schema of a fixed size, so memory stays bounded however
+    // large the database: the invoices, which the export reads several
+    // times, and the customers, which every sale line looks up in no order
+    // (a cache smaller than the customer table turns each lookup into a file
+    // read). No memory-mapped I/O: its pages count as resident and grow with
+    // the files.
     for (const QString &schema : schemas()) {
-        const int kib = schema == QLatin1String("orbex_nfe") ? 32768 : 8192;
+        const bool large = schema == QLatin1String("orbex_nfe") || schema == QLatin1String("orbex_fin");
+        const int kib = large ? 32768 : 8192;
         run(db, QStringLiteral("PRAGMA %1.cache_size = -%2").arg(schema).arg(kib));
     }
     // The large sorts of an export (a period's lines in file order) may use
