@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QSqlField>
 #include <QThread>
+#include <algorithm>
 #include <QSqlIndex>
 #include <QSqlRecord>
 #include <QUrl>

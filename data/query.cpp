@@ -447,38 +447,29 @@ void Query::open()
     QString driverSql;
     QStringList order;
     prepareText(driverSql, order);
+    const auto noResultSet = [this] {
+        return DbError(QStringLiteral("open"), QStringLiteral("The statement returns no result set"), sqlText());
+    };
     // Export reads on SQLite go past Qt's driver: it converts every text to
     // UTF-16 and caches each row, a large share of a big export's time.
-    if (m_forwardOnly) {
-        if (sqlite3 *handle = SqliteCursor::handleOf(*m_connection)) {
-            auto cursor = std::make_unique<SqliteCursor>(*m_connection, handle, driverSql,
-                                                         bindValues(order, QStringLiteral("open")),
-                                                         QStringLiteral("open"), sqlText());
-            if (!cursor->isSelect())
-                throw DbError(QStringLiteral("open"), QStringLiteral("The statement returns no result set"), sqlText());
-            readFields(cursor->record());
-            m_native = std::move(cursor);
-            m_cursor = -1;
-            try {
-                fetchRow();
-            } catch (...) {
-                clearAll();
-                throw;
-            }
-            m_state = State::Browse;
-            if (afterOpen)
-                afterOpen(*this);
-            return;
-        }
+    sqlite3 *handle = m_forwardOnly ? SqliteCursor::handleOf(*m_connection) : nullptr;
+    std::unique_ptr<QSqlQuery> q;
+    if (handle) {
+        auto cursor = std::make_unique<SqliteCursor>(*m_connection, handle, driverSql,
+                                                     bindValues(order, QStringLiteral("open")),
+                                                     QStringLiteral("open"), sqlText());
+        if (!cursor->isSelect())
+            throw noResultSet();
+        readFields(cursor->record());
+        m_native = std::move(cursor);
+    } else {
+        q = std::make_unique<QSqlQuery>(m_connection->db());
+        q->setForwardOnly(true);
+        bindAndExec(*q, driverSql, order, QStringLiteral("open"));
+        if (!q->isSelect())
+            throw noResultSet();
+        readFields(q->record());
     }
-    auto q = std::make_unique<QSqlQuery>(m_connection->db());
-    q->setForwardOnly(true);
-    bindAndExec(*q, driverSql, order, QStringLiteral("open"));
-    if (!q->isSelect()) {
-        q.reset();
-        throw DbError(QStringLiteral("open"), QStringLiteral("The statement returns no result set"), sqlText());
-    }
-    readFields(q->record());
     if (m_forwardOnly) {
         m_stream = std::move(q);
         m_cursor = -1;
