@@ -98,7 +98,7 @@ void Connection::endCursors()
     // SQLite refuses to close with statements of ours still open.
     const QSet<SqliteCursor *> cursors = m_cursors;
     for (SqliteCursor *c : cursors)
-        c->finalize();
+        c->closeForConnection();
 }
 
 void Connection::close()

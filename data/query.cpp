@@ -461,6 +461,13 @@ void Query::open()
         if (!cursor->isSelect())
             throw noResultSet();
         readFields(cursor->record());
+        // A connection closed under the read leaves the current row readable.
+        cursor->beforeClose = [this](const SqliteCursor &c) {
+            if (!m_rowRead) {
+                c.readRow(m_streamRow);
+                m_rowRead = true;
+            }
+        };
         m_native = std::move(cursor);
     } else {
         q = std::make_unique<QSqlQuery>(m_connection->db());

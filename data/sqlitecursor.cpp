@@ -122,6 +122,13 @@ SqliteCursor::~SqliteCursor()
     finalize();
 }
 
+void SqliteCursor::closeForConnection()
+{
+    if (m_stmt && m_hasRow && beforeClose)
+        beforeClose(*this);
+    finalize();
+}
+
 void SqliteCursor::finalize()
 {
     if (m_stmt) {
@@ -145,6 +152,7 @@ bool SqliteCursor::step(const char *what)
         return false;
     default: {
         const QString message = errorText(m_db, what);
+        m_hasRow = false;
         sqlite3_reset(m_stmt);
         throw DbError(QStringLiteral("fetch"), message, m_statementText);
     }

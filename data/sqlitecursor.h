@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 
 class Connection;
 struct sqlite3;
@@ -37,8 +38,12 @@ public:
     // (a text in a numeric column).
     bool appendText(int i, QByteArray &out, bool numericColumn, bool *numeric) const;
 
-    // Ends the statement; the connection calls it before it closes.
+    // Ends the statement.
     void finalize();
+    // The connection ends the statement before it closes; `beforeClose` runs
+    // first while a row is current, its values still there to read.
+    void closeForConnection();
+    std::function<void(const SqliteCursor &)> beforeClose;
 
 private:
     bool step(const char *what);

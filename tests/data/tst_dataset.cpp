@@ -165,7 +165,8 @@ private slots:
     }
 
     // SQLite does not close a database with statements still open: closing
-    // the connection ends a read in progress, and the query just ends.
+    // the connection ends a read in progress; the current row stays readable
+    // and the query then ends.
     void closingTheConnectionEndsAnOpenRead()
     {
         if (TestDb::backend() != Backend::SQLite)
@@ -175,8 +176,10 @@ private slots:
         q.setSql(QStringLiteral("select name from orbex_ven.t_item order by id2"));
         q.open();
         QCOMPARE(q.field(0).asString(), QStringLiteral("one"));
+        q.next();
         m_db->admin().close();
         QVERIFY2(!m_db->admin().db().lastError().isValid(), qPrintable(m_db->admin().db().lastError().text()));
+        QCOMPARE(q.field(0).asString(), QStringLiteral("two"));
         q.next();
         QVERIFY(q.eof());
         q.close();
