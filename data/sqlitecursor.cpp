@@ -94,6 +94,8 @@ SqliteCursor::SqliteCursor(Connection &connection, sqlite3 *db, const QString &s
         finalize();
         throw DbError(op, message, m_statementText);
     }
+    if (!m_stmt)   // only blanks or comments
+        throw DbError(op, QStringLiteral("The statement is empty"), m_statementText);
     if (sqlite3_bind_parameter_count(m_stmt) != values.size()) {
         finalize();
         throw DbError(op, QStringLiteral("Parameter count mismatch"), m_statementText);
