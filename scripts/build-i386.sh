@@ -85,16 +85,7 @@ cmake --build "$BUILD_DIR" -j "${JOBS:-2}"
 [ "$run_tests" -eq 1 ] || exit 0
 
 # Every test on both backends, against a private server of the machine's own
-# PostgreSQL (see scripts/test.sh, which does the same for ./build).
+# PostgreSQL, as scripts/test.sh does for ./build.
 . scripts/pg.sh
-PGDIR="$PWD/$BUILD_DIR/pgdata"
-PGPORT=${ORBEX_PG_PORT:-55433}
-chmod o+x "$PWD" "$PWD/$BUILD_DIR" 2>/dev/null || true
-PGTMP=""
-if [ "$(id -u)" -eq 0 ] && ! (cd / && runuser -u postgres -- test -x "$PWD/$BUILD_DIR"); then
-  PGTMP=$(mktemp -d /tmp/orbex-pgdata.XXXXXX); chmod 755 "$PGTMP"; PGDIR=$PGTMP/data
-fi
-pg_stop "$PGDIR"
-pg_start "$PGDIR" "$PGPORT"
-trap 'pg_stop "$PGDIR"; [ -n "$PGTMP" ] && rm -rf "$PGTMP"' EXIT
+pg_for_build "$BUILD_DIR"
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j 2 "$@"

@@ -26,3 +26,19 @@ pg_stop() {
   local dir=$1 bin; bin=$(pg_bin)
   [ -f "$dir/postmaster.pid" ] && pg_as "$bin/pg_ctl" -D "$dir" -m fast -w stop >/dev/null || true
 }
+# A private server for the tests of one build tree (ORBEX_PG_PORT, default
+# 55433), stopped when the shell exits. The server runs as the postgres user:
+# when it cannot reach the build tree (a checkout under a private home
+# folder), its data goes to a temporary folder.
+pg_for_build() {  # pg_for_build BUILD_DIR
+  local build=$1
+  PGDIR="$PWD/$build/pgdata"
+  chmod o+x "$PWD" "$PWD/$build" 2>/dev/null || true
+  PGTMP=""
+  if [ "$(id -u)" -eq 0 ] && ! (cd / && runuser -u postgres -- test -x "$PWD/$build"); then
+    PGTMP=$(mktemp -d /tmp/orbex-pgdata.XXXXXX); chmod 755 "$PGTMP"; PGDIR=$PGTMP/data
+  fi
+  pg_stop "$PGDIR"
+  pg_start "$PGDIR" "${ORBEX_PG_PORT:-55433}"
+  trap 'pg_stop "$PGDIR"; [ -n "$PGTMP" ] && rm -rf "$PGTMP"' EXIT
+}
