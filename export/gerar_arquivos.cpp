@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimeZone>
-#include <cerrno>
 #include <sys/stat.h>
 
 bool RunOutcome::allSucceeded() const
@@ -62,11 +61,12 @@ QString runKey(const QString &folder, const QString &fileName)
     return dir + u'/' + fileName;
 }
 
-// A name is taken by anything standing there, a dangling link included.
+// A name is taken by anything standing there, a dangling link included. A
+// folder that cannot be read takes nothing: writing then reports the cause.
 bool existsInFolder(const QString &folder, const QString &fileName)
 {
     struct stat st;
-    return ::lstat(QFile::encodeName(joinExportPath(folder, fileName)).constData(), &st) == 0 || errno != ENOENT;
+    return ::lstat(QFile::encodeName(joinExportPath(folder, fileName)).constData(), &st) == 0;
 }
 
 QString integrationName(const IntegrationOutcome &o)
