@@ -556,6 +556,29 @@ private slots:
         QCOMPARE(m_rec.errors.size(), 1);
     }
 
+    // Mend 3: a value that its field cannot hold stops the integration as
+    // any error does: the file is not published, the later files are not
+    // written, and the history row names the file, field, value and record.
+    void valueThatDoesNotFitStopsTheIntegration()
+    {
+        const QString out = folder(QStringLiteral("out"));
+        addIntegration(1, 1, out, QStringLiteral("Mv11"), QStringLiteral("AB"));
+        TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+        dm.Q_MTrixv11MovimentoEstoque.setSql(QStringLiteral(
+            "select 'E' tipo_registro, 'quantidade_estoque' estouro_campo, 1000000000000000 estouro_valor,"
+            " 'produto P001' estouro_registro from dual where 0 < :id_integracao_neogrid and :data_inicial is not null"));
+        const RunOutcome r = run(dm, 0);
+
+        const IntegrationOutcome &o = r.integrations.first();
+        const QStringList names = mtrixNames(QStringLiteral("AB"));
+        QCOMPARE(o.error, QStringLiteral("Erro: %1: o valor 1000000000000000 não cabe no campo quantidade_estoque (produto P001)")
+                              .arg(QDir(out).filePath(names[1])));
+        QCOMPARE(fileNames(o), names.mid(0, 1));
+        QCOMPARE(entries(out), names.mid(0, 1));
+        QCOMPARE(history().first().message.toString(), o.error);
+        QCOMPARE(m_rec.errors.size(), 1);
+    }
+
     // A database error on a later row of a detail query fails that
     // integration with the database's message; nothing of the file is
     // published and the next integration is exported.
