@@ -97,10 +97,10 @@ FolderLock::FolderLock(const QString &folder, int timeoutMs, const std::function
         throw refused(QString::fromLocal8Bit(std::strerror(err)));
     }
     struct stat st {};
-    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const QString reason = S_ISREG(st.st_mode) || st.st_mode == 0
-            ? QString::fromLocal8Bit(std::strerror(errno))
-            : QStringLiteral("Não é um arquivo comum: é %1.").arg(kindOf(st.st_mode));
+    const bool statFailed = ::fstat(m_fd, &st) != 0;
+    if (statFailed || !S_ISREG(st.st_mode)) {
+        const QString reason = statFailed ? QString::fromLocal8Bit(std::strerror(errno))
+                                          : QStringLiteral("Não é um arquivo comum: é %1.").arg(kindOf(st.st_mode));
         ::close(m_fd);
         m_fd = -1;
         throw refused(reason);
