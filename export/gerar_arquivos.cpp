@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTimeZone>
 #include <sys/stat.h>
 
@@ -138,6 +139,8 @@ void TF_IntegracaoNeoGridDataModule::runIntegration(IntegrationOutcome &out, con
         if (m_reporter)
             m_reporter->waitingForFolder(out, m_folderLockTimeoutMs / 1000);
     });
+    m_folderLock = &lock;
+    const auto release = qScopeGuard([this] { m_folderLock = nullptr; });
 
     if (out.layout == QLatin1String("N")) {
         QStringList names{name("nome_arquivo_produtos"), name("nome_arquivo_cds"), name("nome_arquivo_estoque"),

@@ -9,6 +9,7 @@
 #include <memory>
 
 class ExportFile;
+class FolderLock;
 class RunReporter;
 struct RunOutcome;
 struct IntegrationOutcome;
@@ -105,4 +106,7 @@ private:
     Connection &m_connection;
     RunReporter *m_reporter = nullptr;
     int m_folderLockTimeoutMs;
+    // The folder lock of the integration being run; generate() writes
+    // nothing in a folder the run does not hold.
+    const FolderLock *m_folderLock = nullptr;
 };
