@@ -45,8 +45,9 @@ QString recordValue(QString text, bool delimited)
 }
 
 namespace {
-void addRows(Query &query, ExportFile &lines, const char *separator)
+void addRows(Query &query, ExportFile &lines, const char *separator, const RowProgress &progress)
 {
+    unsigned rows = 0;
     const int n = query.fieldCount();
     const QByteArray decimalPoint = QLocale().decimalPoint().toUtf8();
     const bool pointIsDot = decimalPoint == ".";
@@ -76,16 +77,18 @@ void addRows(Query &query, ExportFile &lines, const char *separator)
         }
         lines.addLine(line);
         query.next();
+        if (progress && (++rows & 255u) == 0)
+            progress(lines.lineCount());
     }
 }
 }
 
-void adicionar_registros_delimitados(Query &query, ExportFile &lines)
+void adicionar_registros_delimitados(Query &query, ExportFile &lines, const RowProgress &progress)
 {
-    addRows(query, lines, ";");
+    addRows(query, lines, ";", progress);
 }
 
-void adicionar_registros_fixos(Query &query, ExportFile &lines)
+void adicionar_registros_fixos(Query &query, ExportFile &lines, const RowProgress &progress)
 {
-    addRows(query, lines, "");
+    addRows(query, lines, "", progress);
 }

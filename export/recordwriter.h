@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 
 class Field;
 class Query;
@@ -18,5 +19,7 @@ QString recordValue(QString text, bool delimited);
 
 // Append one line per row of the query, from its current row to its last.
 // Delimited: fields joined by ";". Fixed: fields joined with nothing.
-void adicionar_registros_delimitados(Query &query, ExportFile &lines);
-void adicionar_registros_fixos(Query &query, ExportFile &lines);
+// `progress`, when set, hears the file's line count every few hundred lines.
+using RowProgress = std::function<void(int lines)>;
+void adicionar_registros_delimitados(Query &query, ExportFile &lines, const RowProgress &progress = {});
+void adicionar_registros_fixos(Query &query, ExportFile &lines, const RowProgress &progress = {});
