@@ -113,7 +113,7 @@ QDate TcxDateEdit::parseTyped(const QString &text, const QDate &today)
         static const QRegularExpression sep(QStringLiteral("\\D+"));
         const QStringList parts = t.split(sep, Qt::SkipEmptyParts);
         // Only digits and separators: "1/6/2024x" is no date.
-        static const QRegularExpression shape(QStringLiteral("^\\d+(\\D+\\d+){1,2}\\D*$"));
+        static const QRegularExpression shape(QStringLiteral("^\\d+([^\\d\\p{L}]+\\d+){1,2}[^\\d\\p{L}]*$"));
         if (!shape.match(t).hasMatch() || parts.size() < 2 || parts.size() > 3)
             return QDate();
         for (const QString &p : parts.mid(0, 2))

@@ -17,6 +17,7 @@
 #include "session/global_library.h"
 #include <QApplication>
 #include <QKeyEvent>
+#include <QRadioButton>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
@@ -111,6 +112,12 @@ TF_IntegracaoNeoGridUnileverDetalhe::TF_IntegracaoNeoGridUnileverDetalhe(QWidget
     cxDBRadioGroupLayout->setItems({QStringLiteral("Neogrid"), QStringLiteral("MTrix V.11")},
                                    {QStringLiteral("N"), QStringLiteral("Mv11")}, 2);
     cxDBRadioGroupLayout->setDataField(QStringLiteral("LAYOUT_INTEGRACAO"));
+    // The radio buttons exist only now: their place in the tab order follows the check box.
+    QWidget *previous = DBCheckBox1;
+    for (QRadioButton *b : cxDBRadioGroupLayout->findChildren<QRadioButton *>()) {
+        setTabOrder(previous, b);
+        previous = b;
+    }
     for (TDBEdit *e : {DBEditFornecedor, DBEditCaminhoArquivo, DBEditSiglaNomeArquivo})
         e->setDataSource(dsMainTable);
     DBText1->setDataSource(dsMainTable);

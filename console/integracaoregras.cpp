@@ -27,16 +27,27 @@ QString pathKey(const QString &folder)
 }
 }
 
+namespace {
+QVariant razaoSocial(const QVariant &codigoFornecedor)
+{
+    return BuscaValorCampo(QStringLiteral("ORBEX_MAT.FORNECEDOR"), QStringLiteral("Razao_social"),
+                           QStringLiteral("CODIGO_FORNECEDOR"), QString(), codigoFornecedor);
+}
+
+bool entidadeInativa(const QVariant &codigoFornecedor)
+{
+    const QVariant entidade = BuscaValorCampo(QStringLiteral("ORBEX_MAT.FORNECEDOR"), QStringLiteral("id_entidade"),
+                                              QStringLiteral("CODIGO_FORNECEDOR"), QString(), codigoFornecedor);
+    return EntidadeAtiva(asNumber(entidade.toString())) == 0;
+}
+}
+
 Fornecedor verificaFornecedor(const QVariant &codigoFornecedor)
 {
     Fornecedor out;
-    out.razaoSocial = BuscaValorCampo(QStringLiteral("ORBEX_MAT.FORNECEDOR"), QStringLiteral("Razao_social"),
-                                      QStringLiteral("CODIGO_FORNECEDOR"), QString(), codigoFornecedor);
-    if (out.razaoSocial.toString().isEmpty())
-        return out;
-    const QVariant entidade = BuscaValorCampo(QStringLiteral("ORBEX_MAT.FORNECEDOR"), QStringLiteral("id_entidade"),
-                                              QStringLiteral("CODIGO_FORNECEDOR"), QString(), codigoFornecedor);
-    out.inativo = EntidadeAtiva(asNumber(entidade.toString())) == 0;
+    out.razaoSocial = razaoSocial(codigoFornecedor);
+    if (!out.razaoSocial.toString().isEmpty())
+        out.inativo = entidadeInativa(codigoFornecedor);
     return out;
 }
 
@@ -47,9 +58,10 @@ bool aplicaFornecedor(Query &integracao)
     QVariant chave;
     if (!codigo.isNull())
         chave = codigo.asFloat();
-    const Fornecedor f = verificaFornecedor(chave);
-    integracao.fieldByName(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")).setValue(f.razaoSocial);
-    return !f.inativo;
+    // The name shows also when the entity check below fails.
+    const QVariant razao = razaoSocial(chave);
+    integracao.fieldByName(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")).setValue(razao);
+    return razao.toString().isEmpty() || !entidadeInativa(chave);
 }
 
 QString fornecedorInativoText()

@@ -18,8 +18,9 @@ struct Fornecedor
     bool inativo = false;
 };
 Fornecedor verificaFornecedor(const QVariant &codigoFornecedor);
-// Fills RAZAO_SOCIAL_FORNECEDOR of the integration row from the check; true
-// when the supplier may be used (unknown codes included).
+// Fills RAZAO_SOCIAL_FORNECEDOR of the integration row (also when the
+// entity check then raises); true when the supplier may be used (unknown
+// codes included).
 bool aplicaFornecedor(Query &integracao);
 QString fornecedorInativoText();
 

@@ -81,9 +81,14 @@ bool ConsoleRunReporter::eventFilter(QObject *watched, QEvent *event)
             m_cancel->click();
         return true;
     }
+    case QEvent::Shortcut:
+        // The button's own Alt key arrives as its shortcut: clicked at once,
+        // not animated, so that the run stops at its next line.
+        if (watched == m_cancel && m_cancel->isEnabled())
+            m_cancel->click();
+        return true;
     case QEvent::KeyRelease:
     case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
     case QEvent::MouseButtonDblClick:
     case QEvent::Wheel:
     case QEvent::ContextMenu:
