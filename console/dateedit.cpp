@@ -75,12 +75,7 @@ QString TcxDateEdit::displayPattern(const QLocale &locale)
     QString pattern = moduleFormatSettings().shortDatePattern;
     if (pattern.isEmpty())
         pattern = QStringLiteral("dd/mm/yyyy");
-    QString format = qtDatePattern(pattern, locale);
-    // The C and POSIX locales write dates with blanks: no separator of their own.
-    const QChar sep = dateSeparator(locale);
-    if (sep.isSpace() || locale.language() == QLocale::C)
-        format = qtDatePattern(pattern, QLocale(QLocale::Portuguese, QLocale::Brazil));
-    return format;
+    return qtDatePattern(pattern, locale);
 }
 
 QDate TcxDateEdit::parseTyped(const QString &text, const QDate &today)

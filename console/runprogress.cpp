@@ -63,7 +63,9 @@ void ConsoleRunReporter::cancel()
 bool ConsoleRunReporter::eventFilter(QObject *watched, QEvent *event)
 {
     // The question whether to cancel is a modal box of its own: it takes input.
-    if (m_asking)
+    // Events for a window system window go on to its widgets, where they are
+    // sorted (a click on the cancel button reaches its window first).
+    if (m_asking || !watched->isWidgetType())
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress:

@@ -954,6 +954,9 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), next);
         QCOMPARE(edit->text(), shown);
         QCOMPARE(edit->hasValidText(), date.isValid());
+        // Grids show dates the same way.
+        if (date.isValid())
+            QCOMPARE(formatDate(date, window.locale()), shown);
     }
 
     // "&Cancelar" during a run stops it as SIGTERM stops the command line:
