@@ -211,6 +211,8 @@ RunOutcome TF_IntegracaoNeoGridDataModule::gerar_arquivos(int id_integracao_neog
     s.paramByName(QStringLiteral("id_integracao_neogrid")).setAsFloat(id_integracao_neogrid);
     s.paramByName(QStringLiteral("data_final")).setAsDate(data_final);
     s.open();   // a failure here reaches the caller: no file, no history, no message
+    if (m_reporter)
+        m_reporter->runStarted(s.recordCount());
 
     try {
         for (s.first(); !s.eof() && !RunInterruption::requested(); s.next()) {
