@@ -1,8 +1,8 @@
 #include "data/query.h"
 #include "data/dberror.h"
 #include "data/numbertext.h"
+#include "data/sqlscanner.h"
 #include "data/sqlitecursor.h"
-#include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlField>
@@ -25,96 +25,14 @@ ParamType paramTypeOf(const QVariant &v)
     }
 }
 
-// Walks SQL text, calling onParam for each :name outside literals and comments.
-template <typename F>
-void scanParams(const QString &sql, F onParam)
-{
-    const qsizetype n = sql.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = sql.at(i);
-        if (c == u'\'' || c == u'"') {
-            qsizetype j = i + 1;
-            while (j < n) {
-                if (sql.at(j) == c) {
-                    if (j + 1 < n && sql.at(j + 1) == c) { j += 2; continue; }
-                    break;
-                }
-                ++j;
-            }
-            i = j + 1;
-            continue;
-        }
-        if (c == u'-' && i + 1 < n && sql.at(i + 1) == u'-') {
-            while (i < n && sql.at(i) != u'\n') ++i;
-            continue;
-        }
-        if (c == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
-            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
-            i = end < 0 ? n : end + 2;
-            continue;
-        }
-        if (c == u':') {
-            if (i + 1 < n && sql.at(i + 1) == u':') { i += 2; continue; }   // PostgreSQL cast
-            qsizetype j = i + 1;
-            while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == u'_')) ++j;
-            if (j > i + 1) {
-                onParam(i, j, sql.mid(i + 1, j - i - 1));
-                i = j;
-                continue;
-            }
-        }
-        ++i;
-    }
-}
-
-// The text without its comments, literals untouched: the PostgreSQL driver
-// turns each ? into $n skipping only literals, so an apostrophe in a
-// comment would hide the placeholders after it.
-QString withoutComments(const QString &sql)
-{
-    QString out;
-    out.reserve(sql.size());
-    const qsizetype n = sql.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = sql.at(i);
-        if (c == u'\'' || c == u'"') {
-            qsizetype j = i + 1;
-            while (j < n) {
-                if (sql.at(j) == c) {
-                    if (j + 1 < n && sql.at(j + 1) == c) { j += 2; continue; }
-                    break;
-                }
-                ++j;
-            }
-            out += QStringView(sql).mid(i, std::min(j + 1, n) - i);
-            i = j + 1;
-            continue;
-        }
-        if (c == u'-' && i + 1 < n && sql.at(i + 1) == u'-') {
-            while (i < n && sql.at(i) != u'\n') ++i;
-            continue;
-        }
-        if (c == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
-            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
-            i = end < 0 ? n : end + 2;
-            out += u' ';
-            continue;
-        }
-        out += c;
-        ++i;
-    }
-    return out;
-}
-
+// The names written in double quotes keep their case as field names.
 QSet<QString> quotedIdentifiers(const QString &sql)
 {
-    static const QRegularExpression re(QStringLiteral("\"([^\"]+)\""));
     QSet<QString> out;
-    auto it = re.globalMatch(sql);
-    while (it.hasNext())
-        out.insert(it.next().captured(1));
+    scanSql(sql, [&](const SqlToken &t) {
+        if (t.kind == SqlToken::QuotedName && t.end - t.start >= 2)
+            out.insert(sql.mid(t.start + 1, t.end - t.start - 2));
+    });
     return out;
 }
 
@@ -246,10 +164,13 @@ void Query::setSql(const QString &text)
 {
     m_sql = text.split(u'\n');
     QList<Param> fresh;
-    scanParams(text, [&](qsizetype, qsizetype, const QString &name) {
+    for (const SqlParameter &param : sqlParameters(text)) {
+        const QString &name = param.name;
+        bool known = false;
         for (const Param &p : fresh)
-            if (p.m_name.compare(name, Qt::CaseInsensitive) == 0)
-                return;
+            known = known || p.m_name.compare(name, Qt::CaseInsensitive) == 0;
+        if (known)
+            continue;
         Param p;
         p.m_name = name;
         // Keep values already set for a parameter of the same name.
@@ -258,7 +179,7 @@ void Query::setSql(const QString &text)
                 p = old;
         p.m_name = name;
         fresh << p;
-    });
+    }
     m_params = fresh;
 }
 
@@ -266,7 +187,8 @@ Param *Query::findParam(const QString &name)
 {
     // The text may have been edited through sql(): keep the list in step.
     QStringList seen;
-    scanParams(sqlText(), [&](qsizetype, qsizetype, const QString &n) { seen << n; });
+    for (const SqlParameter &p : sqlParameters(sqlText()))
+        seen << p.name;
     for (const QString &n : seen) {
         bool known = false;
         for (const Param &p : m_params)
@@ -300,11 +222,15 @@ void Query::requireConnection() const
 
 void Query::prepareText(QString &driverSql, QStringList &order) const
 {
-    const QString text = withoutComments(sqlText());
+    // Without comments: the PostgreSQL driver turns each ? into $n skipping
+    // only literals, so an apostrophe in a comment would hide those after it.
+    const QString text = sqlWithoutComments(sqlText());
     const Dialect &d = m_connection->dialect();
     driverSql.clear();
     qsizetype last = 0;
-    scanParams(text, [&](qsizetype start, qsizetype end, const QString &name) {
+    for (const SqlParameter &param : sqlParameters(text)) {
+        const QString &name = param.name;
+        const qsizetype start = param.start, end = param.end;
         ParamType t = ParamType::Unknown;
         for (const Param &p : m_params)
             if (p.m_name.compare(name, Qt::CaseInsensitive) == 0) { t = p.isNull() ? ParamType::Null : p.m_type; break; }
@@ -312,7 +238,7 @@ void Query::prepareText(QString &driverSql, QStringList &order) const
         driverSql += d.placeholder(t);
         order << name;
         last = end;
-    });
+    }
     driverSql += QStringView(text).mid(last);
     driverSql = d.translate(driverSql);
 }
@@ -773,10 +699,7 @@ QString Query::updateTableName() const
 {
     if (!m_updateTable.isEmpty())
         return m_updateTable;
-    static const QRegularExpression re(QStringLiteral(R"(\bfrom\s+([A-Za-z_][\w$]*(?:\.[A-Za-z_][\w$]*)?))"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    const auto m = re.match(sqlText());
-    return m.hasMatch() ? m.captured(1) : QString();
+    return sqlFirstTable(sqlText());
 }
 
 void Query::resolveUpdateTable()
