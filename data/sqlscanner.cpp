@@ -49,7 +49,7 @@ void scanSql(QStringView s, const std::function<void(const SqlToken &)> &onToken
         if (upTo > code)
             onToken({SqlToken::Code, code, upTo});
     };
-    auto emit = [&](SqlToken::Kind kind, qsizetype start, qsizetype end) {
+    auto piece = [&](SqlToken::Kind kind, qsizetype start, qsizetype end) {
         flushCode(start);
         onToken({kind, start, end});
         code = end;
@@ -60,23 +60,23 @@ void scanSql(QStringView s, const std::function<void(const SqlToken &)> &onToken
         const QChar next = i + 1 < n ? s.at(i + 1) : QChar();
         if (c == u'\'' || c == u'"') {
             const qsizetype end = quotedEnd(s, i, c);
-            emit(c == u'\'' ? SqlToken::String : SqlToken::QuotedName, i, end);
+            piece(c == u'\'' ? SqlToken::String : SqlToken::QuotedName, i, end);
             i = end;
         } else if (c == u'-' && next == u'-') {
             qsizetype end = s.indexOf(u'\n', i);
             end = end < 0 ? n : end;
-            emit(SqlToken::Comment, i, end);
+            piece(SqlToken::Comment, i, end);
             i = end;
         } else if (c == u'/' && next == u'*') {
             const qsizetype close = s.indexOf(QLatin1String("*/"), i + 2);
             const qsizetype end = close < 0 ? n : close + 2;
-            emit(SqlToken::Comment, i, end);
+            piece(SqlToken::Comment, i, end);
             i = end;
         } else if (c == u'$' && dollarTag(s, i) > 0) {
             const qsizetype len = dollarTag(s, i);
             const qsizetype close = s.indexOf(s.mid(i, len), i + len);
             const qsizetype end = close < 0 ? n : close + len;
-            emit(SqlToken::DollarBody, i, end);
+            piece(SqlToken::DollarBody, i, end);
             i = end;
         } else if (c == u':' && next == u':') {
             i += 2;   // PostgreSQL cast
@@ -84,7 +84,7 @@ void scanSql(QStringView s, const std::function<void(const SqlToken &)> &onToken
             qsizetype j = i + 1;
             while (j < n && (s.at(j).isLetterOrNumber() || s.at(j) == u'_'))
                 ++j;
-            emit(SqlToken::Parameter, i, j);
+            piece(SqlToken::Parameter, i, j);
             i = j;
         } else {
             ++i;
