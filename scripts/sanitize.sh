@@ -16,8 +16,8 @@ if [ ! -f "$BUILD_DIR/build.ninja" ]; then
     -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 fi
 cmake --build "$BUILD_DIR" -j "${JOBS:-2}"
-# Leaks are reported too; Qt's own allocations that live until exit are not
-# ours, so only leaks with a frame of this project count (suppressions below).
+# Leaks are reported too; what system libraries keep until exit (not ours) is
+# listed in scripts/lsan.supp.
 export ASAN_OPTIONS="abort_on_error=0:halt_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
