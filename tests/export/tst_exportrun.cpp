@@ -10,11 +10,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/fsuid.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -398,6 +402,134 @@ private slots:
         QCOMPARE(stamps.size(), 1);
     }
 
+    // Mend 4: a file one integration wrote is never replaced by another in
+    // the same run. Two NeoGrid integrations of one company in one folder
+    // (however the folder is spelled): the second fails before writing
+    // anything, naming the first and the file.
+    void neogridNamesNeverCollide_data()
+    {
+        QTest::addColumn<QString>("secondFolder");
+        QTest::newRow("mend 4: same folder") << QStringLiteral("out");
+        QTest::newRow("mend 4: same folder with a closing separator") << QStringLiteral("out/");
+        QTest::newRow("mend 4: same folder through a link") << QStringLiteral("alias");
+    }
+    void neogridNamesNeverCollide()
+    {
+        QFETCH(QString, secondFolder);
+        const QString out = folder(QStringLiteral("out"));
+        QVERIFY(QFile::link(out, QDir(m_out->path()).filePath(QStringLiteral("alias"))));
+        addIntegration(1, 1, out);
+        addIntegration(2, 1, QDir(m_out->path()).filePath(secondFolder));
+        TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+        const RunOutcome r = run(dm, 0);
+        QCOMPARE(r.integrations.size(), 2);
+        QVERIFY2(r.integrations[0].succeeded(), qPrintable(r.integrations[0].error));
+        const QString error = r.integrations[1].error;
+        QVERIFY2(error.startsWith(QStringLiteral("Erro: O arquivo ")), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("01_KVD_CADPROD_20240331.txt")), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("integração 1 (empresa 1)")), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("dê a cada integração a sua própria pasta")), qPrintable(error));
+        QCOMPARE(r.integrations[1].files.size(), 0);
+        QCOMPARE(entries(out), [] { QStringList n = neogridNames(QStringLiteral("01"), false); n.sort(); return n; }());
+        QCOMPARE(history().last().message.toString(), error);
+    }
+
+    // Mend 4: a NeoGrid re-run for the same period replaces its own files.
+    void neogridRerunReplacesItsOwnFiles()
+    {
+        const QString out = folder(QStringLiteral("out"));
+        addIntegration(1, 1, out);
+        for (int i = 0; i < 2; ++i) {
+            TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+            const RunOutcome r = run(dm, 1);
+            QVERIFY2(r.allSucceeded(), qPrintable(r.closingMessage));
+        }
+        QCOMPARE(entries(out), [] { QStringList n = neogridNames(QStringLiteral("01"), false); n.sort(); return n; }());
+    }
+
+    // Mend 4: Mtrix names taken in the folder or earlier in the run move on
+    // to the next second of the same clock, all five together, both in the
+    // 14 digits and in the seconds of the day.
+    void mtrixNamesTakeTheNextFreeSecond_data()
+    {
+        QTest::addColumn<QDateTime>("clock");
+        QTest::addColumn<int>("runs");
+        QTest::addColumn<int>("integrations");   // of one folder and one tag, in each run
+        QTest::addColumn<QStringList>("stamps");
+        QTest::newRow("mend 4: six runs in one second") << kClock << 6 << 1
+            << QStringList{QStringLiteral("1403202415304555845"), QStringLiteral("1403202415304655846"),
+                           QStringLiteral("1403202415304755847"), QStringLiteral("1403202415304855848"),
+                           QStringLiteral("1403202415304955849"), QStringLiteral("1403202415305055850")};
+        QTest::newRow("mend 4: two integrations, one folder and tag, one run") << kClock << 1 << 2
+            << QStringList{QStringLiteral("1403202415304555845"), QStringLiteral("1403202415304655846")};
+        QTest::newRow("mend 4: across midnight") << QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)) << 2 << 1
+            << QStringList{QStringLiteral("3112202423595986399"), QStringLiteral("0101202500000000000")};
+    }
+    void mtrixNamesTakeTheNextFreeSecond()
+    {
+        QFETCH(QDateTime, clock);
+        QFETCH(int, runs);
+        QFETCH(int, integrations);
+        QFETCH(QStringList, stamps);
+        m_db->admin().setServerClock(clock);
+        const QString out = folder(QStringLiteral("out"));
+        for (int id = 1; id <= integrations; ++id)
+            addIntegration(id, 1, out, QStringLiteral("Mv11"), QStringLiteral("AB"));
+        for (int i = 0; i < runs; ++i) {
+            TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+            const RunOutcome r = run(dm, 0);
+            QVERIFY2(r.allSucceeded(), qPrintable(r.closingMessage));
+        }
+        QStringList expected;
+        for (const QString &stamp : stamps)
+            for (const char *kind : {"VENDAS", "ESTOQUE", "CLIENTES", "FORCAVENDAS", "PRODUTOS"})
+                expected << QLatin1String(kind) + QStringLiteral("AB") + stamp + QStringLiteral(".TXT");
+        expected.sort();
+        QCOMPARE(entries(out), expected);
+    }
+
+    // Mend 10: an integration without a folder (null, empty or blank) fails
+    // with a clear message and writes nothing anywhere, the process's
+    // working folder included.
+    void integrationWithoutAFolder_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QVariant>("layout");
+        QTest::newRow("mend 10: null, NeoGrid") << QVariant() << QVariant(QStringLiteral("N"));
+        QTest::newRow("mend 10: empty, Mtrix") << QVariant(QString()) << QVariant(QStringLiteral("Mv11"));
+        QTest::newRow("mend 10: blank, NeoGrid") << QVariant(QStringLiteral("  \t ")) << QVariant(QStringLiteral("N"));
+    }
+    void integrationWithoutAFolder()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QVariant, layout);
+        addIntegration(7, 1, QStringLiteral("placeholder"), layout);
+        Query q(&m_db->admin());
+        q.setSql(QStringLiteral("update orbex_ven.integracao_neogrid set integracao_neogrid_caminho = :caminho"
+                                " where id_integracao_neogrid = 7"));
+        if (stored.isNull())
+            q.paramByName(QStringLiteral("caminho")).clear();
+        else
+            q.paramByName(QStringLiteral("caminho")).setAsString(stored.toString());
+        q.execSql();
+
+        const QString work = folder(QStringLiteral("work"));
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work));
+        TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+        const RunOutcome r = run(dm, 7);
+        QDir::setCurrent(before);
+
+        QCOMPARE(r.integrations.size(), 1);
+        const QString error = r.integrations.first().error;
+        QVERIFY2(error.startsWith(QStringLiteral("Erro: A integração 7 (empresa 1) não tem pasta de arquivos")),
+                 qPrintable(error));
+        QCOMPARE(QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(history().size(), 1);
+        QCOMPARE(history().first().message.toString(), error);
+        QCOMPARE(m_rec.errors.size(), 1);
+    }
+
     // The files before the failing one stay complete; the failing one and
     // every later one are absent under their names.
     void failureInsideStockPosition()
@@ -425,6 +557,29 @@ private slots:
         const QList<HistoryRow> h = history();
         QCOMPARE(h.size(), 1);
         QCOMPARE(h.first().message.toString(), o.error);
+        QCOMPARE(m_rec.errors.size(), 1);
+    }
+
+    // Mend 3: a value that its field cannot hold stops the integration as
+    // any error does: the file is not published, the later files are not
+    // written, and the history row names the file, field, value and record.
+    void valueThatDoesNotFitStopsTheIntegration()
+    {
+        const QString out = folder(QStringLiteral("out"));
+        addIntegration(1, 1, out, QStringLiteral("Mv11"), QStringLiteral("AB"));
+        TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+        dm.Q_MTrixv11MovimentoEstoque.setSql(QStringLiteral(
+            "select 'E' tipo_registro, 'quantidade_estoque' estouro_campo, 1000000000000000 estouro_valor,"
+            " 'produto P001' estouro_registro from dual where 0 < :id_integracao_neogrid and :data_inicial is not null"));
+        const RunOutcome r = run(dm, 0);
+
+        const IntegrationOutcome &o = r.integrations.first();
+        const QStringList names = mtrixNames(QStringLiteral("AB"));
+        QCOMPARE(o.error, QStringLiteral("Erro: %1: o valor 1000000000000000 não cabe no campo quantidade_estoque (produto P001)")
+                              .arg(QDir(out).filePath(names[1])));
+        QCOMPARE(fileNames(o), names.mid(0, 1));
+        QCOMPARE(entries(out), names.mid(0, 1));
+        QCOMPARE(history().first().message.toString(), o.error);
         QCOMPARE(m_rec.errors.size(), 1);
     }
 
@@ -510,32 +665,102 @@ private slots:
         }
     }
 
-    // The lock's own name planted as a link: that folder is refused, with
-    // the reason, and the link's target is left alone.
-    void plantedLinkAtTheLock()
+    // Mended: the folder lock is never skipped. A lock file that exists but
+    // cannot be opened, or is not a regular file, fails that folder with a
+    // message naming the lock and the reason; the run writes nothing there,
+    // follows no link and goes on with the next integration. A missing lock
+    // is created and held.
+    void lockFileStates_data()
     {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing: created and held") << QStringLiteral("missing") << QString();
+        QTest::newRow("mend 5: another user's lock, mode 0600") << QStringLiteral("unreadable") << osReason(EACCES);
+        QTest::newRow("mend 5: a link") << QStringLiteral("link") << osReason(ELOOP);
+        QTest::newRow("mend 5: a FIFO") << QStringLiteral("fifo") << QStringLiteral("é um FIFO");
+        QTest::newRow("mend 5: a folder") << QStringLiteral("folder") << QStringLiteral("é uma pasta");
+    }
+    void lockFileStates()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, reason);
         const QString out = folder(QStringLiteral("shared"));
+        const QString lock = QDir(out).filePath(FolderLock::lockFileName());
+        const QByteArray lockPath = QFile::encodeName(lock);
         const QString victim = QDir(m_out->path()).filePath(QStringLiteral("victim"));
         {
             QFile f(victim);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("precious");
         }
-        QVERIFY(QFile::link(victim, QDir(out).filePath(FolderLock::lockFileName())));
+        // Root opens any file, so there the lock belongs to nobody and the
+        // check runs with this thread's file-system identity set to another
+        // unprivileged user, which drops root's override for file access.
+        const bool asOtherUser = state == QLatin1String("unreadable") && ::geteuid() == 0;
+        if (state == QLatin1String("unreadable")) {
+            QFile f(lock);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.close();
+            if (asOtherUser) {
+                QCOMPARE(::chown(lockPath.constData(), 65534, 65534), 0);
+                QCOMPARE(::chmod(lockPath.constData(), 0600), 0);
+                QCOMPARE(::chmod(QFile::encodeName(m_out->path()).constData(), 0755), 0);
+            } else {
+                QCOMPARE(::chmod(lockPath.constData(), 0000), 0);
+            }
+        } else if (state == QLatin1String("link")) {
+            QVERIFY(QFile::link(victim, lock));
+        } else if (state == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(lockPath.constData(), 0666), 0);
+        } else if (state == QLatin1String("folder")) {
+            QVERIFY(QDir(out).mkdir(FolderLock::lockFileName()));
+        }
+        const QString expected = QStringLiteral("Não foi possível reservar a pasta \"%1\" para a exportação: \"%2\". ")
+                                     .arg(QDir::toNativeSeparators(out), QDir::toNativeSeparators(lock));
+
+        if (asOtherUser) {
+            const uid_t before = ::setfsuid(65533);
+            const auto restore = qScopeGuard([before] { ::setfsuid(before); });
+            // The folder can be entered and a readable file in it opened: only the lock's mode refuses.
+            QVERIFY(QFile(victim).open(QIODevice::ReadOnly));
+            QString error;
+            try {
+                FolderLock other(out, 0);
+            } catch (const ExportFileError &e) {
+                error = QString::fromStdString(e.what());
+            }
+            QVERIFY2(error.startsWith(expected) && error.contains(reason), qPrintable(error));
+            return;
+        }
+
         addIntegration(1, 1, out);
+        addIntegration(2, 5, folder(QStringLiteral("other")));
         TF_IntegracaoNeoGridDataModule dm(m_db->admin());
-        const RunOutcome r = run(dm, 1);
-        QCOMPARE(r.integrations.size(), 1);
-        const QString &error = r.integrations.first().error;
-        QVERIFY2(error.contains(FolderLock::lockFileName()) && error.contains(QString::fromLocal8Bit(strerror(ELOOP))),
-                 qPrintable(error));
+        const RunOutcome r = run(dm, 0);
+        QCOMPARE(r.integrations.size(), 2);
+        const IntegrationOutcome &held = r.integrations.first().id == 1 ? r.integrations.first() : r.integrations.last();
+        const IntegrationOutcome &next = r.integrations.first().id == 1 ? r.integrations.last() : r.integrations.first();
+        QVERIFY2(next.succeeded(), qPrintable(next.error));
         QCOMPARE(readAll(victim), QByteArray("precious"));
+        if (state == QLatin1String("missing")) {
+            QVERIFY2(held.succeeded(), qPrintable(held.error));
+            QVERIFY(QFileInfo(lock).isFile() && !QFileInfo(lock).isSymLink());
+            return;
+        }
+        QVERIFY2(held.error.startsWith(QStringLiteral("Erro: ") + expected) && held.error.contains(reason),
+                 qPrintable(held.error));
+        QVERIFY(held.files.isEmpty());
         QCOMPARE(entries(out), QStringList());
+        const QList<HistoryRow> h = history();
+        QCOMPARE(h.size(), 2);
+        QCOMPARE(h.first().message.toString() + h.last().message.toString(), held.error);
     }
 
-    // Staging left by a run that died is removed by the next run that takes
-    // the folder; that of a live process, or of another host, stays.
-    void leftoversOfDeadRuns()
+    // Mended: staging is judged by its lock, not by the host name or process
+    // id its name carries (ids come round again; in a container the tool is
+    // often process 1). The next run removes every staging nobody holds; a
+    // live writer's stays, and its file is still published.
+    void stagingCleanupTrustsLocksNotPids()
     {
         const QString out = folder(QStringLiteral("out"));
         QProcess gone;
@@ -544,22 +769,43 @@ private slots:
         const qint64 deadPid = gone.processId();
         QVERIFY(gone.waitForFinished());
         const QString host = QSysInfo::machineHostName();
-        const QString dead = QStringLiteral(".orbex-staging.%1.%2.Ab12Cd").arg(host).arg(deadPid);
-        const QString live = QStringLiteral(".orbex-staging.%1.1.Ef34Gh").arg(host);
-        const QString elsewhere = QStringLiteral(".orbex-staging.%1-other.%2.Ij56Kl").arg(host).arg(deadPid);
-        for (const QString &d : {dead, live, elsewhere}) {
+        const QString self = QString::number(QCoreApplication::applicationPid());
+        const QStringList left{
+            QStringLiteral(".orbex-staging.%1.%2.Ab12Cd").arg(host).arg(deadPid),
+            QStringLiteral(".orbex-staging.%1.%2.Ef34Gh").arg(host, self),   // this process's id, alive again
+            QStringLiteral(".orbex-staging.%1.1.Ij56Kl").arg(host),
+            QStringLiteral(".orbex-staging.%1-other.%2.Mn78Op").arg(host).arg(deadPid),
+        };
+        const QString heldElsewhere = QStringLiteral(".orbex-staging.%1-other.1.Qr90St").arg(host);
+        for (const QString &d : left + QStringList{heldElsewhere}) {
             QVERIFY(QDir(out).mkdir(d));
             QFile f(QDir(out).filePath(d + QStringLiteral("/01_KVD_CADPROD_20240331.txt")));
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("half a file");
         }
+        // A writer of another host on a shared folder holds its staging.
+        const int heldFd = ::open(QFile::encodeName(QDir(out).filePath(heldElsewhere)).constData(), O_RDONLY | O_DIRECTORY);
+        QVERIFY(heldFd >= 0);
+        const auto closeHeld = qScopeGuard([heldFd] { ::close(heldFd); });
+        QCOMPARE(::flock(heldFd, LOCK_EX | LOCK_NB), 0);
+        // A file of this very process still being written.
+        ExportFile live(out, QStringLiteral("LIVE.TXT"));
+        live.addLine(QByteArray("still writing"));
+        QStringList liveStaging = entries(out).filter(QStringLiteral(".orbex-staging."));
+        for (const QString &d : left + QStringList{heldElsewhere})
+            liveStaging.removeOne(d);
+        QCOMPARE(liveStaging.size(), 1);
+
         addIntegration(1, 1, out);
         TF_IntegracaoNeoGridDataModule dm(m_db->admin());
         const RunOutcome r = run(dm, 1);
         QVERIFY2(r.integrations.first().succeeded(), qPrintable(r.integrations.first().error));
-        QStringList expected = neogridNames(QStringLiteral("01"), false) << live << elsewhere;
+        QStringList expected = neogridNames(QStringLiteral("01"), false) << heldElsewhere << liveStaging;
         expected.sort();
         QCOMPARE(entries(out), expected);
+
+        live.commit();
+        QCOMPARE(readAll(QDir(out).filePath(QStringLiteral("LIVE.TXT"))), QByteArray("\xEF\xBB\xBFstill writing\r\n"));
     }
 
     // A file that cannot be written names its full path, what failed and the
