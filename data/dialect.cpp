@@ -27,10 +27,16 @@ QString sqlQuoted(QString s)
     return u'\'' + s.replace(u'\'', QLatin1String("''")) + u'\'';
 }
 
-SqliteDialect::SessionFunctions &sessionFunctions()
+// session_user(): the connection's user, as the host functions read it.
+void sessionUser(sqlite3_context *ctx, int, sqlite3_value **)
 {
-    static SqliteDialect::SessionFunctions f;
-    return f;
+    const QByteArray &user = *static_cast<const QByteArray *>(sqlite3_user_data(ctx));
+    sqlite3_result_text(ctx, user.constData(), int(user.size()), SQLITE_TRANSIENT);
+}
+
+void releaseUser(void *p)
+{
+    delete static_cast<QByteArray *>(p);
 }
 }
 
@@ -69,11 +75,6 @@ const QStringList &SqliteDialect::schemas()
     return s;
 }
 
-void SqliteDialect::setSessionFunctions(const SessionFunctions &functions)
-{
-    sessionFunctions() = functions;
-}
-
 QString SqliteDialect::folderOf(const QString &database)
 {
     return database.mid(int(qstrlen("sqlite:")));
@@ -103,8 +104,20 @@ void SqliteDialect::prepareSession(QSqlDatabase &db) const
     if (!handle)
         throw DbError(QStringLiteral("connect"), QStringLiteral("SQLite handle not available"));
     registerOracleFunctions(handle);
-    if (sessionFunctions().registerOn)
-        sessionFunctions().registerOn(handle, db.userName());
+    sqlite3_create_function_v2(handle, "session_user", 0, SQLITE_UTF8, new QByteArray(db.userName().toUtf8()),
+                               sessionUser, nullptr, nullptr, releaseUser);
+    m_qualifiedFunctions.clear();
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT DISTINCT name FROM pragma_function_list WHERE name LIKE '%\\_\\_%' ESCAPE '\\'")))
+            throw DbError(QStringLiteral("prepare session"), q.lastError().text());
+        while (q.next()) {
+            const QString flat = q.value(0).toString().toLower();
+            const qsizetype sep = flat.indexOf(QLatin1String("__"));
+            if (schemas().contains(flat.left(sep)))
+                m_qualifiedFunctions << flat.left(sep) + u'.' + flat.mid(sep + 2);
+        }
+    }
     createSqliteDual(handle);
     // LIKE compares case as Oracle does (SQLite ignores ASCII case by default).
     run(db, QStringLiteral("PRAGMA case_sensitive_like = ON"));
@@ -157,7 +170,7 @@ QString SqliteDialect::translate(const QString &sql) const
     // SQLite has no schema-qualified functions: the host functions are
     // registered under flat names (schema__function).
     static const QRegularExpression re(QStringLiteral(R"((?<![\w.])([A-Za-z_]\w*)\.([A-Za-z_]\w*)(?=\s*\())"));
-    const QStringList &names = sessionFunctions().qualifiedNames;
+    const QStringList &names = m_qualifiedFunctions;
     if (names.isEmpty())
         return sql;
     QString out;

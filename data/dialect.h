@@ -66,17 +66,6 @@ public:
     static const QStringList &schemas();
     static QString folderOf(const QString &database);
 
-    // Functions that a layer above adds to every SQLite session (the host
-    // database's own procedures and functions), and their schema-qualified
-    // names, lower case, which translate() turns into the flat names SQLite can
-    // call (orbex.f( -> orbex__f(). Install it before connections open.
-    struct SessionFunctions
-    {
-        void (*registerOn)(sqlite3 *db, const QString &sessionUser) = nullptr;
-        QStringList qualifiedNames;
-    };
-    static void setSessionFunctions(const SessionFunctions &functions);
-
     Backend backend() const override { return Backend::SQLite; }
     QString name() const override { return QStringLiteral("sqlite"); }
     QString driverName() const override { return QStringLiteral("QSQLITE"); }
@@ -90,6 +79,10 @@ public:
 
 private:
     mutable QString m_folder;
+    // Functions registered on the session as schema__name (the host
+    // database's own, added by the host process), by qualified name, lower
+    // case: translate() turns orbex.f( into orbex__f(.
+    mutable QStringList m_qualifiedFunctions;
 };
 
 // "postgresql://host:port/dbname": native schemas, Oracle-semantics functions

@@ -4,8 +4,9 @@
 
 class Connection;
 
-// Splits a script into statements: each ends with ";" at the end of a line,
-// outside quotes and $$-bodies. A line holding only "/" also ends one (Oracle).
+// Splits a script into statements: each ends with ";" at the end of a line
+// (a comment may follow), outside literals, quoted names, comments and
+// dollar bodies. A line holding only "/" also ends one (Oracle).
 QStringList splitSqlScript(const QString &script);
 // Runs every statement of the script in order; the first failure raises.
 void runSqlScript(Connection &c, const QString &script);

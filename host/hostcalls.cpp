@@ -1,15 +1,12 @@
 #include "host/hostcalls.h"
 #include "data/query.h"
 #include "host/connectiontext.h"
-#include "schema/sqlite_host_functions.h"
 #include "session/formatsettings.h"
 #include "session/global_library.h"
 #include "session/hostdatabase.h"
 
 void Module::startUp(QObject *owner)
 {
-    // On SQLite the host database's own functions come from the ERP stand-in.
-    installSqliteHostFunctions();
     Global_Library = new TGlobal_Library(owner);
     moduleFormatSettings().shortDatePattern = QStringLiteral("dd/mm/yyyy");
 }

@@ -1,9 +1,6 @@
 #include "schema/sqlite_host_functions.h"
-#include "data/dialect.h"
 #include <QByteArray>
 #include <QCryptographicHash>
-#include <QHash>
-#include <QMutex>
 #include <QVariant>
 #include <memory>
 #include <sqlite3.h>
@@ -12,7 +9,6 @@ namespace {
 
 struct HostSession
 {
-    QByteArray user;          // UTF-8
     bool hasCompany = false;
     sqlite3_int64 companyInt = 0;
     double companyReal = 0;
@@ -21,10 +17,6 @@ struct HostSession
     bool nlsSet = false;
 };
 using SessionPtr = std::shared_ptr<HostSession>;
-
-// Lets setSqliteSessionUser find the state of a handle.
-QMutex g_mutex;
-QHash<sqlite3 *, std::weak_ptr<HostSession>> g_sessions;
 
 HostSession &session(sqlite3_context *ctx)
 {
@@ -211,12 +203,11 @@ template<int Column>
 void getRestriction(sqlite3_context *ctx, int, sqlite3_value **)
 {
     static const char *const sql[] = {
-        "SELECT no_insert FROM orbex.usuario_restricao WHERE upper(usuario) = upper(?1)",
-        "SELECT no_update FROM orbex.usuario_restricao WHERE upper(usuario) = upper(?1)",
-        "SELECT no_delete FROM orbex.usuario_restricao WHERE upper(usuario) = upper(?1)",
+        "SELECT no_insert FROM orbex.usuario_restricao WHERE upper(usuario) = upper(session_user())",
+        "SELECT no_update FROM orbex.usuario_restricao WHERE upper(usuario) = upper(session_user())",
+        "SELECT no_delete FROM orbex.usuario_restricao WHERE upper(usuario) = upper(session_user())",
     };
     Statement st(ctx, sql[Column]);
-    st.bindText(1, session(ctx).user);
     if (st.step())
         sqlite3_result_value(ctx, sqlite3_column_value(st.get(), 0));
     else if (st.ok())
@@ -230,9 +221,8 @@ void permissaoEmpresa(sqlite3_context *ctx, int, sqlite3_value **argv)
         return;
     }
     Statement st(ctx, "SELECT 1 FROM orbex.usuario_empresa"
-                      " WHERE codigo_empresa = ?1 AND upper(usuario) IN (upper(?2), 'PUBLIC') LIMIT 1");
+                      " WHERE codigo_empresa = ?1 AND upper(usuario) IN (upper(session_user()), 'PUBLIC') LIMIT 1");
     st.bindValue(1, argv[0]);
-    st.bindText(2, session(ctx).user);
     const bool granted = st.step();
     if (st.ok())
         sqlite3_result_int(ctx, granted ? 1 : 0);
@@ -263,10 +253,9 @@ const HostFunction kFunctions[] = {
 
 } // namespace
 
-void registerHostFunctions(sqlite3 *db, const QString &sessionUser)
+void registerHostFunctions(sqlite3 *db)
 {
     auto state = std::make_shared<HostSession>();
-    state->user = sessionUser.toUtf8();
     for (const HostFunction &f : kFunctions) {
         const QByteArray flat = QByteArray(f.qualified).replace('.', "__");
         const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
@@ -274,31 +263,19 @@ void registerHostFunctions(sqlite3 *db, const QString &sessionUser)
         sqlite3_create_function_v2(db, flat.constData(), f.argc, flags, new SessionPtr(state), f.fn, nullptr,
                                    nullptr, releaseSession);
     }
-    QMutexLocker lock(&g_mutex);
-    for (auto it = g_sessions.begin(); it != g_sessions.end();)
-        it = it->expired() ? g_sessions.erase(it) : std::next(it);
-    g_sessions.insert(db, state);
 }
 
-void setSqliteSessionUser(sqlite3 *db, const QString &sessionUser)
+namespace {
+int hostFunctionsEntry(sqlite3 *db, char **, const sqlite3_api_routines *)
 {
-    QMutexLocker lock(&g_mutex);
-    if (auto state = g_sessions.value(db).lock())
-        state->user = sessionUser.toUtf8();
+    registerHostFunctions(db);
+    return SQLITE_OK;
 }
-
-const QStringList &hostQualifiedFunctions()
-{
-    static const QStringList names = [] {
-        QStringList l;
-        for (const HostFunction &f : kFunctions)
-            l << QString::fromLatin1(f.qualified);
-        return l;
-    }();
-    return names;
-}
+} // namespace
 
 void installSqliteHostFunctions()
 {
-    SqliteDialect::setSessionFunctions({registerHostFunctions, hostQualifiedFunctions()});
+    // Process-wide, so a module loaded into this process (which carries its
+    // own copy of the dataset layer) gets them as well.
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(hostFunctionsEntry));
 }

@@ -4,8 +4,10 @@
 // printing what each call did.
 // Like the real host it has no Qt application of its own, so the module makes
 // its own; only a modeless console needs the host's message loop, and then the
-// host plays a Qt Widgets application.
+// host plays a Qt Widgets application. On SQLite it also plays the ERP
+// database's own functions.
 #include "host/neogrid.h"
+#include "schema/sqlite_host_functions.h"
 #include <QApplication>
 #include <memory>
 #include <cstdio>
@@ -168,6 +170,9 @@ int main(int argc, char **argv)
 {
     const Options o = parseOptions(argc, argv);
     std::string password = readPassword(o.user);
+    // The ERP's own database functions, which a SQLite database cannot hold:
+    // the host process provides them to every connection it or the module opens.
+    installSqliteHostFunctions();
 
     // A modeless console lives in the host's message loop: the host is then a
     // widgets application, made before the module loads so that it uses this one.

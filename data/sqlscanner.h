@@ -1,0 +1,39 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringView>
+#include <functional>
+
+// The one reader of SQL text in the dataset layer. It tells apart code,
+// comments (-- to the end of the line, /* ... */), string literals ('...',
+// '' inside), quoted names ("...", "" inside), PostgreSQL dollar bodies
+// ($$...$$ or $tag$...$tag$) and named parameters (:name in code, not the
+// PostgreSQL cast ::). An unterminated literal, name, body or comment runs to
+// the end of the text.
+struct SqlToken
+{
+    enum Kind { Code, Comment, String, QuotedName, DollarBody, Parameter };
+    Kind kind;
+    qsizetype start;
+    qsizetype end;   // one past the last character
+};
+
+// Calls onToken for each piece of the text, in order; together they cover it.
+void scanSql(QStringView sql, const std::function<void(const SqlToken &)> &onToken);
+
+// The parameters' names in order of appearance (a name may repeat), with
+// where each :name stands.
+struct SqlParameter
+{
+    QString name;
+    qsizetype start;
+    qsizetype end;
+};
+QList<SqlParameter> sqlParameters(QStringView sql);
+
+// The text with every comment replaced by one space; literals untouched.
+QString sqlWithoutComments(QStringView sql);
+
+// The first table named by a FROM at the outermost level of the statement
+// ("schema.table", or a quoted name without its quotes); empty when none.
+QString sqlFirstTable(QStringView sql);
