@@ -796,6 +796,74 @@ void truncFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_double(ctx, d == 0 ? 0.0 : d);
 }
 
+// Oracle's round(n[, d]) on numbers: decimal, half away from zero, on the
+// number's decimal text (15 significant digits for REAL), so 2.12345 * 10000
+// gives 21235 and not the 21234 that binary 21234.4999... would.
+void roundFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (isNullish(argv[0]))
+        return sqlite3_result_null(ctx);
+    const int t = sqlite3_value_type(argv[0]);
+    if (t == SQLITE_TEXT && dateArg(argv[0]))
+        return sqlite3_result_error(ctx, "round(date) is not supported", -1);
+    double digitsD = 0;
+    if (argc > 1) {
+        const Num k = numberOf(argv[1], digitsD);
+        if (k == Num::Bad)
+            return invalidNumber(ctx);
+        if (k == Num::Null)
+            return sqlite3_result_null(ctx);
+    }
+    const long long digits = (long long)std::trunc(digitsD);
+    if (t == SQLITE_INTEGER && digits >= 0)
+        return sqlite3_result_value(ctx, argv[0]);
+    std::string dec;
+    if (decimalOf(argv[0], dec) != Num::Ok)
+        return invalidNumber(ctx);
+    bool neg;
+    std::string intDigits, frac;
+    splitDecimal(dec, neg, intDigits, frac);
+    std::string all = intDigits + frac;
+    long long point = (long long)intDigits.size();
+    const long long keep = point + digits;   // digits kept, counted from the first
+    if (keep < (long long)all.size()) {
+        const bool up = keep >= 0 && all[size_t(keep)] >= '5';
+        all.resize(size_t(std::max(keep, 0LL)));
+        if (up) {
+            long long i = (long long)all.size() - 1;
+            for (; i >= 0 && all[size_t(i)] == '9'; --i)
+                all[size_t(i)] = '0';
+            if (i < 0) {
+                all.insert(all.begin(), '1');
+                ++point;
+            } else {
+                ++all[size_t(i)];
+            }
+        }
+        if ((long long)all.size() < point)
+            all.append(size_t(point - (long long)all.size()), '0');
+    }
+    intDigits = all.substr(0, size_t(point));
+    frac = all.substr(size_t(point));
+    while (!frac.empty() && frac.back() == '0')
+        frac.pop_back();
+    const bool zero = intDigits.find_first_not_of('0') == std::string::npos && frac.empty();
+    std::string txt = (neg && !zero ? "-" : "") + (intDigits.empty() ? std::string("0") : intDigits);
+    if (!frac.empty())
+        txt += '.' + frac;
+    const char *begin = txt.data(), *end = txt.data() + txt.size();
+    if (t == SQLITE_INTEGER) {
+        long long v = 0;
+        const auto r = std::from_chars(begin, end, v);
+        if (r.ec == std::errc() && r.ptr == end)
+            return sqlite3_result_int64(ctx, v);
+    }
+    // A REAL stays REAL, as in trunc.
+    double d = 0;
+    std::from_chars(begin, end, d);
+    sqlite3_result_double(ctx, d == 0 ? 0.0 : d);
+}
+
 void addMonthsFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     double nd = 0;
@@ -998,6 +1066,9 @@ void registerOracleFunctions(sqlite3 *db)
     reg(db, "to_char", 2, toCharFunc);
     reg(db, "trunc", 1, truncFunc);
     reg(db, "trunc", 2, truncFunc);
+    // Replaces SQLite's own round, which rounds the binary double.
+    reg(db, "round", 1, roundFunc);
+    reg(db, "round", 2, roundFunc);
     reg(db, "add_months", 2, addMonthsFunc);
     reg(db, "add_days", 2, addDaysFunc);
     reg(db, "concat", -1, concatFunc);

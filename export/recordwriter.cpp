@@ -45,9 +45,26 @@ QString recordValue(QString text, bool delimited)
 }
 
 namespace {
+// The index of the first control column, or -1.
+int overflowColumn(Query &query)
+{
+    for (int i = 0; i < query.fieldCount(); ++i)
+        if (query.field(i).fieldName().compare(QLatin1String("ESTOURO_CAMPO"), Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+[[noreturn]] void overflow(Query &query, int column, const ExportFile &lines)
+{
+    auto text = [&](int i) { return i < query.fieldCount() ? query.field(i).asString() : QString(); };
+    throw FieldOverflowError(QStringLiteral("%1: o valor %2 não cabe no campo %3 (%4)")
+                                 .arg(lines.path(), text(column + 1), text(column), text(column + 2)));
+}
+
 void addRows(Query &query, ExportFile &lines, const char *separator)
 {
-    const int n = query.fieldCount();
+    const int control = overflowColumn(query);
+    const int n = control < 0 ? query.fieldCount() : control;
     const QByteArray decimalPoint = QLocale().decimalPoint().toUtf8();
     const bool pointIsDot = decimalPoint == ".";
     const bool delimited = *separator != '\0';
@@ -55,6 +72,8 @@ void addRows(Query &query, ExportFile &lines, const char *separator)
     line.reserve(512);
     while (!query.eof()) {
         RunInterruption::check();
+        if (control >= 0 && !query.field(control).isNull())
+            overflow(query, control, lines);
         line.resize(0);   // keeps the capacity; clear() would free it
         for (int i = 0; i < n; ++i) {
             if (i > 0)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <stdexcept>
 
 class Field;
 class Query;
@@ -16,7 +17,19 @@ QString fieldText(const Field &field);
 // hold.
 QString recordValue(QString text, bool delimited);
 
+// A value that does not fit its fixed-width field: the message names the
+// file, the field, the value and the record.
+class FieldOverflowError : public std::runtime_error
+{
+public:
+    explicit FieldOverflowError(const QString &message) : std::runtime_error(message.toStdString()) {}
+};
+
 // Append one line per row of the query, from its current row to its last.
 // Delimited: fields joined by ";". Fixed: fields joined with nothing.
+// A query may end with the control columns ESTOURO_CAMPO, ESTOURO_VALOR and
+// ESTOURO_REGISTRO, which are not written: when ESTOURO_CAMPO is not null the
+// row holds a value too large for that field, and the rows raise
+// FieldOverflowError instead of writing a cut value.
 void adicionar_registros_delimitados(Query &query, ExportFile &lines);
 void adicionar_registros_fixos(Query &query, ExportFile &lines);

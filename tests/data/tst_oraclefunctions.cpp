@@ -349,6 +349,21 @@ private slots:
         row("trunc date", u"SELECT trunc(?)"_qs, {d0305}, u"2024-03-05"_qs);
         row("to_char trunc datetime", u"SELECT to_char(trunc(?), 'DDMMYYYYHH24MISS')"_qs, {t0305}, u"05032024000000"_qs);
 
+        // round: decimal, half away from zero, as Oracle's NUMBER (mend 1: the
+        // double 2.12345 * 10000 is 21234.4999... in binary)
+        row("mend 1: round five decimals half away", u"SELECT round(? * 10000)"_qs, {2.12345}, u"21235"_qs);
+        row("mend 1: round six decimals", u"SELECT round(? * 10000)"_qs, {2.123456}, u"21235"_qs);
+        row("mend 1: round negative half away", u"SELECT round(? * 10000)"_qs, {-2.12345}, u"-21235"_qs);
+        row("mend 1: round below half", u"SELECT round(? * 10000)"_qs, {2.123449}, u"21234"_qs);
+        row("round 1.005 to 2", u"SELECT round(?, 2)"_qs, {1.005}, u"1.01"_qs);
+        row("round carry", u"SELECT round(?, 2)"_qs, {9.995}, u"10"_qs);
+        row("round half to 0 digits", u"SELECT round(0.5)"_qs, {}, u"1"_qs);
+        row("round negative digits", u"SELECT round(1250, -2)"_qs, {}, u"1300"_qs);
+        row("round to zero", u"SELECT round(-0.4)"_qs, {}, u"0"_qs);
+        row("round integer", u"SELECT round(7)"_qs, {}, u"7"_qs);
+        row("round large", u"SELECT round(? * 10000)"_qs, {1e16}, u"100000000000000000000"_qs);
+        row("round null", u"SELECT round(?)"_qs, {nullOf(QMetaType::Double)}, kNull);
+
         // add_months / add_days
         row("add_months 30 Jun -3", u"SELECT add_months(?, -3)"_qs, {QDate(2024, 6, 30)}, u"2024-03-31"_qs);
         row("add_months 15 May -3", u"SELECT add_months(?, -3)"_qs, {QDate(2024, 5, 15)}, u"2024-02-15"_qs);
