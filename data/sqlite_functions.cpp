@@ -1,10 +1,12 @@
 #include "data/sqlite_functions.h"
 #include "data/numbertext.h"
+#include "data/utf8text.h"
 #include <QDate>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QString>
+#include <QStringDecoder>
 #include <QTime>
 #include <algorithm>
 #include <charconv>
@@ -180,39 +182,37 @@ Num numberOf(sqlite3_value *v, double &out)
 
 // ---------------------------------------------------------------- UTF-8
 
-bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+// Characters as the export's writer counts them (data/utf8text.h): a byte
+// outside any well-formed sequence is one character.
+size_t charBytes(std::string_view s, size_t i)
+{
+    return utf8CharBytes(reinterpret_cast<const unsigned char *>(s.data()) + i, s.size() - i);
+}
 
 size_t cpCount(std::string_view s)
 {
     size_t n = 0;
-    for (unsigned char c : s)
-        if (!isContinuation(c))
-            ++n;
+    for (size_t i = 0; i < s.size(); i += charBytes(s, i))
+        ++n;
     return n;
 }
 
-// Byte offset where code point k (0-based) starts; s.size() past the end.
+// Byte offset where character k (0-based) starts; s.size() past the end.
 size_t cpOffset(std::string_view s, size_t k)
 {
-    size_t n = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (!isContinuation(static_cast<unsigned char>(s[i]))) {
-            if (n == k)
-                return i;
-            ++n;
-        }
-    }
-    return s.size();
+    size_t i = 0;
+    for (size_t n = 0; i < s.size() && n < k; ++n)
+        i += charBytes(s, i);
+    return std::min(i, s.size());
 }
 
 std::vector<std::string> codePoints(const std::string &s)
 {
     std::vector<std::string> out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (!isContinuation(static_cast<unsigned char>(s[i])) || out.empty())
-            out.emplace_back(1, s[i]);
-        else
-            out.back() += s[i];
+    for (size_t i = 0; i < s.size();) {
+        const size_t n = charBytes(s, i);
+        out.emplace_back(s, i, n);
+        i += n;
     }
     return out;
 }
@@ -667,6 +667,21 @@ void lengthFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_int64(ctx, sqlite3_int64(cpCount(*textOf(argv[0]))));
 }
 
+// Oracle's instr(text, search): the character position of the first match, 0
+// when none; SQLite's own would count characters another way.
+void instrFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const Arg x(argv[0]), search(argv[1]);
+    if (x.null() || search.null())
+        return sqlite3_result_null(ctx);
+    const std::string_view text = x.view(), what = search.view();
+    sqlite3_int64 position = 1;
+    for (size_t i = 0; i + what.size() <= text.size(); i += charBytes(text, i), ++position)
+        if (text.compare(i, what.size(), what) == 0)
+            return sqlite3_result_int64(ctx, position);
+    sqlite3_result_int64(ctx, 0);
+}
+
 void resultValueOrNull(sqlite3_context *ctx, sqlite3_value *v)
 {
     if (isNullish(v))
@@ -989,7 +1004,9 @@ void caseFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
     const Text x = textOf(argv[0]);
     if (!x)
         return sqlite3_result_null(ctx);
-    const QString s = QString::fromStdString(*x);
+    // A leading U+FEFF stays; a byte outside UTF-8 becomes one U+FFFD, as in the export.
+    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
+    const QString s = decode(QByteArrayView(x->data(), qsizetype(x->size())));
     resultText(ctx, (upper ? s.toUpper() : s.toLower()).toStdString());
 }
 
@@ -1060,6 +1077,7 @@ void registerOracleFunctions(sqlite3 *db)
         reg(db, "replace", n, replaceFunc);
     }
     reg(db, "length", 1, lengthFunc);
+    reg(db, "instr", 2, instrFunc);
     reg(db, "nvl", 2, nvlFunc);
     reg(db, "decode", -1, decodeFunc);
     reg(db, "to_char", 1, toCharFunc);

@@ -32,7 +32,7 @@ namespace {
 void mend(QChar *begin, QChar *end, bool delimited)
 {
     for (QChar *c = begin; c != end; ++c) {
-        if (*c == u'\r' || *c == u'\n' || (delimited && *c == u';'))
+        if (*c == u'\r' || *c == u'\n' || *c == QChar(0) || (delimited && *c == u';'))
             *c = u' ';
     }
 }
@@ -79,7 +79,7 @@ void addRows(Query &query, ExportFile &lines, const char *separator)
             if (i > 0)
                 line += separator;
             // The value is written as UTF-8 straight into the line and mended
-            // where it lands (CR, LF and ';' are single bytes in UTF-8).
+            // where it lands (CR, LF, NUL and ';' are single bytes in UTF-8).
             const qsizetype start = line.size();
             bool numeric = false;
             query.field(i).appendUtf8(line, &numeric);
@@ -89,7 +89,7 @@ void addRows(Query &query, ExportFile &lines, const char *separator)
                     line.replace(dot, 1, decimalPoint);
             }
             for (char *c = line.data() + start, *end = line.data() + line.size(); c != end; ++c) {
-                if (*c == '\r' || *c == '\n' || (delimited && *c == ';'))
+                if (*c == '\r' || *c == '\n' || *c == '\0' || (delimited && *c == ';'))
                     *c = ' ';
             }
         }

@@ -11,8 +11,9 @@ class ExportFile;
 // locale's decimal separator when not integral, other texts unchanged.
 QString fieldText(const Field &field);
 
-// A field text as a record holds it: a CR or LF would split the record, and
-// in the delimited form a ";" would add a field, so each becomes one blank.
+// A field text as a record holds it: a CR or LF would split the record, a NUL
+// ends the text for many readers, and in the delimited form a ";" would add a
+// field, so each becomes one blank.
 // Nothing else changes and the number of characters stays, so fixed widths
 // hold.
 QString recordValue(QString text, bool delimited);

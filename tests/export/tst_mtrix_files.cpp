@@ -324,6 +324,83 @@ private slots:
             m_db->exec(QString::fromLatin1(update).arg(hostile));
         QCOMPARE(widths(), clean);
     }
+
+    // Mended: SQLite keeps whatever bytes it is given. A byte outside UTF-8
+    // in a stored text counts as one character in the queries, as the one
+    // U+FFFD the file gets for it, and a NUL is written as a blank: every
+    // detail record of every file keeps its nominal width.
+    void invalidUtf8AndNulKeepTheWidths_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<int>("generator");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QChar>("detail");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QStringList>("updates");
+        QTest::newRow("mend 7: VENDAS 177") << QStringLiteral("mtrix_vendas.sql") << 0 << QDate(2024, 3, 31) << QChar(u'D') << 177
+                                            << QStringList{"update orbex_nfe.nota_fiscal set serie = %1"};
+        QTest::newRow("mend 7: CLIENTES 326")
+            << QStringLiteral("mtrix_vendas.sql") << 1 << QDate(2024, 3, 31) << QChar(u'D') << 326
+            << QStringList{"update orbex_fin.cliente set razao_social = %1, endereco = %1, bairro = %1, cidade = %1, contato = %1",
+                           "update orbex_ven.entidade set fone = %1"};
+        QTest::newRow("mend 7: FORCAVENDAS 229") << QStringLiteral("mtrix_forcavendas.sql") << 2 << QDate(2024, 6, 30) << QChar(u'D')
+                                                 << 229 << QStringList{"update orbex_fin.representante set razao_social = %1"};
+        QTest::newRow("mend 7: ESTOQUE 81")
+            << QStringLiteral("mtrix_estoque.sql") << 3 << QDate(2024, 3, 31) << QChar(u'E') << 81
+            << QStringList{"update orbex_ven.produto set codigo_produto = %1 where sequencial_produto = 106"};
+        QTest::newRow("mend 7: PRODUTOS 277")
+            << QString() << 4 << QDate(2024, 3, 31) << QChar(u'V') << 277
+            << QStringList{"update orbex_ven.produto set descricao = %1", "update orbex_mat.fornecedor set razao_social = %1"};
+    }
+    void invalidUtf8AndNulKeepTheWidths()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(int, generator);
+        QFETCH(QDate, to);
+        QFETCH(QChar, detail);
+        QFETCH(int, width);
+        QFETCH(QStringList, updates);
+        if (TestDb::backend() != Backend::SQLite)
+            QSKIP("PostgreSQL keeps only valid UTF-8 without NUL in a text");
+        if (!fixture.isEmpty())
+            loadFixture(fixture);
+        const Generator gerar[] = {&TF_IntegracaoNeoGridDataModule::gerar_mtrix_vendas,
+                                   &TF_IntegracaoNeoGridDataModule::gerar_mtrix_clientes,
+                                   &TF_IntegracaoNeoGridDataModule::gerar_mtrix_forcavendas,
+                                   &TF_IntegracaoNeoGridDataModule::gerar_mtrix_estoque,
+                                   &TF_IntegracaoNeoGridDataModule::gerar_mtrix_produtos};
+        // The records of a file; the closing CR LF leaves one empty piece.
+        const auto records = [&] {
+            QStringList lines = QString::fromUtf8(generate(gerar[generator], QDate(2024, 3, 1), to)).split(QStringLiteral("\r\n"));
+            if (!lines.isEmpty() && lines.last().isEmpty())
+                lines.removeLast();
+            return lines;
+        };
+        const QStringList clean = records();
+        // A leading U+FEFF, a cut three-byte sequence, a NUL, a stray
+        // continuation byte, a cut four-byte sequence, a byte UTF-8 never
+        // uses and an overlong form, among valid letters, long enough to be cut.
+        const QString hostile = QStringLiteral("cast(x'%1' as text)")
+                                    .arg(QStringLiteral("EFBBBF") + QStringLiteral("E2824100BF80F09F98FFC3A7C0AF20").repeated(12));
+        for (const QString &update : updates)
+            m_db->exec(update.arg(hostile));
+        const QStringList mended = records();
+
+        QCOMPARE(mended.size(), clean.size());
+        int details = 0;
+        for (qsizetype i = 0; i < mended.size(); ++i) {
+            QVERIFY2(!mended[i].contains(QChar(0)), qPrintable(mended[i]));
+            if (!mended[i].startsWith(detail)) {
+                QCOMPARE(mended[i], clean[i]);
+                continue;
+            }
+            ++details;
+            QVERIFY2(mended[i].size() == width, qPrintable(QStringLiteral("%1 characters: [%2]").arg(mended[i].size()).arg(mended[i])));
+            QCOMPARE(clean[i].size(), width);
+        }
+        QVERIFY(details > 0);
+        QVERIFY2(mended.join(u'\n').contains(QChar(QChar::ReplacementCharacter)), "the stored bytes did not reach the file");
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMtrixFiles)
