@@ -63,7 +63,9 @@ void Connection::open()
     if (m_database.trimmed().isEmpty())
         throw DbError(QStringLiteral("connect"),
                       QStringLiteral("Cannot connect: no database server is set (empty connection settings)"));
-    const Dialect &d = dialect();
+    dialect();
+    m_dialect->setMayCreate(m_mayCreate);
+    const Dialect &d = *m_dialect;
     if (!QSqlDatabase::isDriverAvailable(d.driverName()))
         throw DbError(QStringLiteral("connect"),
                       QStringLiteral("Cannot connect to \"%1\": the %2 database driver (Qt %3) is not installed")

@@ -25,6 +25,9 @@ public:
     void setUserName(const QString &user) { m_user = user; }
     QString userName() const { return m_user; }
     void setPassword(const QString &password) { m_password = password; }
+    // Lets open() create a database that does not exist (SQLite files); off
+    // by default, so a wrong folder is an error and nothing appears there.
+    void setMayCreateDatabase(bool mayCreate) { m_mayCreate = mayCreate; }
 
     // Extra named parameters ("DEFAULT COMPANY"); names compare without case.
     void setParam(const QString &name, const QString &value);
@@ -68,6 +71,7 @@ private:
     std::unique_ptr<Dialect> m_dialect;
     QString m_dialectFor;
     bool m_inTransaction = false;
+    bool m_mayCreate = false;
     QDateTime m_clock;
     QMap<QString, QList<ColumnInfo>> m_tableCache;
     QSet<SqliteCursor *> m_cursors;   // open native statements, ended before the database closes

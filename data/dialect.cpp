@@ -91,7 +91,8 @@ void SqliteDialect::configure(QSqlDatabase &db, const QString &database, const Q
     db.setDatabaseName(QStringLiteral(":memory:"));
     // SQLite ignores it; the host functions read it as the session's user.
     db.setUserName(user);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
+    // URI file names, so that ATTACH can say whether it may create the file.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000;QSQLITE_OPEN_URI"));
 }
 
 void SqliteDialect::prepareSession(QSqlDatabase &db) const
@@ -99,6 +100,18 @@ void SqliteDialect::prepareSession(QSqlDatabase &db) const
     if (m_folder.isEmpty() || !QFileInfo(m_folder).isDir())
         throw DbError(QStringLiteral("connect"),
                       QStringLiteral("Database folder does not exist: %1").arg(QDir::toNativeSeparators(m_folder)));
+    // An ERP database is opened, never made: a folder without its files is a
+    // wrong path, and attaching would leave empty databases there.
+    QStringList missing;
+    for (const QString &schema : schemas()) {
+        const QFileInfo file(QDir(m_folder).filePath(schema + QLatin1String(".db")));
+        if (!mayCreate() && !file.isFile())
+            missing << QDir::toNativeSeparators(file.filePath());
+    }
+    if (!missing.isEmpty())
+        throw DbError(QStringLiteral("connect"),
+                      QStringLiteral("Database file does not exist: %1 (the folder holds no complete ERP "
+                                     "database; orbex-erp create makes one)").arg(missing.join(QLatin1String(", "))));
     QVariant h = db.driver()->handle();
     sqlite3 *handle = h.isValid() ? *static_cast<sqlite3 *const *>(h.constData()) : nullptr;
     if (!handle)
@@ -122,8 +135,11 @@ void SqliteDialect::prepareSession(QSqlDatabase &db) const
     // LIKE compares case as Oracle does (SQLite ignores ASCII case by default).
     run(db, QStringLiteral("PRAGMA case_sensitive_like = ON"));
     for (const QString &schema : schemas()) {
-        const QString file = QDir(m_folder).filePath(schema + QLatin1String(".db"));
-        run(db, QStringLiteral("ATTACH DATABASE %1 AS %2").arg(sqlQuoted(file), schema));
+        // mode=rw fails rather than creating a file that vanished since the check.
+        QString uri = QUrl::fromLocalFile(QDir(m_folder).absoluteFilePath(schema + QLatin1String(".db")))
+                          .toString(QUrl::FullyEncoded);
+        uri += mayCreate() ? QLatin1String("?mode=rwc") : QLatin1String("?mode=rw");
+        run(db, QStringLiteral("ATTACH DATABASE %1 AS %2").arg(sqlQuoted(uri), schema));
     }
     // A page cache per schema of a fixed size, so memory stays bounded however
     // large the database: the invoices, which the export reads several

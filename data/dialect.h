@@ -57,6 +57,14 @@ public:
     static QString withoutPadding(QString text);
 
     static std::unique_ptr<Dialect> forDatabase(const QString &database);
+
+    // Whether opening may create database files that do not exist yet. Only
+    // the tools that create an ERP database set it: a session never does.
+    void setMayCreate(bool mayCreate) { m_mayCreate = mayCreate; }
+    bool mayCreate() const { return m_mayCreate; }
+
+private:
+    bool m_mayCreate = false;
 };
 
 // "sqlite:/folder": one file per ERP schema, attached under the schema's name.

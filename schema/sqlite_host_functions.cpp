@@ -1,8 +1,13 @@
 #include "schema/sqlite_host_functions.h"
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <QHash>
+#include <QMessageAuthenticationCode>
+#include <QMutex>
+#include <QRandomGenerator>
 #include <QVariant>
 #include <memory>
+#include <utility>
 #include <sqlite3.h>
 
 namespace {
@@ -15,6 +20,7 @@ struct HostSession
     bool companyIsInt = true;
     bool roleEnabled = false;
     bool nlsSet = false;
+    QByteArray roleChallenge;   // hex; empty when none is outstanding
 };
 using SessionPtr = std::shared_ptr<HostSession>;
 
@@ -121,22 +127,44 @@ bool sameText(const QByteArray &a, const QByteArray &b)
     return diff == 0;
 }
 
+// The role is enabled by challenge and response, as on PostgreSQL (see
+// postgresql_host_functions.sql): the password itself never reaches a statement.
+void roleSalt(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    Statement st(ctx, "SELECT salt FROM orbex.role_password WHERE role_name = 'ORBEX_USER'");
+    if (st.step())
+        sqlite3_result_value(ctx, sqlite3_column_value(st.get(), 0));
+    else if (st.ok())
+        sqlite3_result_null(ctx);
+}
+
+void roleChallenge(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    QByteArray random(32, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(reinterpret_cast<quint32 *>(random.data()),
+                                         reinterpret_cast<quint32 *>(random.data() + random.size()));
+    HostSession &s = session(ctx);
+    s.roleChallenge = random.toHex();
+    sqlite3_result_text(ctx, s.roleChallenge.constData(), int(s.roleChallenge.size()), SQLITE_TRANSIENT);
+}
+
 void enableRole(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     HostSession &s = session(ctx);
-    const QByteArray password = sqlite3_value_type(argv[0]) == SQLITE_NULL
+    // Used up by any answer, right or wrong.
+    const QByteArray challenge = std::exchange(s.roleChallenge, QByteArray());
+    const QByteArray response = sqlite3_value_type(argv[0]) == SQLITE_NULL
         ? QByteArray()
-        : QByteArray(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]));
-    Statement st(ctx, "SELECT salt, password_hash FROM orbex.role_password WHERE role_name = 'ORBEX_USER'");
+        : QByteArray(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0])).toLower();
+    Statement st(ctx, "SELECT password_hash FROM orbex.role_password WHERE role_name = 'ORBEX_USER'");
     if (!st.step()) {
         if (st.ok())
             sqlite3_result_error(ctx, kRoleError, -1);
         return;
     }
-    const QByteArray salt(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 0)), sqlite3_column_bytes(st.get(), 0));
-    const QByteArray stored(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 1)), sqlite3_column_bytes(st.get(), 1));
-    const QByteArray hash = QCryptographicHash::hash(salt + password, QCryptographicHash::Sha256).toHex();
-    if (password.isEmpty() || stored.isEmpty() || !sameText(hash, stored)) {
+    const QByteArray stored(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 0)), sqlite3_column_bytes(st.get(), 0));
+    const QByteArray expected = QMessageAuthenticationCode::hash(challenge, stored, QCryptographicHash::Sha256).toHex();
+    if (challenge.isEmpty() || response.isEmpty() || stored.isEmpty() || !sameText(expected, response)) {
         sqlite3_result_error(ctx, kRoleError, -1);
         return;
     }
@@ -239,6 +267,8 @@ struct HostFunction
 const HostFunction kFunctions[] = {
     {"orbex.so_numero", 1, true, soNumero},
     {"orbex_mat.estoque_atual_almoxarifado", 3, false, estoqueAtualAlmoxarifado},
+    {"orbex.role_salt", 0, false, roleSalt},
+    {"orbex.role_challenge", 0, false, roleChallenge},
     {"orbex.enable_role", 1, false, enableRole},
     {"orbex.role_enabled", 0, false, roleEnabled},
     {"orbex.set_nls_parameters", 0, false, setNlsParameters},

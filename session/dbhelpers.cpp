@@ -55,26 +55,36 @@ QVariant GetEmpresa()
 }
 
 namespace {
-std::runtime_error sequenceMissing(const QString &name)
+// The message the callers show, followed by what the database said (busy,
+// read-only, no privilege, no connection...), so the real cause stays visible.
+std::runtime_error sequenceFailure(const QString &name, const QString &cause = QString())
 {
-    // The database's own error is dropped on purpose: callers show this one.
-    return std::runtime_error((QStringLiteral("Sequence ") + name + QStringLiteral(" não existe!")).toStdString());
+    QString message = QStringLiteral("Sequence ") + name + QStringLiteral(" não existe!");
+    if (!cause.trimmed().isEmpty())
+        message += QStringLiteral(" (") + cause.simplified() + u')';   // one line: the run's closing box separates lines
+    return std::runtime_error(message.toStdString());
 }
 }
 
 double ProximoSequencial(Connection &connection, const HostDatabase &host, const QString &sequence)
 {
     const QString name = sequence.trimmed();
+    bool found = false;
+    double value = 0;
     try {
         Query q(&connection);
         host.prepareNextValue(q, name);
         q.open();
-        if (q.isEmpty())
-            throw DbError(QStringLiteral("no such sequence"));
-        return q.fieldByName(QStringLiteral("SEQUENCIAL")).asFloat();
-    } catch (const std::exception &) {
-        throw sequenceMissing(name);
+        found = !q.isEmpty();
+        if (found)
+            value = q.fieldByName(QStringLiteral("SEQUENCIAL")).asFloat();
+    } catch (const std::exception &e) {
+        throw sequenceFailure(name, errorText(e));
     }
+    // No row: the stand-in has no such sequence, and the database said nothing more.
+    if (!found)
+        throw sequenceFailure(name);
+    return value;
 }
 
 double ProximoSequencial(const QString &sequence)
@@ -84,8 +94,8 @@ double ProximoSequencial(const QString &sequence)
     try {
         connection = &mainConnection();
         host = &globalLibrary().hostDatabase();
-    } catch (const std::exception &) {
-        throw sequenceMissing(sequence.trimmed());
+    } catch (const std::exception &e) {
+        throw sequenceFailure(sequence.trimmed(), errorText(e));
     }
     return ProximoSequencial(*connection, *host, sequence);
 }

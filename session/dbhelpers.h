@@ -23,7 +23,8 @@ QVariant BuscaValorCampo(const QString &table, const QString &column, const QStr
 QVariant GetEmpresa();
 
 // The next value of a schema-qualified sequence. Blanks around the name are
-// ignored; every failure raises "Sequence <name> não existe!".
+// ignored; every failure raises "Sequence <name> não existe!" followed by the
+// database's own message in parentheses when there is one.
 double ProximoSequencial(const QString &sequence);
 // The same on a given connection (the export engine's).
 double ProximoSequencial(Connection &connection, const HostDatabase &host, const QString &sequence);

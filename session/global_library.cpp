@@ -31,9 +31,8 @@ void TGlobal_Library::DBXConnectionAfterConnect(Connection &Sender)
     const QString rolePassword = Settings::rolePassword();
     if (rolePassword.isEmpty())
         throw DbError(QStringLiteral("enable role"), Settings::missingRolePasswordMessage());
-    host.prepareEnableRole(q, rolePassword);
     try {
-        q.execSql();
+        host.enableRole(q, rolePassword);
     } catch (const DbError &e) {
         // On Oracle the password is part of the statement text: drop the text.
         throw DbError(e.operation(), e.driverMessage());

@@ -1,6 +1,8 @@
 #include "session/hostdatabase.h"
 #include "data/dberror.h"
 #include "data/query.h"
+#include <QCryptographicHash>
+#include <QMessageAuthenticationCode>
 #include <QRegularExpression>
 
 namespace {
@@ -59,10 +61,26 @@ bool HostDatabase::isQualifiedIdentifier(const QString &name)
 
 // ---- SQLite and PostgreSQL stand-in
 
-void StandInHostDatabase::prepareEnableRole(Query &q, const QString &password) const
+QString HostDatabase::roleResponse(const QString &password, const QString &salt, const QString &challenge)
 {
-    q.setSql(QStringLiteral("select orbex.enable_role(:password) from dual"));
-    q.paramByName(QStringLiteral("password")).setAsString(password);
+    const QByteArray verifier = QCryptographicHash::hash((salt + password).toUtf8(), QCryptographicHash::Sha256).toHex();
+    return QString::fromLatin1(
+        QMessageAuthenticationCode::hash(challenge.toUtf8(), verifier, QCryptographicHash::Sha256).toHex());
+}
+
+void StandInHostDatabase::enableRole(Query &q, const QString &password) const
+{
+    // A bound password would reach the server's log (the PostgreSQL driver
+    // sends bound values inside the statement text): answer a challenge instead.
+    q.close();
+    q.setSql(QStringLiteral("select orbex.role_salt() SALT, orbex.role_challenge() CHALLENGE from dual"));
+    q.open();
+    const QString salt = q.fieldByName(QStringLiteral("SALT")).asString();
+    const QString challenge = q.fieldByName(QStringLiteral("CHALLENGE")).asString();
+    q.close();
+    q.setSql(QStringLiteral("select orbex.enable_role(:response) from dual"));
+    q.paramByName(QStringLiteral("response")).setAsString(roleResponse(password, salt, challenge));
+    q.execSql();
 }
 
 void StandInHostDatabase::prepareSetNlsParameters(Query &q) const
@@ -115,6 +133,12 @@ void PostgresHostDatabase::prepareNextValue(Query &q, const QString &sequence) c
 }
 
 // ---- Oracle
+
+void OracleHostDatabase::enableRole(Query &q, const QString &password) const
+{
+    prepareEnableRole(q, password);
+    q.execSql();
+}
 
 void OracleHostDatabase::prepareEnableRole(Query &q, const QString &password) const
 {

@@ -17,9 +17,11 @@ public:
     virtual ~HostDatabase() = default;
     virtual Backend backend() const = 0;
 
-    // Enables the role ORBEX_USER. The password is bound, or on Oracle checked
-    // and quoted; an unusable password raises without repeating it.
-    virtual void prepareEnableRole(Query &q, const QString &password) const = 0;
+    // Enables the role ORBEX_USER: runs its statements on q's connection. The
+    // stand-in never receives the password (challenge and response, see
+    // roleResponse); on Oracle it is checked and quoted into the ERP's own
+    // statement. An unusable password raises without repeating it.
+    virtual void enableRole(Query &q, const QString &password) const = 0;
     virtual void prepareSetNlsParameters(Query &q) const = 0;
     // Parameter "empresa" bound as a float.
     virtual void prepareSetCompany(Query &q, double company) const = 0;
@@ -37,6 +39,11 @@ public:
 
     static const HostDatabase &forBackend(Backend backend);
 
+    // The stand-in's answer to a role challenge: hex HMAC-SHA256 of the
+    // challenge, keyed with the verifier the database stores (hex SHA-256 of
+    // salt and password). Neither the password nor the verifier is sent.
+    static QString roleResponse(const QString &password, const QString &salt, const QString &challenge);
+
     // Shared checks, so that no name reaches a statement text unchecked.
     static bool isIdentifier(const QString &name);
     static bool isQualifiedIdentifier(const QString &name);   // name or schema.name
@@ -47,7 +54,7 @@ public:
 class StandInHostDatabase : public HostDatabase
 {
 public:
-    void prepareEnableRole(Query &q, const QString &password) const override;
+    void enableRole(Query &q, const QString &password) const override;
     void prepareSetNlsParameters(Query &q) const override;
     void prepareSetCompany(Query &q, double company) const override;
     void prepareGetCompany(Query &q) const override;
@@ -76,7 +83,9 @@ class OracleHostDatabase : public HostDatabase
 {
 public:
     Backend backend() const override { return Backend::Oracle; }
-    void prepareEnableRole(Query &q, const QString &password) const override;
+    void enableRole(Query &q, const QString &password) const override;
+    // SET ROLE takes no bind variable: the statement holds the password.
+    void prepareEnableRole(Query &q, const QString &password) const;
     void prepareSetNlsParameters(Query &q) const override;
     void prepareSetCompany(Query &q, double company) const override;
     void prepareGetCompany(Query &q) const override;

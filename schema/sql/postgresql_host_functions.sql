@@ -27,18 +27,55 @@ LANGUAGE sql STABLE AS $$
                     LIMIT 1), 0)
 $$;
 
--- Enables the application role ORBEX_USER. The error never repeats the password.
-CREATE OR REPLACE FUNCTION orbex.enable_role(p_password text) RETURNS void
-LANGUAGE plpgsql VOLATILE AS $$
+-- The application role ORBEX_USER is enabled by challenge and response, so
+-- that its password never travels: a server that logs statements (all of
+-- them, or the one of each error) would log a bound password in full. The
+-- module draws a one-time random challenge and sends HMAC-SHA256 over it,
+-- keyed with the stored verifier (hex SHA-256 of salt and password, which it
+-- computes from the password and the salt); the server compares. Challenges
+-- are kept per backend in a table that sessions cannot write, so a response
+-- read from a log cannot be replayed.
+CREATE EXTENSION IF NOT EXISTS pgcrypto WITH SCHEMA public;
+
+CREATE TABLE orbex.role_challenge (
+  backend_pid integer PRIMARY KEY,
+  challenge text NOT NULL
+);
+REVOKE ALL ON orbex.role_challenge FROM PUBLIC;
+
+-- The salt of the stored verifier; null when no password is stored.
+CREATE OR REPLACE FUNCTION orbex.role_salt() RETURNS text
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+  SELECT r.salt FROM orbex.role_password r WHERE r.role_name = 'ORBEX_USER'
+$$;
+
+-- A new random challenge for this session; it replaces an earlier one.
+CREATE OR REPLACE FUNCTION orbex.role_challenge() RETURNS text
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
-  v_salt text;
+  v_challenge text := encode(public.gen_random_bytes(32), 'hex');
+BEGIN
+  INSERT INTO orbex.role_challenge (backend_pid, challenge) VALUES (pg_backend_pid(), v_challenge)
+    ON CONFLICT (backend_pid) DO UPDATE SET challenge = excluded.challenge;
+  RETURN v_challenge;
+END
+$$;
+
+-- Enables the role when the response answers this session's challenge; a
+-- right answer uses the challenge up. The error never repeats what was sent.
+CREATE OR REPLACE FUNCTION orbex.enable_role(p_response text) RETURNS void
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  v_challenge text;
   v_hash text;
 BEGIN
-  SELECT r.salt, r.password_hash INTO v_salt, v_hash
+  DELETE FROM orbex.role_challenge c WHERE c.backend_pid = pg_backend_pid() RETURNING c.challenge INTO v_challenge;
+  SELECT r.password_hash INTO v_hash
     FROM orbex.role_password r
    WHERE r.role_name = 'ORBEX_USER';
-  IF coalesce(p_password, '') = '' OR v_hash IS NULL
-     OR encode(sha256(convert_to(v_salt || p_password, 'UTF8')), 'hex') <> v_hash THEN
+  IF coalesce(p_response, '') = '' OR v_challenge IS NULL OR v_hash IS NULL
+     OR encode(public.hmac(convert_to(v_challenge, 'UTF8'), convert_to(v_hash, 'UTF8'), 'sha256'), 'hex')
+        <> lower(p_response) THEN
     RAISE EXCEPTION 'ORA-01979: missing or invalid password for role ''ORBEX_USER''' USING ERRCODE = '28P01';
   END IF;
   PERFORM set_config('orbex.role_enabled', '1', false);

@@ -603,8 +603,14 @@ private slots:
             m_module->db->exec(QStringLiteral("delete from orbex_ven.orbex_sequences where sequence_name = 'sq_integracao_neogrid'"));
         auto list = openList();
         click(list->btnNovo);
-        QCOMPARE(m_ui->texts(QStringLiteral("error")),
-                 QStringList{QStringLiteral("Sequence orbex_ven.sq_integracao_neogrid não existe!")});
+        // PostgreSQL's own words follow in parentheses; the SQLite stand-in has none to add.
+        const QStringList errors = m_ui->texts(QStringLiteral("error"));
+        QCOMPARE(errors.size(), 1);
+        if (TestDb::backend() == Backend::PostgreSQL)
+            QVERIFY2(errors.first().startsWith(QStringLiteral("Sequence orbex_ven.sq_integracao_neogrid não existe! ("))
+                         && errors.first().contains(QLatin1String("does not exist")), qPrintable(errors.first()));
+        else
+            QCOMPARE(errors.first(), QStringLiteral("Sequence orbex_ven.sq_integracao_neogrid não existe!"));
         QCOMPARE(list->MainTable.state(), Query::State::Browse);
         QCOMPARE(list->MainTable.visibleRowCount(), 2);
         QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid")), 4);

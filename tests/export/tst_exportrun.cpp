@@ -12,6 +12,10 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSysInfo>
+#include <QScopeGuard>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -97,6 +101,17 @@ struct ScratchMount
     {
         QDir().mkpath(at);
         mounted = ::mount("tmpfs", QFile::encodeName(at).constData(), "tmpfs", 0, options) == 0;
+    }
+    // A file made read-only in place, by a read-only bind mount onto itself.
+    enum ReadOnlyBindTag { ReadOnlyBind };
+    ScratchMount(const QString &file, ReadOnlyBindTag) : path(file)
+    {
+        const QByteArray f = QFile::encodeName(file);
+        mounted = ::mount(f.constData(), f.constData(), nullptr, MS_BIND, nullptr) == 0;
+        if (mounted && ::mount(nullptr, f.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+            ::umount2(f.constData(), MNT_DETACH);
+            mounted = false;
+        }
     }
     void remountReadOnly()
     {
@@ -970,6 +985,108 @@ private slots:
         QCOMPARE(lines.size(), sequenceMissing ? 2 : 1);
         QVERIFY2(lines.first().contains(first.historyError) && namesAsWord(lines.first(), QStringLiteral("1")),
                  qPrintable(lines.first()));
+    }
+
+    // Mended: a history row that cannot be written says why, as the
+    // database said it (busy, read-only, no privilege), not only that the
+    // sequence "does not exist".
+    void historyFailureKeepsItsCause_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("said");   // the database's own words, kept in the history error
+        if (TestDb::backend() == Backend::SQLite) {
+            QTest::newRow("busy: orbex_ven written by another connection") << "busy" << "database is locked";
+            QTest::newRow("read-only database file") << "read-only" << "attempt to write a readonly database";
+        } else {
+            QTest::newRow("busy: table locked by another session") << "busy" << "lock timeout";
+            QTest::newRow("read-only database") << "read-only" << "read-only transaction";
+            QTest::newRow("no insert privilege on the table") << "no insert"
+                                                              << "permission denied for table historico_neogrid";
+            QTest::newRow("no privilege on the sequence") << "no sequence"
+                                                          << "permission denied for sequence sq_historico_neogrid";
+        }
+    }
+    void historyFailureKeepsItsCause()
+    {
+        QFETCH(QString, cause);
+        QFETCH(QString, said);
+        const bool pg = TestDb::backend() == Backend::PostgreSQL;
+        addIntegration(1, 1, folder(QStringLiteral("one")));
+
+        // Undone when the test ends, whatever happens.
+        std::unique_ptr<Connection> holder, runner;
+        QStringList undo;
+        std::unique_ptr<ScratchMount> readOnlyFile;
+        const QString venFile = pg ? QString() : QDir(SqliteDialect::folderOf(m_db->server())).filePath(QStringLiteral("orbex_ven.db"));
+        const QString dbName = pg ? QUrl(m_db->server()).path().mid(1) : QString();
+        const QString role = QStringLiteral("orbex_t_limited_%1").arg(QCoreApplication::applicationPid());
+        auto cleanup = qScopeGuard([&] {
+            holder.reset();
+            runner.reset();
+            readOnlyFile.reset();
+            if (!venFile.isEmpty())
+                QFile::setPermissions(venFile, QFile::ReadOwner | QFile::WriteOwner);
+            for (const QString &sql : undo)
+                try { m_db->exec(sql); } catch (const std::exception &e) { qWarning("%s", e.what()); }
+        });
+        Connection *connection = &m_db->admin();
+
+        if (cause == QLatin1String("busy")) {
+            // Another connection is writing the history table and has not committed.
+            holder = m_db->connect();
+            QSqlQuery q(holder->db());
+            QVERIFY2(q.exec(QStringLiteral("BEGIN")), qPrintable(q.lastError().text()));
+            QVERIFY2(q.exec(pg ? QStringLiteral("LOCK TABLE orbex_ven.historico_neogrid IN ACCESS EXCLUSIVE MODE")
+                               : QStringLiteral("INSERT INTO orbex_ven.historico_neogrid (id_historico_neogrid) VALUES (999)")),
+                     qPrintable(q.lastError().text()));
+            // Give up at once rather than after the production wait.
+            QSqlQuery(m_db->admin().db()).exec(pg ? QStringLiteral("SET lock_timeout = '300ms'")
+                                                  : QStringLiteral("PRAGMA busy_timeout = 300"));
+        } else if (cause == QLatin1String("read-only")) {
+            if (pg) {
+                m_db->exec(QStringLiteral("ALTER DATABASE %1 SET default_transaction_read_only = on").arg(dbName));
+                undo << QStringLiteral("ALTER DATABASE %1 RESET default_transaction_read_only").arg(dbName);
+            } else {
+                QVERIFY(QFile::setPermissions(venFile, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+                if (::geteuid() == 0) {
+                    // Root writes whatever the mode says: make the file itself read-only.
+                    readOnlyFile = std::make_unique<ScratchMount>(venFile, ScratchMount::ReadOnlyBind);
+                    if (!readOnlyFile->mounted)
+                        QSKIP("root ignores the file's mode, and no read-only bind mount is possible here");
+                }
+            }
+            runner = m_db->connect();   // opened after the change
+            connection = runner.get();
+        } else {
+            m_db->exec(QStringLiteral("CREATE ROLE %1 LOGIN").arg(role));
+            undo << QStringLiteral("DROP OWNED BY %1").arg(role) << QStringLiteral("DROP ROLE %1").arg(role);
+            const QString schemas = QStringLiteral("orbex, orbex_fis, orbex_mat, orbex_ven, orbex_fin, orbex_nfe");
+            m_db->exec(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(schemas, role));
+            m_db->exec(QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA %1, public TO %2").arg(schemas, role));
+            if (cause == QLatin1String("no insert"))
+                m_db->exec(QStringLiteral("GRANT USAGE ON ALL SEQUENCES IN SCHEMA orbex_ven TO %1").arg(role));
+            else
+                m_db->exec(QStringLiteral("GRANT INSERT ON orbex_ven.historico_neogrid TO %1").arg(role));
+            runner = std::make_unique<Connection>(QStringLiteral("limited"));
+            runner->setDatabase(m_db->server());
+            runner->setUserName(role);
+            runner->open();
+            connection = runner.get();
+        }
+        connection->setServerClock(kClock);
+
+        TF_IntegracaoNeoGridDataModule dm(*connection);
+        const RunOutcome r = run(dm, 0);
+        QCOMPARE(r.integrations.size(), 1);
+        const IntegrationOutcome &o = r.integrations.first();
+        QVERIFY2(o.succeeded(), qPrintable(o.error));
+        QCOMPARE(o.files.size(), 5);
+        QVERIFY2(o.historyError.contains(said, Qt::CaseInsensitive), qPrintable(o.historyError));
+        QCOMPARE(m_rec.errors.size(), 1);
+        QVERIFY2(m_rec.errors.first().contains(o.historyError), qPrintable(m_rec.errors.first()));
+
+        holder.reset();   // the lock goes with it
+        QCOMPARE(history().size(), 0);
     }
 
     void selectionFailureReachesTheCaller()

@@ -4,6 +4,7 @@
 #include "data/dberror.h"
 #include "data/query.h"
 #include "schema/erpschema.h"
+#include "session/hostdatabase.h"
 #include "testdb.h"
 #include <QtTest>
 
@@ -192,22 +193,24 @@ private slots:
 
     void rolePassword_data()
     {
-        QTest::addColumn<QVariant>("password");
+        QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("right") << QVariant(TestDb::rolePassword()) << true;
-        QTest::newRow("wrong") << QVariant(QStringLiteral("WRONGPASSWORD0123456789ABCDEF")) << false;
-        QTest::newRow("right in lower case") << QVariant(TestDb::rolePassword().toLower()) << false;
-        QTest::newRow("empty") << QVariant(QStringLiteral("")) << false;
-        QTest::newRow("missing") << QVariant(QMetaType(QMetaType::QString)) << false;
+        QTest::newRow("right") << TestDb::rolePassword() << true;
+        QTest::newRow("wrong") << QStringLiteral("WRONGPASSWORD0123456789ABCDEF") << false;
+        QTest::newRow("right in lower case") << TestDb::rolePassword().toLower() << false;
+        QTest::newRow("empty") << QString() << false;
     }
+    // The role is enabled by challenge and response: what the module sends
+    // proves the password without holding it.
     void rolePassword()
     {
-        QFETCH(QVariant, password);
+        QFETCH(QString, password);
         QFETCH(bool, accepted);
         auto c = m_db->connect();
         QString error;
+        Query q(c.get());
         try {
-            scalar(*c, QStringLiteral("select orbex.enable_role(:senha) from dual"), {{QStringLiteral("senha"), password}});
+            HostDatabase::forBackend(TestDb::backend()).enableRole(q, password);
         } catch (const DbError &e) {
             error = e.message() + u' ' + e.sql();
         }
@@ -217,9 +220,40 @@ private slots:
             return;
         }
         QVERIFY2(error.contains(QLatin1String("ORA-01979: missing or invalid password for role 'ORBEX_USER'")), qPrintable(error));
-        if (!password.toString().isEmpty())
-            QVERIFY2(!error.contains(password.toString()), "the error shows the password");
+        if (!password.isEmpty())
+            QVERIFY2(!error.contains(password), "the error shows the password");
         QCOMPARE(number(scalar(*c, QStringLiteral("select orbex.role_enabled() from dual"))), QStringLiteral("0"));
+    }
+
+    // A right response enables the role once: it cannot be sent again, nor
+    // answer another session's challenge, nor stand without a challenge.
+    void roleChallengeIsOneTime()
+    {
+        auto enable = [](Connection &c, const QString &response) {
+            try {
+                scalar(c, QStringLiteral("select orbex.enable_role(:r) from dual"), {{QStringLiteral("r"), response}});
+            } catch (const DbError &e) {
+                return e.message().contains(QLatin1String("ORA-01979")) ? QStringLiteral("refused") : e.message();
+            }
+            return QStringLiteral("enabled");
+        };
+        auto challenge = [](Connection &c) {
+            return scalar(c, QStringLiteral("select orbex.role_challenge() from dual")).toString();
+        };
+        auto first = m_db->connect();
+        const QString salt = scalar(*first, QStringLiteral("select orbex.role_salt() from dual")).toString();
+        QVERIFY(!salt.isEmpty());
+        const QString drawn = challenge(*first);
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(drawn).hasMatch());
+        const QString response = HostDatabase::roleResponse(TestDb::rolePassword(), salt, drawn);
+        QCOMPARE(enable(*first, response), QStringLiteral("enabled"));
+        QCOMPARE(enable(*first, response), QStringLiteral("refused"));   // used up
+
+        auto second = m_db->connect();
+        QCOMPARE(enable(*second, response), QStringLiteral("refused"));   // no challenge drawn
+        QVERIFY(challenge(*second) != drawn);
+        QCOMPARE(enable(*second, response), QStringLiteral("refused"));   // another challenge
+        QCOMPARE(number(scalar(*second, QStringLiteral("select orbex.role_enabled() from dual"))), QStringLiteral("0"));
     }
 
     void rolePasswordStoredAsHash()

@@ -10,12 +10,15 @@ class TestHostDatabase : public QObject
 {
     Q_OBJECT
 
-    const HostDatabase &oracle() { return HostDatabase::forBackend(Backend::Oracle); }
+    const OracleHostDatabase &oracle()
+    {
+        return static_cast<const OracleHostDatabase &>(HostDatabase::forBackend(Backend::Oracle));
+    }
 
 private slots:
     void oracleStatements()
     {
-        const HostDatabase &h = oracle();
+        const OracleHostDatabase &h = oracle();
         QCOMPARE(h.backend(), Backend::Oracle);
         Query q;
 

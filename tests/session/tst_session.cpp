@@ -6,6 +6,7 @@
 #include "session/hostdatabase.h"
 #include "session/settings.h"
 #include "testdb.h"
+#include <QUrl>
 #include <QtTest>
 
 namespace {
@@ -20,10 +21,10 @@ public:
     QString failAt;
 
     Backend backend() const override { return m_real.backend(); }
-    void prepareEnableRole(Query &q, const QString &password) const override
+    void enableRole(Query &q, const QString &password) const override
     {
-        m_real.prepareEnableRole(q, password);
-        note(q, QStringLiteral("role"));
+        log << QStringLiteral("role");
+        m_real.enableRole(q, password);
     }
     void prepareSetNlsParameters(Query &q) const override
     {
@@ -168,6 +169,45 @@ private slots:
         QVERIFY(!session().isOpen());
     }
 
+    // Mended: the role password never reaches the PostgreSQL server's log,
+    // even when it logs every statement with its values, for a right and a
+    // wrong password.
+    void rolePasswordNotInServerLog()
+    {
+        if (TestDb::backend() != Backend::PostgreSQL)
+            QSKIP("a PostgreSQL server's log");
+        Query q(&m_db->admin());
+        q.setSql(QStringLiteral("select (pg_stat_file('server.log', true)).size as LOGSIZE from dual"));
+        q.open();
+        if (q.fieldByName(QStringLiteral("LOGSIZE")).isNull())
+            QSKIP("the server's log is not server.log in its data folder (scripts/pg.sh puts it there)");
+        const qint64 from = q.fieldByName(QStringLiteral("LOGSIZE")).asFloat();
+        q.close();
+
+        const QString db = QUrl(m_db->server()).path().mid(1);
+        for (const char *setting : {"log_statement = 'all'", "log_min_duration_statement = 0",
+                                    "log_min_error_statement = 'debug5'", "log_parameter_max_length = -1",
+                                    "log_parameter_max_length_on_error = -1"})
+            m_db->exec(QStringLiteral("ALTER DATABASE %1 SET %2").arg(db, QLatin1String(setting)));
+
+        const QString wrong = QStringLiteral("WRONGROLEPASSWORD0123456789XY");
+        connect();
+        QCOMPARE(sessionValue(QStringLiteral("orbex.role_enabled()")).toInt(), 1);
+        Module::libExit();
+        Module::startUp(nullptr);
+        qputenv("ORBEX_ROLE_PASSWORD", wrong.toUtf8());
+        QVERIFY_THROWS_EXCEPTION(DbError, connect());
+
+        q.setSql(QStringLiteral("select pg_read_file('server.log', :from, (pg_stat_file('server.log')).size - :from) as LOG from dual"));
+        q.paramByName(QStringLiteral("from")).setAsInteger(from);
+        q.open();
+        const QString log = q.fieldByName(QStringLiteral("LOG")).asString();
+        // The statements were logged, the failed one with its error.
+        QVERIFY2(log.count(QLatin1String("enable_role")) >= 2 && log.contains(QLatin1String("ORA-01979")), qPrintable(log.right(4000)));
+        for (const QString &password : {TestDb::rolePassword(), wrong})
+            QVERIFY2(!log.contains(password, Qt::CaseInsensitive), "the server's log holds the role password");
+    }
+
     void setEmpresaLastsUntilReconnect()
     {
         connect(QStringLiteral("7"));
@@ -211,8 +251,9 @@ private slots:
         QCOMPARE(raised([] { Module::setEmpresa(12); }), connectionError);
         QCOMPARE(raised([] { GetEmpresa(); }), connectionError);
         QCOMPARE(raised([] { EntidadeAtiva(1); }), connectionError);
+        // Its own message, and the cause after it.
         QCOMPARE(raised([] { ProximoSequencial(QStringLiteral("orbex_ven.sq_historico_neogrid")); }),
-                 QStringLiteral("Sequence orbex_ven.sq_historico_neogrid não existe!"));
+                 QStringLiteral("Sequence orbex_ven.sq_historico_neogrid não existe! (%1)").arg(connectionError));
     }
 
     void proximoSequencial()
@@ -224,28 +265,41 @@ private slots:
         QCOMPARE(ProximoSequencial(QStringLiteral("orbex_ven.SQ_INTEGRACAO_NEOGRID_FILIAIS")), 1.0);
     }
 
-    void proximoSequencialFailure_data()
+    // Mended: the message stays, and the database's own text follows it.
+    void proximoSequencialFailureKeepsTheCause_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("cause");   // in parentheses after the message; empty: nothing follows
+        const bool pg = TestDb::backend() == Backend::PostgreSQL;
+        // The SQLite stand-in finds no row and has nothing to add; PostgreSQL says why.
         QTest::newRow("missing sequence") << " orbex_ven.sq_nao_existe "
-                                          << QStringLiteral("Sequence orbex_ven.sq_nao_existe não existe!");
+                                          << QStringLiteral("Sequence orbex_ven.sq_nao_existe não existe!")
+                                          << (pg ? QStringLiteral("\"orbex_ven.sq_nao_existe\" does not exist") : QString());
         QTest::newRow("not a name") << "orbex_ven.sq_x; drop table t"
-                                    << QStringLiteral("Sequence orbex_ven.sq_x; drop table t não existe!");
+                                    << QStringLiteral("Sequence orbex_ven.sq_x; drop table t não existe!")
+                                    << QStringLiteral("Invalid sequence name");
     }
 
-    void proximoSequencialFailure()
+    void proximoSequencialFailureKeepsTheCause()
     {
         QFETCH(QString, name);
         QFETCH(QString, message);
+        QFETCH(QString, cause);
         connect();
         try {
             ProximoSequencial(name);
             QFAIL("no error");
         } catch (const DbError &) {
-            QFAIL("the database error must not reach the caller");
+            QFAIL("a general error is raised, not the database's");
         } catch (const std::runtime_error &e) {
-            QCOMPARE(QString::fromUtf8(e.what()), message);
+            const QString what = QString::fromUtf8(e.what());
+            if (cause.isEmpty()) {
+                QCOMPARE(what, message);
+            } else {
+                QVERIFY2(what.startsWith(message + QStringLiteral(" (")) && what.endsWith(u')') && what.contains(cause),
+                         qPrintable(what));
+            }
         }
     }
 

@@ -64,7 +64,13 @@ TestDb::TestDb(Content content)
         m_server = withDatabase(pgServer(), m_pgName);
         m_user = pgUser();
     }
-    m_admin = connect();
+    // The admin connection makes the SQLite files; later ones only open them.
+    m_admin = std::make_unique<Connection>(QStringLiteral("test"));
+    m_admin->setDatabase(m_server);
+    m_admin->setUserName(m_user);
+    m_admin->setPassword(m_password);
+    m_admin->setMayCreateDatabase(true);
+    m_admin->open();
     if (content == CompatOnly || content == ErpSchema)
         installCompatFunctions(*m_admin);
     if (content == ErpSchema)

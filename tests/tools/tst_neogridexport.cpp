@@ -334,6 +334,48 @@ private slots:
         QCOMPARE(historySince(before).size(), 0);
     }
 
+    // Mended: sqlite:DIR opens the ERP database there and never creates one:
+    // a wrong folder is a connection error naming what is missing, and the
+    // folder is left as it was.
+    void sqliteFolderOpensNeverCreates_data()
+    {
+        QTest::addColumn<QString>("content");   // what the folder holds
+        QTest::addColumn<QString>("named");     // the missing path the error names
+        QTest::newRow("missing folder") << "none" << "";
+        QTest::newRow("folder without the databases") << "empty" << "orbex.db";
+        QTest::newRow("one schema file missing") << "all but orbex_fin.db" << "orbex_fin.db";
+    }
+    void sqliteFolderOpensNeverCreates()
+    {
+        QFETCH(QString, content);
+        QFETCH(QString, named);
+        if (TestDb::backend() != Backend::SQLite)
+            QSKIP("sqlite:DIR only");
+        QTemporaryDir scratch;
+        const QString dir = QDir(scratch.path()).filePath(QStringLiteral("erp"));
+        if (content != QLatin1String("none"))
+            QVERIFY(QDir().mkpath(dir));
+        if (content.startsWith(QLatin1String("all but"))) {
+            const QDir demo(SqliteDialect::folderOf(m_db->server()));
+            for (const QString &schema : SqliteDialect::schemas())
+                if (schema + QStringLiteral(".db") != named)
+                    QVERIFY(QFile::copy(demo.filePath(schema + QStringLiteral(".db")),
+                                        QDir(dir).filePath(schema + QStringLiteral(".db"))));
+        }
+        const QStringList before = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+        const Result r = run(QStringLiteral(NEOGRID_EXPORT),
+                             {QStringLiteral("--server"), QStringLiteral("sqlite:") + dir, QStringLiteral("--from"), kFrom,
+                              QStringLiteral("--to"), kTo},
+                             environment());
+        QCOMPARE(r.exitCode, 2);
+        const QString path = QDir::toNativeSeparators(named.isEmpty() ? dir : QDir(dir).filePath(named));
+        QVERIFY2(r.err.contains(path) && r.err.contains(QLatin1String("does not exist")), qPrintable(r.err));
+        QVERIFY2(!r.out.contains(QLatin1String("OK")), qPrintable(r.out));
+        QCOMPARE(QFileInfo::exists(dir), content != QLatin1String("none"));
+        QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    }
+
     // Another run holds integration 1's folder: this one waits the given
     // time, fails that integration with a message naming the folder, and
     // exports the others.

@@ -42,6 +42,8 @@ void openConnection(Connection &c, const QString &server, const QString &user)
         const QString folder = SqliteDialect::folderOf(server);
         if (folder.isEmpty() || !QDir().mkpath(folder))
             throw Failure{QStringLiteral("Cannot create the database folder \"%1\"").arg(folder), 1};
+        // The one place that makes the database files.
+        c.setMayCreateDatabase(true);
         c.open();
         return;
     }
