@@ -440,7 +440,7 @@ private slots:
             startBuiltProgram(p, QStringLiteral(NEOGRID_EXPORT),
                               connection() + QStringList{QStringLiteral("--integration"), QStringLiteral("1"), QStringLiteral("--from"),
                                                          kFrom, QStringLiteral("--to"), kTo, QStringLiteral("--lock-wait"),
-                                               QStringLiteral("120")});
+                                                         QStringLiteral("120")});
             QVERIFY(p.waitForStarted());
             QByteArray err;
             QDeadlineTimer deadline(60000);
