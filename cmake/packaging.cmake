@@ -7,6 +7,9 @@ if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
   set(CMAKE_INSTALL_PREFIX /usr CACHE PATH "Install prefix" FORCE)
 endif()
 include(GNUInstallDirs)
+# Installing (and CPack) builds nothing: scripts/package.sh builds the shipped
+# targets first, so a package never waits for the tests to compile.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 set(ORBEX_PACKAGE_NAME orbex-neogrid)
 set(ORBEX_MODULE_DIR ${CMAKE_INSTALL_LIBDIR}/orbex)

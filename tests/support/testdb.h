@@ -43,7 +43,6 @@ private:
     do { if (!TestDb::available()) QSKIP("PostgreSQL not configured (ORBEX_TEST_PG)"); } while (0)
 
 class QProcess;
-class QStringList;
 // Starts a program of this build. Where the build's programs run through an
 // emulator (ORBEX_TEST_EMULATOR, the i386 build under qemu-user) the program
 // runs through it too, as the test itself does.
