@@ -102,16 +102,16 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- Exports a distributor's sell-out data (products, sites, stock, sales, points
- of sale, sales force) for a period to the files of the NeoGrid (';'-delimited)
- and Mtrix v11 (fixed-width) collection services, one folder per integration,
- and records every run in the ERP database.
- .
- Ships neogrid-export (the unattended run, with a nightly systemd timer that
- is disabled until enabled), orbex-erp (creates an ERP database, empty or with
- demo data), orbex-host (the host stand-in that loads the module), the module
- libneogrid.so and the SQL scripts a DBA runs on Oracle or PostgreSQL.")
+# CPack puts the summary first and formats the paragraphs.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Exports a distributor's sell-out data (products, sites, stock, sales, points
+of sale, sales force) for a period to the files of the NeoGrid (';'-delimited)
+and Mtrix v11 (fixed-width) collection services, one folder per integration,
+and records every run in the ERP database.
+
+Ships neogrid-export (the unattended run, with a nightly systemd timer that
+is disabled until enabled), orbex-erp (creates an ERP database, empty or with
+demo data), orbex-host (the host stand-in that loads the module), the module
+libneogrid.so and the SQL scripts a DBA runs on Oracle or PostgreSQL.")
 # What the binaries link (dpkg-shlibdeps), and the Qt plug-ins they load.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-psql, qt6-qpa-plugins")

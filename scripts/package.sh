@@ -97,7 +97,7 @@ man -w neogrid-export orbex-erp orbex-host orbex.conf >/dev/null 2>&1 || [ ! -x 
 DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq orbex-neogrid >/dev/null
 left=()
 while read -r path; do
-  if [ -d "$path" ] && [ ! -L "$path" ]; then
+  if [ -d "$path" ]; then
     # A folder stays only when another package owns it too.
     dpkg -S "$path" >/dev/null 2>&1 || left+=("$path")
   elif [ -e "$path" ] || [ -L "$path" ]; then
