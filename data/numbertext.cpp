@@ -42,6 +42,15 @@ QString roundedNumberText(double value)
 {
     const QString digits = QString::number(value, 'e', 14);
     const int exp10 = QStringView(digits).mid(digits.indexOf(u'e') + 1).toInt();
+    if (exp10 >= 14) {
+        // From 10^14 on the 15 digits are all integral: the rest are zeros,
+        // not the binary value's tail (999999999999999 * 10000 is
+        // 9999999999999990000, not 9999999999999989760).
+        QString text = digits.left(digits.indexOf(u'e'));
+        text.remove(u'.');
+        text += QString(exp10 - 14, u'0');
+        return normalizeDecimalText(text);
+    }
     int decimals = std::max(0, 14 - exp10);
     if (decimals > 40)
         decimals = 40;

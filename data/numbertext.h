@@ -5,7 +5,8 @@
 
 // Numbers as Oracle turns them into text: plain decimal notation, no exponent,
 // no trailing fraction zeros, "." as separator. Doubles are read to 15
-// significant digits so binary noise (1098.9999999999998) does not show.
+// significant digits so binary noise (1098.9999999999998) does not show;
+// past them a large number has zeros (1e23 is 100000000000000000000000).
 QString oracleNumberText(double value);
 // The same text as bytes.
 std::string oracleNumberString(double value);

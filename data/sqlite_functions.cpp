@@ -1,10 +1,12 @@
 #include "data/sqlite_functions.h"
 #include "data/numbertext.h"
+#include "data/utf8text.h"
 #include <QDate>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QString>
+#include <QStringDecoder>
 #include <QTime>
 #include <algorithm>
 #include <charconv>
@@ -180,39 +182,37 @@ Num numberOf(sqlite3_value *v, double &out)
 
 // ---------------------------------------------------------------- UTF-8
 
-bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+// Characters as the export's writer counts them (data/utf8text.h): a byte
+// outside any well-formed sequence is one character.
+size_t charBytes(std::string_view s, size_t i)
+{
+    return utf8CharBytes(reinterpret_cast<const unsigned char *>(s.data()) + i, s.size() - i);
+}
 
 size_t cpCount(std::string_view s)
 {
     size_t n = 0;
-    for (unsigned char c : s)
-        if (!isContinuation(c))
-            ++n;
+    for (size_t i = 0; i < s.size(); i += charBytes(s, i))
+        ++n;
     return n;
 }
 
-// Byte offset where code point k (0-based) starts; s.size() past the end.
+// Byte offset where character k (0-based) starts; s.size() past the end.
 size_t cpOffset(std::string_view s, size_t k)
 {
-    size_t n = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (!isContinuation(static_cast<unsigned char>(s[i]))) {
-            if (n == k)
-                return i;
-            ++n;
-        }
-    }
-    return s.size();
+    size_t i = 0;
+    for (size_t n = 0; i < s.size() && n < k; ++n)
+        i += charBytes(s, i);
+    return std::min(i, s.size());
 }
 
 std::vector<std::string> codePoints(const std::string &s)
 {
     std::vector<std::string> out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (!isContinuation(static_cast<unsigned char>(s[i])) || out.empty())
-            out.emplace_back(1, s[i]);
-        else
-            out.back() += s[i];
+    for (size_t i = 0; i < s.size();) {
+        const size_t n = charBytes(s, i);
+        out.emplace_back(s, i, n);
+        i += n;
     }
     return out;
 }
@@ -667,6 +667,21 @@ void lengthFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_int64(ctx, sqlite3_int64(cpCount(*textOf(argv[0]))));
 }
 
+// Oracle's instr(text, search): the character position of the first match, 0
+// when none; SQLite's own would count characters another way.
+void instrFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const Arg x(argv[0]), search(argv[1]);
+    if (x.null() || search.null())
+        return sqlite3_result_null(ctx);
+    const std::string_view text = x.view(), what = search.view();
+    sqlite3_int64 position = 1;
+    for (size_t i = 0; i + what.size() <= text.size(); i += charBytes(text, i), ++position)
+        if (text.compare(i, what.size(), what) == 0)
+            return sqlite3_result_int64(ctx, position);
+    sqlite3_result_int64(ctx, 0);
+}
+
 void resultValueOrNull(sqlite3_context *ctx, sqlite3_value *v)
 {
     if (isNullish(v))
@@ -791,6 +806,74 @@ void truncFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             return sqlite3_result_int64(ctx, v);
     }
     // A REAL stays REAL (integer division must not appear where Oracle divides exactly).
+    double d = 0;
+    std::from_chars(begin, end, d);
+    sqlite3_result_double(ctx, d == 0 ? 0.0 : d);
+}
+
+// Oracle's round(n[, d]) on numbers: decimal, half away from zero, on the
+// number's decimal text (15 significant digits for REAL), so 2.12345 * 10000
+// gives 21235 and not the 21234 that binary 21234.4999... would.
+void roundFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (isNullish(argv[0]))
+        return sqlite3_result_null(ctx);
+    const int t = sqlite3_value_type(argv[0]);
+    if (t == SQLITE_TEXT && dateArg(argv[0]))
+        return sqlite3_result_error(ctx, "round(date) is not supported", -1);
+    double digitsD = 0;
+    if (argc > 1) {
+        const Num k = numberOf(argv[1], digitsD);
+        if (k == Num::Bad)
+            return invalidNumber(ctx);
+        if (k == Num::Null)
+            return sqlite3_result_null(ctx);
+    }
+    const long long digits = (long long)std::trunc(digitsD);
+    if (t == SQLITE_INTEGER && digits >= 0)
+        return sqlite3_result_value(ctx, argv[0]);
+    std::string dec;
+    if (decimalOf(argv[0], dec) != Num::Ok)
+        return invalidNumber(ctx);
+    bool neg;
+    std::string intDigits, frac;
+    splitDecimal(dec, neg, intDigits, frac);
+    std::string all = intDigits + frac;
+    long long point = (long long)intDigits.size();
+    const long long keep = point + digits;   // digits kept, counted from the first
+    if (keep < (long long)all.size()) {
+        const bool up = keep >= 0 && all[size_t(keep)] >= '5';
+        all.resize(size_t(std::max(keep, 0LL)));
+        if (up) {
+            long long i = (long long)all.size() - 1;
+            for (; i >= 0 && all[size_t(i)] == '9'; --i)
+                all[size_t(i)] = '0';
+            if (i < 0) {
+                all.insert(all.begin(), '1');
+                ++point;
+            } else {
+                ++all[size_t(i)];
+            }
+        }
+        if ((long long)all.size() < point)
+            all.append(size_t(point - (long long)all.size()), '0');
+    }
+    intDigits = all.substr(0, size_t(point));
+    frac = all.substr(size_t(point));
+    while (!frac.empty() && frac.back() == '0')
+        frac.pop_back();
+    const bool zero = intDigits.find_first_not_of('0') == std::string::npos && frac.empty();
+    std::string txt = (neg && !zero ? "-" : "") + (intDigits.empty() ? std::string("0") : intDigits);
+    if (!frac.empty())
+        txt += '.' + frac;
+    const char *begin = txt.data(), *end = txt.data() + txt.size();
+    if (t == SQLITE_INTEGER) {
+        long long v = 0;
+        const auto r = std::from_chars(begin, end, v);
+        if (r.ec == std::errc() && r.ptr == end)
+            return sqlite3_result_int64(ctx, v);
+    }
+    // A REAL stays REAL, as in trunc.
     double d = 0;
     std::from_chars(begin, end, d);
     sqlite3_result_double(ctx, d == 0 ? 0.0 : d);
@@ -921,7 +1004,9 @@ void caseFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
     const Text x = textOf(argv[0]);
     if (!x)
         return sqlite3_result_null(ctx);
-    const QString s = QString::fromStdString(*x);
+    // A leading U+FEFF stays; a byte outside UTF-8 becomes one U+FFFD, as in the export.
+    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
+    const QString s = decode(QByteArrayView(x->data(), qsizetype(x->size())));
     resultText(ctx, (upper ? s.toUpper() : s.toLower()).toStdString());
 }
 
@@ -992,12 +1077,16 @@ void registerOracleFunctions(sqlite3 *db)
         reg(db, "replace", n, replaceFunc);
     }
     reg(db, "length", 1, lengthFunc);
+    reg(db, "instr", 2, instrFunc);
     reg(db, "nvl", 2, nvlFunc);
     reg(db, "decode", -1, decodeFunc);
     reg(db, "to_char", 1, toCharFunc);
     reg(db, "to_char", 2, toCharFunc);
     reg(db, "trunc", 1, truncFunc);
     reg(db, "trunc", 2, truncFunc);
+    // Replaces SQLite's own round, which rounds the binary double.
+    reg(db, "round", 1, roundFunc);
+    reg(db, "round", 2, roundFunc);
     reg(db, "add_months", 2, addMonthsFunc);
     reg(db, "add_days", 2, addDaysFunc);
     reg(db, "concat", -1, concatFunc);

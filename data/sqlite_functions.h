@@ -5,13 +5,14 @@
 // Oracle-semantics SQL functions on one SQLite connection; the twin of
 // data/sql/postgresql_compat.sql. Registered (or re-registered) per connection:
 //   lpad, rpad (x number or text, widths in UTF-8 characters), substr (overrides the
-//   built-in: numbers as plain text, Oracle start rules), length, nvl, decode,
+//   built-in: numbers as plain text, Oracle start rules), length, instr, nvl, decode,
 //   to_char (1 and 2 arguments), trunc (numbers and dates), add_months, add_days,
 //   server_now, concat (2 or more arguments), chr, replace, trim, ltrim, rtrim,
 //   upper, lower (Unicode case mapping).
 // Common rules: a number is turned into its plain decimal text (15 significant digits
 // for REAL, no exponent, no trailing zeros); an empty text is null, as in Oracle;
-// dates are ISO texts 'YYYY-MM-DD' or 'YYYY-MM-DD HH:MM:SS'.
+// dates are ISO texts 'YYYY-MM-DD' or 'YYYY-MM-DD HH:MM:SS'; characters are counted
+// as the export writes them (utf8text.h): a byte outside UTF-8 is one character.
 void registerOracleFunctions(sqlite3 *db);
 
 // Fixes what server_now() returns on this connection; an invalid value returns it to

@@ -2,6 +2,7 @@
 #include "data/connection.h"
 #include "data/dberror.h"
 #include "data/numbertext.h"
+#include "data/utf8text.h"
 #include <QDateTime>
 #include <QSqlDriver>
 #include <QSqlField>
@@ -227,23 +228,16 @@ bool SqliteCursor::appendText(int i, QByteArray &out, bool numericColumn, bool *
         return true;
     }
     case SQLITE_BLOB:
-        out += QString::fromUtf8(static_cast<const char *>(sqlite3_column_blob(m_stmt, i)), sqlite3_column_bytes(m_stmt, i))
-                   .toUtf8();
+        appendValidUtf8(out, static_cast<const char *>(sqlite3_column_blob(m_stmt, i)),
+                        size_t(sqlite3_column_bytes(m_stmt, i)));
         return true;
     default: {
         if (numericColumn)
             return false;
+        // Each byte outside UTF-8 becomes one U+FFFD, as the SQL text
+        // functions count it (data/utf8text.h); nothing else changes.
         const char *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
-        const int n = sqlite3_column_bytes(m_stmt, i);
-        // ASCII goes as it is; other text the way QString takes it, so an
-        // invalid sequence becomes U+FFFD here too.
-        bool ascii = true;
-        for (int k = 0; k < n && ascii; ++k)
-            ascii = static_cast<unsigned char>(text[k]) < 0x80;
-        if (ascii)
-            out.append(text, n);
-        else
-            out += QString::fromUtf8(text, n).toUtf8();
+        appendValidUtf8(out, text, size_t(sqlite3_column_bytes(m_stmt, i)));
         return true;
     }
     }

@@ -5,11 +5,11 @@
 #include <QFileInfo>
 #include <QSysInfo>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -141,6 +141,10 @@ ExportFile::ExportFile(const QString &folder, const QString &fileName)
     m_stagingFd = openOwnDirectory(m_folderFd, m_stagingName.constData(), &err);
     if (m_stagingFd < 0)
         fail("create", err);
+    // Held until the staging goes: a later run removes only staging whose
+    // lock it can take, so a live run's is never touched.
+    if (::flock(m_stagingFd, LOCK_EX | LOCK_NB) != 0)
+        fail("create", errno);
     m_fd = ::openat(m_stagingFd, m_fileName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (m_fd < 0)
         fail("create", errno);
@@ -152,6 +156,12 @@ ExportFile::~ExportFile()
 {
     if (!m_done)
         discard();
+}
+
+ExportFileError ExportFile::cannotCreate(const QString &folder, const QString &fileName, int err)
+{
+    const QString path = QDir::toNativeSeparators(QFileInfo(joinExportPath(folder, fileName)).absoluteFilePath());
+    return ExportFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, osReason(err)));
 }
 
 void ExportFile::fail(const char *what, int err)
@@ -252,31 +262,26 @@ void ExportFile::removeLeftovers(const QString &folder)
                                 O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0)
         return;
-    const QByteArray ours = QFile::encodeName(stagingPrefix()) + hostTag() + '.';
-    const qint64 self = QCoreApplication::applicationPid();
+    // Host names and process ids repeat (containers, where the tool is often
+    // process 1), so the name tells nothing: a staging whose lock can be
+    // taken has no live run behind it.
+    const QByteArray prefix = QFile::encodeName(stagingPrefix());
     for (const QByteArray &name : entryNames(folderFd)) {
-        if (!name.startsWith(ours))
+        if (!name.startsWith(prefix))
             continue;
-        // PREFIX<host>.<pid>.<random>: the pid sits before the last dot.
-        const QByteArray rest = name.mid(ours.size());
-        const qsizetype dot = rest.lastIndexOf('.');
-        bool ok = false;
-        const qint64 pid = dot > 0 ? rest.left(dot).toLongLong(&ok) : 0;
-        if (!ok || pid <= 0 || pid == self)
-            continue;
-        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
-            continue;   // still running (or not ours to judge)
         int err = 0;
         const int dirFd = openOwnDirectory(folderFd, name.constData(), &err);
         if (dirFd < 0)
             continue;
-        for (const QByteArray &entry : entryNames(dirFd)) {
-            struct stat st {};
-            if (::fstatat(dirFd, entry.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode))
-                ::unlinkat(dirFd, entry.constData(), 0);
+        if (::flock(dirFd, LOCK_EX | LOCK_NB) == 0) {
+            for (const QByteArray &entry : entryNames(dirFd)) {
+                struct stat st {};
+                if (::fstatat(dirFd, entry.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode))
+                    ::unlinkat(dirFd, entry.constData(), 0);
+            }
+            ::unlinkat(folderFd, name.constData(), AT_REMOVEDIR);
         }
         ::close(dirFd);
-        ::unlinkat(folderFd, name.constData(), AT_REMOVEDIR);
     }
     ::close(folderFd);
 }

@@ -28,9 +28,11 @@ QString joinExportPath(const QString &folder, const QString &fileName);
 class ExportFile
 {
 public:
-    // Staging directories are named PREFIX<host>.<pid>.<random>, so a later
-    // run can tell the leftovers of a run that died.
+    // Staging directories are named PREFIX<host>.<pid>.<random> (for the
+    // reader's sake only) and held with flock while their file is open.
     static QString stagingPrefix() { return QStringLiteral(".orbex-staging."); }
+    // The error creating `fileName` in `folder` failing with `err` raises.
+    static ExportFileError cannotCreate(const QString &folder, const QString &fileName, int err);
 
     ExportFile(const QString &folder, const QString &fileName);
     ~ExportFile();
@@ -45,9 +47,10 @@ public:
     QString path() const { return m_path; }
     int lineCount() const { return m_lines; }
 
-    // Removes the staging directories of runs of this host whose process is
-    // gone, directly inside `folder`. Only directories of ours that are not
-    // links are touched, and in them only what is not a directory.
+    // Removes the staging directories directly inside `folder` that no live
+    // run holds (their lock can be taken), whatever host or process id their
+    // name carries. Only directories of ours that are not links are touched,
+    // and in them only what is not a directory.
     static void removeLeftovers(const QString &folder);
     // Removes the staging of every file still open in this process; for a
     // process that must end at once (a signal that the run did not honour).

@@ -33,27 +33,77 @@ int FolderLock::defaultTimeoutMs()
     return seconds * 1000;
 }
 
+namespace {
+// What kind of thing stands where the lock file should be.
+QString kindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("uma pasta");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("um FIFO");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("um socket");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("um dispositivo");
+    return QStringLiteral("um arquivo especial");
+}
+}
+
 FolderLock::FolderLock(const QString &folder, int timeoutMs, const std::function<void()> &waiting)
 {
     const QString base = folder.isEmpty() ? QDir::currentPath() : folder;
     const QString native = QDir::toNativeSeparators(base);
     const QByteArray path = QFile::encodeName(QDir(base).filePath(lockFileName()));
-    // Read-only is enough for flock; O_NONBLOCK so a planted FIFO cannot hang the open.
-    m_fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (m_fd < 0) {
-        const int err = errno;
-        if (err == ENOENT || err == ENOTDIR || err == EACCES || err == EROFS || err == ENOSPC)
+    const QString lockPath = QDir::toNativeSeparators(QFile::decodeName(path));
+    auto refused = [&](const QString &reason) {
+        return ExportFileError(QStringLiteral("Não foi possível reservar a pasta \"%1\" para a exportação: \"%2\". %3")
+                                   .arg(native, lockPath, reason));
+    };
+    // An existing lock is opened as it is and created only where none
+    // exists, so a lock that is there but cannot be opened (another user's,
+    // a link) fails the folder instead of passing for a folder that cannot
+    // hold one. Read-only is enough for flock; O_NONBLOCK so a planted FIFO
+    // cannot hang the open.
+    constexpr int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    for (int attempt = 0; m_fd < 0; ++attempt) {
+        m_fd = ::open(path.constData(), flags);
+        if (m_fd >= 0)
+            break;
+        int err = errno;
+        if (err == ENOENT) {
+            m_fd = ::open(path.constData(), flags | O_CREAT | O_EXCL, 0666);
+            if (m_fd >= 0)
+                break;
+            err = errno;
+            if (err == EEXIST && attempt < 10)
+                continue;   // another run created it just now
+            // No lock file and none can be made: no file can be created there
+            // either. The run writes nothing and reports this reason.
+            if (err == ENOENT || err == ENOTDIR || err == EACCES || err == EPERM || err == EROFS
+                || err == ENOSPC || err == EDQUOT) {
+                m_unavailable = err;
+                return;
+            }
+        } else if (err == ENOTDIR) {
+            m_unavailable = err;   // the folder's path is a file
             return;
-        throw ExportFileError(QStringLiteral("Não foi possível reservar a pasta \"%1\" para a exportação: \"%2\". %3")
-                                  .arg(native, QDir::toNativeSeparators(QFile::decodeName(path)),
-                                       QString::fromLocal8Bit(std::strerror(err))));
+        } else if (err == EACCES) {
+            struct stat st {};
+            if (::lstat(path.constData(), &st) != 0) {
+                m_unavailable = err;   // the folder itself cannot be entered
+                return;
+            }
+        }
+        throw refused(QString::fromLocal8Bit(std::strerror(err)));
     }
     struct stat st {};
-    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const bool statFailed = ::fstat(m_fd, &st) != 0;
+    if (statFailed || !S_ISREG(st.st_mode)) {
+        const QString reason = statFailed ? QString::fromLocal8Bit(std::strerror(errno))
+                                          : QStringLiteral("Não é um arquivo comum: é %1.").arg(kindOf(st.st_mode));
         ::close(m_fd);
         m_fd = -1;
-        throw ExportFileError(QStringLiteral("Não foi possível reservar a pasta \"%1\" para a exportação: \"%2\" não é um arquivo comum")
-                                  .arg(native, QDir::toNativeSeparators(QFile::decodeName(path))));
+        throw refused(reason);
     }
 
     const QDeadlineTimer deadline(std::max(0, timeoutMs));

@@ -9,9 +9,12 @@
 // The lock is an advisory lock (flock) on a hidden file directly in the
 // output folder. No run ever removes that file, so a waiting run takes the
 // lock as soon as the holder releases it; the system releases it when the
-// holder dies. A folder that cannot hold the file (missing, not a folder,
-// read-only) is not locked: creating the first export file then reports the
-// true cause. Taking the lock also removes the staging left by runs that died.
+// holder dies. A lock file that exists but cannot be opened or is not a
+// regular file fails the folder (ExportFileError naming the lock and the
+// reason). A folder that cannot hold the file (missing, not a folder, not
+// writable) is not held: `unavailableReason()` then says why, and the run
+// writes nothing there. Taking the lock also removes the staging left by
+// runs that died.
 class FolderLock
 {
 public:
@@ -29,7 +32,10 @@ public:
     FolderLock &operator=(const FolderLock &) = delete;
 
     bool held() const { return m_fd >= 0; }
+    // Why the folder is not held when it cannot hold the lock file (errno).
+    int unavailableReason() const { return m_unavailable; }
 
 private:
     int m_fd = -1;
+    int m_unavailable = 0;
 };

@@ -7,6 +7,7 @@
 #include "session/dbhelpers.h"
 #include "session/hostdatabase.h"
 #include <QDateTime>
+#include <QScopeGuard>
 
 bool RunOutcome::allSucceeded() const
 {
@@ -62,6 +63,8 @@ void TF_IntegracaoNeoGridDataModule::runIntegration(IntegrationOutcome &out, con
         if (m_reporter)
             m_reporter->waitingForFolder(out, m_folderLockTimeoutMs / 1000);
     });
+    m_folderLock = &lock;
+    const auto release = qScopeGuard([this] { m_folderLock = nullptr; });
 
     if (out.layout == QLatin1String("N")) {
         wrote(gerar_cadprod(id, folder, name("nome_arquivo_produtos")));

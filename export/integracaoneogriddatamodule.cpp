@@ -69,6 +69,10 @@ TF_IntegracaoNeoGridDataModule::~TF_IntegracaoNeoGridDataModule() = default;
 GeneratedFile TF_IntegracaoNeoGridDataModule::generate(const QString &folder, const QString &fileName, Form form,
                                                         std::initializer_list<Step> steps)
 {
+    // A folder that cannot even hold the lock file gets no file either: the
+    // run fails with the reason creating one there gives.
+    if (m_folderLock && !m_folderLock->held())
+        throw ExportFile::cannotCreate(folder, fileName, m_folderLock->unavailableReason());
     // Creating the file first: one that cannot be created reads nothing.
     ExportFile file(folder, fileName);
     auto closeAll = [&] {

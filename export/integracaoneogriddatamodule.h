@@ -8,6 +8,7 @@
 #include <memory>
 
 class ExportFile;
+class FolderLock;
 class RunReporter;
 struct RunOutcome;
 struct IntegrationOutcome;
@@ -96,4 +97,7 @@ private:
     Connection &m_connection;
     RunReporter *m_reporter = nullptr;
     int m_folderLockTimeoutMs;
+    // The folder lock of the integration being run; generate() writes
+    // nothing in a folder the run does not hold.
+    const FolderLock *m_folderLock = nullptr;
 };

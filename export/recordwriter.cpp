@@ -32,7 +32,7 @@ namespace {
 void mend(QChar *begin, QChar *end, bool delimited)
 {
     for (QChar *c = begin; c != end; ++c) {
-        if (*c == u'\r' || *c == u'\n' || (delimited && *c == u';'))
+        if (*c == u'\r' || *c == u'\n' || *c == QChar(0) || (delimited && *c == u';'))
             *c = u' ';
     }
 }
@@ -45,9 +45,26 @@ QString recordValue(QString text, bool delimited)
 }
 
 namespace {
+// The index of the first control column, or -1.
+int overflowColumn(Query &query)
+{
+    for (int i = 0; i < query.fieldCount(); ++i)
+        if (query.field(i).fieldName().compare(QLatin1String("ESTOURO_CAMPO"), Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+[[noreturn]] void overflow(Query &query, int column, const ExportFile &lines)
+{
+    auto text = [&](int i) { return i < query.fieldCount() ? query.field(i).asString() : QString(); };
+    throw FieldOverflowError(QStringLiteral("%1: o valor %2 não cabe no campo %3 (%4)")
+                                 .arg(lines.path(), text(column + 1), text(column), text(column + 2)));
+}
+
 void addRows(Query &query, ExportFile &lines, const char *separator)
 {
-    const int n = query.fieldCount();
+    const int control = overflowColumn(query);
+    const int n = control < 0 ? query.fieldCount() : control;
     const QByteArray decimalPoint = QLocale().decimalPoint().toUtf8();
     const bool pointIsDot = decimalPoint == ".";
     const bool delimited = *separator != '\0';
@@ -55,12 +72,14 @@ void addRows(Query &query, ExportFile &lines, const char *separator)
     line.reserve(512);
     while (!query.eof()) {
         RunInterruption::check();
+        if (control >= 0 && !query.field(control).isNull())
+            overflow(query, control, lines);
         line.resize(0);   // keeps the capacity; clear() would free it
         for (int i = 0; i < n; ++i) {
             if (i > 0)
                 line += separator;
             // The value is written as UTF-8 straight into the line and mended
-            // where it lands (CR, LF and ';' are single bytes in UTF-8).
+            // where it lands (CR, LF, NUL and ';' are single bytes in UTF-8).
             const qsizetype start = line.size();
             bool numeric = false;
             query.field(i).appendUtf8(line, &numeric);
@@ -70,7 +89,7 @@ void addRows(Query &query, ExportFile &lines, const char *separator)
                     line.replace(dot, 1, decimalPoint);
             }
             for (char *c = line.data() + start, *end = line.data() + line.size(); c != end; ++c) {
-                if (*c == '\r' || *c == '\n' || (delimited && *c == ';'))
+                if (*c == '\r' || *c == '\n' || *c == '\0' || (delimited && *c == ';'))
                     *c = ' ';
             }
         }

@@ -30,15 +30,23 @@ select g.tipo_registro tipo_registro,
        rpad(' ', 10, ' ') reservado,
        rpad(substr(nvl(to_char(g.codigo_tipo_cliente), '999'), 1, 10), 10, ' ') codigo_segmento,
        -- Share in hundredths of a percent: "ddd.dd", or "-dd.dd" down to -99.99;
-       -- a zero total gives every customer 0.
+       -- a zero total gives every customer 0. A share of -100 % or less, or of
+       -- 1000 % or more, does not fit: the ESTOURO_ columns (not written) name
+       -- it and the record writer fails the file.
        case when g.valor_total = 0 then '000.00'
             when g.parcela is null then rpad(' ', 6, ' ')
-            when g.parcela < -9999 then '-99.99'
             when g.parcela < 0
             then concat(concat('-', substr(lpad(abs(g.parcela), 4, '0'), 1, 2)),
                         concat('.', substr(lpad(abs(g.parcela), 4, '0'), 3, 2)))
             else concat(concat(substr(lpad(g.parcela, 5, '0'), 1, 3), '.'), substr(lpad(g.parcela, 5, '0'), 4, 2))
-       end representatividade
+       end representatividade,
+       case when g.valor_total <> 0 and (g.parcela <= -10000 or g.parcela >= 100000) then 'representatividade'
+       end estouro_campo,
+       case when g.valor_total <> 0 and (g.parcela <= -10000 or g.parcela >= 100000) then g.parcela / 100
+       end estouro_valor,
+       case when g.valor_total <> 0 and (g.parcela <= -10000 or g.parcela >= 100000)
+            then concat(concat(concat('cliente ', g.cnpj_cliente), ' '), g.razao_social)
+       end estouro_registro
   from (select t.tipo_registro, t.cnpj_empresa, t.cnpj_cliente, t.razao_social, t.endereco, t.bairro, t.cep,
                t.cidade, t.estado, t.contato, t.fone, t.setor_entrega, t.codigo_tipo_cliente,
                sum(sum(t.total_item)) over () valor_total,

@@ -2,6 +2,9 @@
 -- integration's products in the period, one fixed-width D record each.
 -- A field without a value is written as blanks of its width, so every
 -- record has its 177 characters and a positional reader never shifts.
+-- The quantity is rounded half away from zero to four decimals. A quantity
+-- or unit price that its field cannot hold is named by the ESTOURO_ columns
+-- (not written), and the record writer fails the file instead of cutting it.
 select 'D' tipo_registro,
        nvl(lpad(t.cnpj_empresa, 14, ' '), rpad(' ', 14, ' ')) cnpj_empresa,
        nvl(rpad(t.cnpj_cliente, 18, ' '), rpad(' ', 18, ' ')) cnpj_cliente,
@@ -10,10 +13,10 @@ select 'D' tipo_registro,
        nvl(lpad(substr(t.numero_cod_barras, 1, 14), 14, ' '), rpad(' ', 14, ' ')) codigo_produto,
        case when t.quantidade_vendida is null then rpad(' ', 20, ' ')
             when t.quantidade_vendida >= 0
-            then concat(concat(substr(lpad(abs(t.quantidade_vendida), 19, '0'), 1, 15), '.'),
-                        substr(lpad(abs(t.quantidade_vendida), 19, '0'), 16, 4))
-            else concat(concat(concat('-', substr(lpad(abs(t.quantidade_vendida), 18, '0'), 1, 14)), '.'),
-                        substr(lpad(abs(t.quantidade_vendida), 18, '0'), 15, 4))
+            then concat(concat(substr(lpad(round(abs(t.quantidade_vendida)), 19, '0'), 1, 15), '.'),
+                        substr(lpad(round(abs(t.quantidade_vendida)), 19, '0'), 16, 4))
+            else concat(concat(concat('-', substr(lpad(round(abs(t.quantidade_vendida)), 18, '0'), 1, 14)), '.'),
+                        substr(lpad(round(abs(t.quantidade_vendida)), 18, '0'), 15, 4))
        end quantidade_vendida,
        case when t.valor_unitario is null then rpad(' ', 8, ' ')
             else concat(concat(substr(lpad(t.valor_unitario, 7, '0'), 1, 5), '.'),
@@ -31,7 +34,24 @@ select 'D' tipo_registro,
        rpad(' ', 2, ' ') validade_lote_dia,
        rpad(' ', 1, ' ') pedido_sugerido,
        lpad(0, 8, 0) preco_dolar,
-       case when upper(t.unidade_medida) = 'KG' then '0002' else '0001' end tipo_unidade
+       case when upper(t.unidade_medida) = 'KG' then '0002' else '0001' end tipo_unidade,
+       -- 15 integer digits (14 for a return) and four decimals: a quantity
+       -- that rounds to 10^15 (10^14) or more does not fit; nor does a unit
+       -- price below 0 or of 100000.00 or more.
+       case when t.quantidade_vendida >= 9999999999999999999.5
+              or t.quantidade_vendida <= -999999999999999999.5 then 'quantidade_vendida'
+            when t.valor_unitario < 0 or t.valor_unitario >= 10000000 then 'valor_unitario'
+       end estouro_campo,
+       case when t.quantidade_vendida >= 9999999999999999999.5
+              or t.quantidade_vendida <= -999999999999999999.5 then t.quantidade_vendida / 10000
+            when t.valor_unitario < 0 or t.valor_unitario >= 10000000 then t.valor_unitario / 100
+       end estouro_valor,
+       case when t.quantidade_vendida >= 9999999999999999999.5
+              or t.quantidade_vendida <= -999999999999999999.5
+              or t.valor_unitario < 0 or t.valor_unitario >= 10000000
+            then concat(concat(concat(concat(concat('nota fiscal série ', t.serie), ' número '), t.numero_documento),
+                               ', item '), t.numero_item)
+       end estouro_registro
   from (select orbex.so_numero(e.cgc) cnpj_empresa,
                nvl((select min(pean.codigo_ean)
                       from orbex_ven.produto_ean pean
@@ -44,6 +64,7 @@ select 'D' tipo_registro,
                     else trunc(inf.total_item / inf.quantidade, 2) * 100 end valor_unitario,
                nf.numero_documento numero_documento,
                nf.serie serie,
+               inf.numero_item numero_item,
                to_char(pd.data_faturamento, 'YYYYMMDD') data_faturamento,
                case cp.operacao when 'V' then 'N' when 'O' then 'T' when 'B' then 'B' end tipo_transacao,
                orbex.so_numero(c.cgc) cnpj_cliente,
@@ -82,6 +103,7 @@ select 'D' tipo_registro,
                     else trunc(inf.total_item / inf.quantidade, 2) * 100 end valor_unitario,
                nf.numero_documento numero_documento,
                nf.serie serie,
+               min(inf.numero_item) numero_item,
                to_char(nf.data_emissao, 'YYYYMMDD') data_faturamento,
                case cp.operacao when 'V' then 'N' when 'O' then 'T' when 'B' then 'B' end tipo_transacao,
                orbex.so_numero(c.cgc) cnpj_cliente,

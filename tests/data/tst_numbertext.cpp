@@ -5,13 +5,16 @@
 
 namespace {
 // The rule written the long way: 15 significant digits, the exponent taken
-// from them, then fixed notation (at most 40 decimals) without trailing zeros.
+// from them, then fixed notation (at most 40 decimals) without trailing zeros;
+// past the 15 digits a large number has zeros.
 QString reference(double value)
 {
     if (value == 0)
         return QStringLiteral("0");
     const QString digits = QString::number(value, 'e', 14);
     const int exp10 = QStringView(digits).mid(digits.indexOf(u'e') + 1).toInt();
+    if (exp10 >= 14)
+        return normalizeDecimalText(digits.left(digits.indexOf(u'e')).remove(u'.') + QString(exp10 - 14, u'0'));
     const int decimals = std::min(40, std::max(0, 14 - exp10));
     return normalizeDecimalText(QString::number(value, 'f', decimals));
 }
@@ -32,7 +35,11 @@ private slots:
         QTest::newRow("money") << 1234.56 << QStringLiteral("1234.56");
         QTest::newRow("fifteen digits") << 123456789012345.0 << QStringLiteral("123456789012345");
         QTest::newRow("large, exact") << 1e20 << QStringLiteral("100000000000000000000");
-        QTest::newRow("large, inexact") << 1e23 << QStringLiteral("99999999999999991611392");
+        QTest::newRow("large, 15 digits then zeros") << 1e23 << QStringLiteral("100000000000000000000000");
+        // Not the double's binary tail 9999999999999989760.
+        QTest::newRow("mend 1: largest Mtrix quantity scaled") << 999999999999999.0 * 10000
+                                                                << QStringLiteral("9999999999999990000");
+        QTest::newRow("large negative") << -123456789012345678.0 << QStringLiteral("-123456789012346000");
         QTest::newRow("small") << 1.5e-7 << QStringLiteral("0.00000015");
         QTest::newRow("tiny, rounded at 40 decimals") << 1.2345e-30
                                                       << QStringLiteral("0.0000000000000000000000000000012345");

@@ -349,6 +349,21 @@ private slots:
         row("trunc date", u"SELECT trunc(?)"_qs, {d0305}, u"2024-03-05"_qs);
         row("to_char trunc datetime", u"SELECT to_char(trunc(?), 'DDMMYYYYHH24MISS')"_qs, {t0305}, u"05032024000000"_qs);
 
+        // round: decimal, half away from zero, as Oracle's NUMBER (mend 1: the
+        // double 2.12345 * 10000 is 21234.4999... in binary)
+        row("mend 1: round five decimals half away", u"SELECT round(? * 10000)"_qs, {2.12345}, u"21235"_qs);
+        row("mend 1: round six decimals", u"SELECT round(? * 10000)"_qs, {2.123456}, u"21235"_qs);
+        row("mend 1: round negative half away", u"SELECT round(? * 10000)"_qs, {-2.12345}, u"-21235"_qs);
+        row("mend 1: round below half", u"SELECT round(? * 10000)"_qs, {2.123449}, u"21234"_qs);
+        row("round 1.005 to 2", u"SELECT round(?, 2)"_qs, {1.005}, u"1.01"_qs);
+        row("round carry", u"SELECT round(?, 2)"_qs, {9.995}, u"10"_qs);
+        row("round half to 0 digits", u"SELECT round(0.5)"_qs, {}, u"1"_qs);
+        row("round negative digits", u"SELECT round(1250, -2)"_qs, {}, u"1300"_qs);
+        row("round to zero", u"SELECT round(-0.4)"_qs, {}, u"0"_qs);
+        row("round integer", u"SELECT round(7)"_qs, {}, u"7"_qs);
+        row("round large", u"SELECT round(? * 10000)"_qs, {1e16}, u"100000000000000000000"_qs);
+        row("round null", u"SELECT round(?)"_qs, {nullOf(QMetaType::Double)}, kNull);
+
         // add_months / add_days
         row("add_months 30 Jun -3", u"SELECT add_months(?, -3)"_qs, {QDate(2024, 6, 30)}, u"2024-03-31"_qs);
         row("add_months 15 May -3", u"SELECT add_months(?, -3)"_qs, {QDate(2024, 5, 15)}, u"2024-02-15"_qs);
@@ -384,6 +399,28 @@ private slots:
         row("length accented", u"SELECT length('ação')"_qs, {}, u"4"_qs);
         row("dual", u"SELECT dummy FROM dual"_qs, {}, u"X"_qs);
         row("dual one row", u"SELECT count(*) FROM dual"_qs, {}, u"1"_qs);
+
+        // Mended: SQLite keeps whatever bytes it is given (PostgreSQL only
+        // valid UTF-8). Each byte outside a well-formed sequence counts as one
+        // character, as the export writes it (one U+FFFD each), so widths made
+        // here hold in the file. Results in hex: the bytes themselves stay.
+        if (!isPostgres()) {
+            row("mend 7: length, cut sequence and stray byte", u"SELECT length(CAST(X'41E2822080F09F98' AS TEXT))"_qs, {}, u"8"_qs);
+            row("mend 7: length, surrogate and overlong forms", u"SELECT length(CAST(X'EDA080C0AF' AS TEXT))"_qs, {}, u"5"_qs);
+            row("mend 7: length, valid sequences stay one", u"SELECT length(CAST(X'C3A7E282ACF09F9880' AS TEXT))"_qs, {}, u"3"_qs);
+            row("mend 7: length, NUL is one", u"SELECT length(CAST(X'410042' AS TEXT))"_qs, {}, u"3"_qs);
+            row("mend 7: rpad", u"SELECT hex(rpad(CAST(X'41E282' AS TEXT), 5, '.'))"_qs, {}, u"41E2822E2E"_qs);
+            row("mend 7: lpad", u"SELECT hex(lpad(CAST(X'80' AS TEXT), 3, '0'))"_qs, {}, u"303080"_qs);
+            row("mend 7: lpad cut", u"SELECT hex(lpad(CAST(X'F09F98414243' AS TEXT), 4))"_qs, {}, u"F09F9841"_qs);
+            row("mend 7: rpad with NUL", u"SELECT hex(rpad(CAST(X'4100' AS TEXT), 3, '.'))"_qs, {}, u"41002E"_qs);
+            row("mend 7: substr", u"SELECT hex(substr(CAST(X'8041E28242' AS TEXT), 2, 3))"_qs, {}, u"41E282"_qs);
+            row("mend 7: substr from the end", u"SELECT hex(substr(CAST(X'41FF80' AS TEXT), -2))"_qs, {}, u"FF80"_qs);
+            row("mend 7: instr", u"SELECT instr(CAST(X'E2824142' AS TEXT), 'B')"_qs, {}, u"4"_qs);
+            row("mend 7: instr not found", u"SELECT instr(CAST(X'E28241' AS TEXT), 'B')"_qs, {}, u"0"_qs);
+            row("mend 7: trim", u"SELECT hex(trim(CAST(X'20FF8020' AS TEXT)))"_qs, {}, u"FF80"_qs);
+            // upper and lower write U+FFFD themselves; a leading U+FEFF stays.
+            row("mend 7: upper", u"SELECT hex(upper(CAST(X'EFBBBF61E282' AS TEXT)))"_qs, {}, u"EFBBBF41EFBFBDEFBFBD"_qs);
+        }
     }
 
     void functions()

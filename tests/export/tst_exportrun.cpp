@@ -10,11 +10,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/fsuid.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -510,32 +514,102 @@ private slots:
         }
     }
 
-    // The lock's own name planted as a link: that folder is refused, with
-    // the reason, and the link's target is left alone.
-    void plantedLinkAtTheLock()
+    // Mended: the folder lock is never skipped. A lock file that exists but
+    // cannot be opened, or is not a regular file, fails that folder with a
+    // message naming the lock and the reason; the run writes nothing there,
+    // follows no link and goes on with the next integration. A missing lock
+    // is created and held.
+    void lockFileStates_data()
     {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing: created and held") << QStringLiteral("missing") << QString();
+        QTest::newRow("mend 5: another user's lock, mode 0600") << QStringLiteral("unreadable") << osReason(EACCES);
+        QTest::newRow("mend 5: a link") << QStringLiteral("link") << osReason(ELOOP);
+        QTest::newRow("mend 5: a FIFO") << QStringLiteral("fifo") << QStringLiteral("é um FIFO");
+        QTest::newRow("mend 5: a folder") << QStringLiteral("folder") << QStringLiteral("é uma pasta");
+    }
+    void lockFileStates()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, reason);
         const QString out = folder(QStringLiteral("shared"));
+        const QString lock = QDir(out).filePath(FolderLock::lockFileName());
+        const QByteArray lockPath = QFile::encodeName(lock);
         const QString victim = QDir(m_out->path()).filePath(QStringLiteral("victim"));
         {
             QFile f(victim);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("precious");
         }
-        QVERIFY(QFile::link(victim, QDir(out).filePath(FolderLock::lockFileName())));
+        // Root opens any file, so there the lock belongs to nobody and the
+        // check runs with this thread's file-system identity set to another
+        // unprivileged user, which drops root's override for file access.
+        const bool asOtherUser = state == QLatin1String("unreadable") && ::geteuid() == 0;
+        if (state == QLatin1String("unreadable")) {
+            QFile f(lock);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.close();
+            if (asOtherUser) {
+                QCOMPARE(::chown(lockPath.constData(), 65534, 65534), 0);
+                QCOMPARE(::chmod(lockPath.constData(), 0600), 0);
+                QCOMPARE(::chmod(QFile::encodeName(m_out->path()).constData(), 0755), 0);
+            } else {
+                QCOMPARE(::chmod(lockPath.constData(), 0000), 0);
+            }
+        } else if (state == QLatin1String("link")) {
+            QVERIFY(QFile::link(victim, lock));
+        } else if (state == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(lockPath.constData(), 0666), 0);
+        } else if (state == QLatin1String("folder")) {
+            QVERIFY(QDir(out).mkdir(FolderLock::lockFileName()));
+        }
+        const QString expected = QStringLiteral("Não foi possível reservar a pasta \"%1\" para a exportação: \"%2\". ")
+                                     .arg(QDir::toNativeSeparators(out), QDir::toNativeSeparators(lock));
+
+        if (asOtherUser) {
+            const uid_t before = ::setfsuid(65533);
+            const auto restore = qScopeGuard([before] { ::setfsuid(before); });
+            // The folder can be entered and a readable file in it opened: only the lock's mode refuses.
+            QVERIFY(QFile(victim).open(QIODevice::ReadOnly));
+            QString error;
+            try {
+                FolderLock other(out, 0);
+            } catch (const ExportFileError &e) {
+                error = QString::fromStdString(e.what());
+            }
+            QVERIFY2(error.startsWith(expected) && error.contains(reason), qPrintable(error));
+            return;
+        }
+
         addIntegration(1, 1, out);
+        addIntegration(2, 5, folder(QStringLiteral("other")));
         TF_IntegracaoNeoGridDataModule dm(m_db->admin());
-        const RunOutcome r = run(dm, 1);
-        QCOMPARE(r.integrations.size(), 1);
-        const QString &error = r.integrations.first().error;
-        QVERIFY2(error.contains(FolderLock::lockFileName()) && error.contains(QString::fromLocal8Bit(strerror(ELOOP))),
-                 qPrintable(error));
+        const RunOutcome r = run(dm, 0);
+        QCOMPARE(r.integrations.size(), 2);
+        const IntegrationOutcome &held = r.integrations.first().id == 1 ? r.integrations.first() : r.integrations.last();
+        const IntegrationOutcome &next = r.integrations.first().id == 1 ? r.integrations.last() : r.integrations.first();
+        QVERIFY2(next.succeeded(), qPrintable(next.error));
         QCOMPARE(readAll(victim), QByteArray("precious"));
+        if (state == QLatin1String("missing")) {
+            QVERIFY2(held.succeeded(), qPrintable(held.error));
+            QVERIFY(QFileInfo(lock).isFile() && !QFileInfo(lock).isSymLink());
+            return;
+        }
+        QVERIFY2(held.error.startsWith(QStringLiteral("Erro: ") + expected) && held.error.contains(reason),
+                 qPrintable(held.error));
+        QVERIFY(held.files.isEmpty());
         QCOMPARE(entries(out), QStringList());
+        const QList<HistoryRow> h = history();
+        QCOMPARE(h.size(), 2);
+        QCOMPARE(h.first().message.toString() + h.last().message.toString(), held.error);
     }
 
-    // Staging left by a run that died is removed by the next run that takes
-    // the folder; that of a live process, or of another host, stays.
-    void leftoversOfDeadRuns()
+    // Mended: staging is judged by its lock, not by the host name or process
+    // id its name carries (ids come round again; in a container the tool is
+    // often process 1). The next run removes every staging nobody holds; a
+    // live writer's stays, and its file is still published.
+    void stagingCleanupTrustsLocksNotPids()
     {
         const QString out = folder(QStringLiteral("out"));
         QProcess gone;
@@ -544,22 +618,43 @@ private slots:
         const qint64 deadPid = gone.processId();
         QVERIFY(gone.waitForFinished());
         const QString host = QSysInfo::machineHostName();
-        const QString dead = QStringLiteral(".orbex-staging.%1.%2.Ab12Cd").arg(host).arg(deadPid);
-        const QString live = QStringLiteral(".orbex-staging.%1.1.Ef34Gh").arg(host);
-        const QString elsewhere = QStringLiteral(".orbex-staging.%1-other.%2.Ij56Kl").arg(host).arg(deadPid);
-        for (const QString &d : {dead, live, elsewhere}) {
+        const QString self = QString::number(QCoreApplication::applicationPid());
+        const QStringList left{
+            QStringLiteral(".orbex-staging.%1.%2.Ab12Cd").arg(host).arg(deadPid),
+            QStringLiteral(".orbex-staging.%1.%2.Ef34Gh").arg(host, self),   // this process's id, alive again
+            QStringLiteral(".orbex-staging.%1.1.Ij56Kl").arg(host),
+            QStringLiteral(".orbex-staging.%1-other.%2.Mn78Op").arg(host).arg(deadPid),
+        };
+        const QString heldElsewhere = QStringLiteral(".orbex-staging.%1-other.1.Qr90St").arg(host);
+        for (const QString &d : left + QStringList{heldElsewhere}) {
             QVERIFY(QDir(out).mkdir(d));
             QFile f(QDir(out).filePath(d + QStringLiteral("/01_KVD_CADPROD_20240331.txt")));
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("half a file");
         }
+        // A writer of another host on a shared folder holds its staging.
+        const int heldFd = ::open(QFile::encodeName(QDir(out).filePath(heldElsewhere)).constData(), O_RDONLY | O_DIRECTORY);
+        QVERIFY(heldFd >= 0);
+        const auto closeHeld = qScopeGuard([heldFd] { ::close(heldFd); });
+        QCOMPARE(::flock(heldFd, LOCK_EX | LOCK_NB), 0);
+        // A file of this very process still being written.
+        ExportFile live(out, QStringLiteral("LIVE.TXT"));
+        live.addLine(QByteArray("still writing"));
+        QStringList liveStaging = entries(out).filter(QStringLiteral(".orbex-staging."));
+        for (const QString &d : left + QStringList{heldElsewhere})
+            liveStaging.removeOne(d);
+        QCOMPARE(liveStaging.size(), 1);
+
         addIntegration(1, 1, out);
         TF_IntegracaoNeoGridDataModule dm(m_db->admin());
         const RunOutcome r = run(dm, 1);
         QVERIFY2(r.integrations.first().succeeded(), qPrintable(r.integrations.first().error));
-        QStringList expected = neogridNames(QStringLiteral("01"), false) << live << elsewhere;
+        QStringList expected = neogridNames(QStringLiteral("01"), false) << heldElsewhere << liveStaging;
         expected.sort();
         QCOMPARE(entries(out), expected);
+
+        live.commit();
+        QCOMPARE(readAll(QDir(out).filePath(QStringLiteral("LIVE.TXT"))), QByteArray("\xEF\xBB\xBFstill writing\r\n"));
     }
 
     // A file that cannot be written names its full path, what failed and the

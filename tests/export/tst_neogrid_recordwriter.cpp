@@ -74,6 +74,13 @@ private slots:
                 << "select 7 a from dual union all select '12.50' from dual" << false << br << QStringList{"7", "12,5"};
             QTest::newRow("an invalid UTF-8 sequence is written as U+FFFD")
                 << "select cast(x'41C328' as text) a from dual" << false << en << QStringList{QStringLiteral("A\uFFFD(")};
+            // Mended: one U+FFFD per byte outside UTF-8, as the SQL text
+            // functions count it; a leading U+FEFF is a character like any other.
+            QTest::newRow("mend 7: one U+FFFD per stray byte, a leading U+FEFF kept")
+                << "select cast(x'EFBBBF41E28220F09F98' as text) a from dual" << true << en
+                << QStringList{QStringLiteral("\uFEFFA\uFFFD\uFFFD \uFFFD\uFFFD\uFFFD")};
+            QTest::newRow("mend 7: NUL inside a value becomes a blank, one each")
+                << "select cast(x'41000042' as text) a, 'C' b from dual" << false << en << QStringList{"A  B;C"};
         }
     }
 
