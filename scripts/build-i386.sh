@@ -112,4 +112,14 @@ cmake --build "$BUILD_DIR" -j "${JOBS:-2}"
 # PostgreSQL, as scripts/test.sh does for ./build.
 . scripts/pg.sh
 pg_for_build "$BUILD_DIR"
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j 2 "$@"
+exclude=()
+if [ -n "$emulator" ]; then
+  # A program under qemu-user cannot start another: Qt 6.4's QProcess forks
+  # with clone flags qemu 7.2 refuses (EINVAL). The suites that run the tools
+  # as programs are left out here; they run in the 64-bit suite and wherever
+  # the kernel runs i386 programs natively.
+  spawning='tst_orbexhost|tst_neogridexport|tst_differential|tst_consolehost'
+  echo "i386 under qemu-i386: not run (they start programs, which qemu-user cannot): ${spawning//|/, }"
+  exclude=(-E "$spawning")
+fi
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j 2 "${exclude[@]}" "$@"
