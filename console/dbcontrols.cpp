@@ -48,9 +48,12 @@ void follow(W *control, TDataSource *&member, TDataSource *source, void (W::*loa
 TDBLookupComboBox::TDBLookupComboBox(QWidget *parent) : QComboBox(parent)
 {
     connect(this, &QComboBox::currentIndexChanged, this, &TDBLookupComboBox::chosen);
+    // Qt closes the drop-down before it applies the entry picked in it, so
+    // the close only marks closeUp as due: the pick (activated) raises it, and
+    // a close without a pick raises it once control returns to the loop.
     connect(this, &QComboBox::activated, this, [this] {
-        if (!m_popupOpen)
-            emit closeUp();
+        if (m_closeUpPending || !m_popupOpen)
+            emitCloseUp();
     });
 }
 
@@ -120,6 +123,16 @@ void TDBLookupComboBox::hidePopup()
     if (!m_popupOpen)
         return;
     m_popupOpen = false;
+    m_closeUpPending = true;
+    QMetaObject::invokeMethod(this, [this] {
+        if (m_closeUpPending)
+            emitCloseUp();
+    }, Qt::QueuedConnection);
+}
+
+void TDBLookupComboBox::emitCloseUp()
+{
+    m_closeUpPending = false;
     runHandler(window(), [this] { emit closeUp(); });
 }
 

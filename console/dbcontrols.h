@@ -16,8 +16,9 @@ class TDataSource;
 
 // A lookup combo box over a list dataset: one entry per row, showing the list
 // field, keyed by the key field. Choosing an entry moves the list dataset to
-// that row. closeUp is raised when the drop-down closes, and when the entry is
-// changed with the keyboard while it is closed.
+// that row. closeUp is raised once each time the drop-down closes, after the
+// entry picked in it (if any) is in place, and when the entry is changed with
+// the keyboard while it is closed.
 class TDBLookupComboBox : public QComboBox
 {
     Q_OBJECT
@@ -42,11 +43,14 @@ signals:
 private:
     void refill();
     void chosen(int index);
+    void emitCloseUp();
 
     TDataSource *m_listSource = nullptr;
     QString m_keyField, m_listField;
     bool m_loading = false;
     bool m_popupOpen = false;
+    // The drop-down closed; closeUp waits for the pick that follows the close.
+    bool m_closeUpPending = false;
 };
 
 // A check box over a field: ticked for the checked value.
@@ -54,6 +58,7 @@ class TDBCheckBox : public QCheckBox
 {
     Q_OBJECT
 public:
+    explicit TDBCheckBox(QWidget *parent = nullptr) : TDBCheckBox(QString(), parent) {}
     explicit TDBCheckBox(const QString &caption, QWidget *parent = nullptr);
 
     void setDataSource(TDataSource *dataSource);

@@ -3,6 +3,7 @@
 #include "console/dbcontrols.h"
 #include "console/gridcolumns.h"
 #include "console/integracaoneogridunileverdetalhe.h"
+#include "console/integracaoregras.h"
 #include "framework/errordisplay.h"
 #include "framework/grids.h"
 #include "session/dbhelpers.h"
@@ -168,12 +169,7 @@ void TF_IntegracaoNeoGridUnilever::cxGridDBTVCellDblClick(QObject *)
 
 void TF_IntegracaoNeoGridUnilever::MainTableAfterInsert(Query &DataSet)
 {
-    // The key first: a missing sequence abandons the row before anything else is set.
-    DataSet.fieldByName(QStringLiteral("ID_INTEGRACAO_NEOGRID"))
-        .setValue(ProximoSequencial(QStringLiteral("orbex_ven.sq_integracao_neogrid")));
-    DataSet.fieldByName(QStringLiteral("ATIVO")).setValue(1);
-    DataSet.fieldByName(QStringLiteral("LAYOUT_INTEGRACAO")).setValue(QStringLiteral("N"));
-    DataSet.fieldByName(QStringLiteral("CODIGO_EMPRESA")).setValue(empresaSelecionada());
+    IntegracaoRegras::novaIntegracao(DataSet, empresaSelecionada());
 }
 
 void TF_IntegracaoNeoGridUnilever::MainTableAfterOpen(Query &DataSet)

@@ -3,6 +3,8 @@
 #include "console/dbcontrols.h"
 #include "console/gridcolumns.h"
 #include "console/integracaoneogridunileverperiodoselecionado.h"
+#include "console/integracaoregras.h"
+#include "ui_integracaoneogridunileverdetalhe.h"
 #include "data/dberror.h"
 #include "framework/datasource.h"
 #include "framework/dbedit.h"
@@ -14,20 +16,14 @@
 #include "session/dbhelpers.h"
 #include "session/global_library.h"
 #include <QApplication>
-#include <QGridLayout>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLocale>
+#include <QRadioButton>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <stdexcept>
 
 namespace {
-
-const char kFornecedorInativo[] =
-    "Atenção! Esse Fornecedor encontra-se inativo no Sistema. Verificar o Cadastro de Entidades! ";
 
 Connection *mainConnection()
 {
@@ -41,67 +37,11 @@ TF_PesquisaGlobalXE &pesquisa()
     return *F_PesquisaGlobalXE;
 }
 
-// A side button of a tab or of the upper fields: a glyph with a hint. It takes
-// no focus, so the focused edit keeps its typing (and its exit check) when the
-// button is clicked.
-QToolButton *sideButton(QWidget *parent, const QString &name, const QIcon &icon, const QString &hint)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setIcon(icon);
-    b->setIconSize(QSize(16, 16));
-    b->setToolTip(hint);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setAutoRaise(true);
-    b->setFixedSize(28, 26);
-    return b;
-}
-
-QLabel *label(QWidget *parent, const QString &text, QWidget *buddy)
-{
-    auto *l = new QLabel(text, parent);
-    l->setBuddy(buddy);
-    return l;
-}
-
-// One tab: the grid on the left, a narrow column of buttons on the right.
-QWidget *tab(QTabWidget *pages, const QString &name, const QString &caption, TcxGrid *grid,
-             std::initializer_list<QToolButton *> buttons)
-{
-    auto *page = new QWidget(pages);
-    page->setObjectName(name);
-    auto *row = new QHBoxLayout(page);
-    row->setContentsMargins(4, 4, 4, 4);
-    row->setSpacing(4);
-    grid->setParent(page);
-    row->addWidget(grid, 1);
-    auto *column = new QVBoxLayout;
-    column->setSpacing(2);
-    for (QToolButton *b : buttons) {
-        b->setParent(page);
-        column->addWidget(b);
-    }
-    column->addStretch();
-    row->addLayout(column);
-    pages->addTab(page, caption);
-    return page;
-}
-
-double asNumber(const QString &text)
-{
-    bool ok = false;
-    double value = QLocale::system().toDouble(text.trimmed(), &ok);
-    if (!ok)
-        value = text.trimmed().toDouble(&ok);
-    if (!ok)
-        throw std::runtime_error(QStringLiteral("'%1' não é um número válido").arg(text).toStdString());
-    return value;
-}
-
 } // namespace
 
 TF_IntegracaoNeoGridUnileverDetalhe::TF_IntegracaoNeoGridUnileverDetalhe(QWidget *parent)
-    : TCF_DetailGridXE(parent), Q_Produtos(mainConnection()), Q_Filiais(mainConnection()), q_historico(mainConnection())
+    : TCF_DetailGridXE(parent), Q_Produtos(mainConnection()), Q_Filiais(mainConnection()), q_historico(mainConnection()),
+      ui(std::make_unique<Ui::IntegracaoNeoGridUnileverDetalheCampos>())
 {
     setObjectName(QStringLiteral("F_IntegracaoNeoGridUnileverDetalhe"));
     setWindowTitle(QStringLiteral("Console Integração NeoGrid - Mtrix - Detalhes"));
@@ -128,133 +68,74 @@ TF_IntegracaoNeoGridUnileverDetalhe::TF_IntegracaoNeoGridUnileverDetalhe(QWidget
     DsHistorico = new TDataSource(this, &q_historico);
     DsHistorico->setObjectName(QStringLiteral("DsHistorico"));
 
-    auto *layout = new QVBoxLayout(clientArea());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    // The fixed controls come from the Designer form; what they show is bound here.
+    ui->setupUi(clientArea());
+    pnltopo = ui->pnltopo;
+    DBEditFornecedor = ui->DBEditFornecedor;
+    bFornecedor = ui->bFornecedor;
+    DBText1 = ui->DBText1;
+    DBEditCaminhoArquivo = ui->DBEditCaminhoArquivo;
+    bCaminho = ui->bCaminho;
+    DBEditSiglaNomeArquivo = ui->DBEditSiglaNomeArquivo;
+    DBCheckBox1 = ui->DBCheckBox1;
+    cxDBRadioGroupLayout = ui->cxDBRadioGroupLayout;
+    PageControl1 = ui->PageControl1;
+    tbProdutos = ui->tbProdutos;
+    B_Adiciona = ui->B_Adiciona;
+    B_Exclui = ui->B_Exclui;
+    cxGridDBTV = ui->cxGridDBTV;
+    TabSheet1 = ui->TabSheet1;
+    b_adicionaFilial = ui->b_adicionaFilial;
+    b_ExcluiFilial = ui->b_ExcluiFilial;
+    cxGridDBTableView2 = ui->cxGridDBTableView2;
+    TabSheet2 = ui->TabSheet2;
+    bAdicionaIntegração = ui->bAdicionaIntegracao;
+    bAdicionaIntegração->setObjectName(QStringLiteral("bAdicionaIntegração"));
+    cxGridDBTableView1 = ui->cxGridDBTableView1;
 
-    // Upper part: the integration's own fields, in tab order.
-    pnltopo = new QWidget(clientArea());
-    pnltopo->setObjectName(QStringLiteral("pnltopo"));
-    pnltopo->setFixedHeight(152);
-    auto *fields = new QGridLayout(pnltopo);
-    fields->setContentsMargins(10, 10, 10, 6);
-    fields->setHorizontalSpacing(8);
-    fields->setVerticalSpacing(6);
-
-    DBEditFornecedor = new TDBEdit(pnltopo);
-    DBEditFornecedor->setObjectName(QStringLiteral("DBEditFornecedor"));
-    DBEditFornecedor->setFixedWidth(78);
-    DBEditFornecedor->setDataField(QStringLiteral("CODIGO_FORNECEDOR"));
-    bFornecedor = sideButton(pnltopo, QStringLiteral("bFornecedor"), commandGlyph(QStringLiteral("pesquisa")),
-                             QStringLiteral("Pesquisa Fornecedor"));
-    DBText1 = new TDBText(pnltopo);
-    DBText1->setObjectName(QStringLiteral("DBText1"));
     DBText1->setFont(screenFont(11, true));
     DBText1->setStyleSheet(QStringLiteral("color: navy"));
+    bFornecedor->setIcon(commandGlyph(QStringLiteral("pesquisa")));
+    bCaminho->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    B_Adiciona->setIcon(commandGlyph(QStringLiteral("novo")));
+    B_Exclui->setIcon(commandGlyph(QStringLiteral("exclui")));
+    b_adicionaFilial->setIcon(commandGlyph(QStringLiteral("novo")));
+    b_ExcluiFilial->setIcon(commandGlyph(QStringLiteral("exclui")));
+    bAdicionaIntegração->setIcon(commandGlyph(QStringLiteral("ok")));
+
+    DBEditFornecedor->setDataField(QStringLiteral("CODIGO_FORNECEDOR"));
     DBText1->setDataField(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"));
-    auto *fornecedor = new QHBoxLayout;
-    fornecedor->setSpacing(4);
-    fornecedor->addWidget(DBEditFornecedor);
-    fornecedor->addWidget(bFornecedor);
-    fornecedor->addSpacing(4);
-    fornecedor->addWidget(DBText1, 1);
-    fields->addWidget(label(pnltopo, QStringLiteral("Fornecedor Integração"), DBEditFornecedor), 0, 0);
-    fields->addLayout(fornecedor, 0, 1);
-
-    DBEditCaminhoArquivo = new TDBEdit(pnltopo);
-    DBEditCaminhoArquivo->setObjectName(QStringLiteral("DBEditCaminhoArquivo"));
-    DBEditCaminhoArquivo->setFixedWidth(454);
     DBEditCaminhoArquivo->setDataField(QStringLiteral("INTEGRACAO_NEOGRID_CAMINHO"));
-    bCaminho = sideButton(pnltopo, QStringLiteral("bCaminho"), style()->standardIcon(QStyle::SP_DirOpenIcon),
-                          QStringLiteral("Escolher a pasta dos arquivos"));
-    auto *caminho = new QHBoxLayout;
-    caminho->setSpacing(4);
-    caminho->addWidget(DBEditCaminhoArquivo);
-    caminho->addWidget(bCaminho);
-    caminho->addStretch();
-    fields->addWidget(label(pnltopo, QStringLiteral("Cominho Arquivos"), DBEditCaminhoArquivo), 1, 0);
-    fields->addLayout(caminho, 1, 1);
-
-    DBEditSiglaNomeArquivo = new TDBEdit(pnltopo);
-    DBEditSiglaNomeArquivo->setObjectName(QStringLiteral("DBEditSiglaNomeArquivo"));
-    DBEditSiglaNomeArquivo->setFixedWidth(454);
     DBEditSiglaNomeArquivo->setDataField(QStringLiteral("SIGLA_NOME_ARQUIVO"));
-    fields->addWidget(label(pnltopo, QStringLiteral("Sigla Nome Arquivos"), DBEditSiglaNomeArquivo), 2, 0);
-    fields->addWidget(DBEditSiglaNomeArquivo, 2, 1, Qt::AlignLeft);
-
-    DBCheckBox1 = new TDBCheckBox(QStringLiteral("Integração Ativa"), pnltopo);
-    DBCheckBox1->setObjectName(QStringLiteral("DBCheckBox1"));
     DBCheckBox1->setDataField(QStringLiteral("ATIVO"));
     DBCheckBox1->setValues(1, 0);
-    cxDBRadioGroupLayout = new TDBRadioGroup(pnltopo);
-    cxDBRadioGroupLayout->setObjectName(QStringLiteral("cxDBRadioGroupLayout"));
     cxDBRadioGroupLayout->setItems({QStringLiteral("Neogrid"), QStringLiteral("MTrix V.11")},
                                    {QStringLiteral("N"), QStringLiteral("Mv11")}, 2);
     cxDBRadioGroupLayout->setDataField(QStringLiteral("LAYOUT_INTEGRACAO"));
-    auto *layoutRow = new QHBoxLayout;
-    layoutRow->setSpacing(8);
-    layoutRow->addWidget(DBCheckBox1);
-    layoutRow->addSpacing(40);
-    auto *layoutLabel = new QLabel(QStringLiteral("Layout"), pnltopo);
-    layoutRow->addWidget(layoutLabel);
-    layoutRow->addWidget(cxDBRadioGroupLayout);
-    layoutRow->addStretch();
-    fields->addLayout(layoutRow, 3, 1);
-    fields->setColumnStretch(1, 1);
-    fields->setRowStretch(4, 1);
-    layout->addWidget(pnltopo);
-
-    for (QWidget *w : std::initializer_list<QWidget *>{DBEditFornecedor, DBEditCaminhoArquivo, DBEditSiglaNomeArquivo})
-        static_cast<TDBEdit *>(w)->setDataSource(dsMainTable);
+    // The radio buttons exist only now: their place in the tab order follows the check box.
+    QWidget *previous = DBCheckBox1;
+    for (QRadioButton *b : cxDBRadioGroupLayout->findChildren<QRadioButton *>()) {
+        setTabOrder(previous, b);
+        previous = b;
+    }
+    for (TDBEdit *e : {DBEditFornecedor, DBEditCaminhoArquivo, DBEditSiglaNomeArquivo})
+        e->setDataSource(dsMainTable);
     DBText1->setDataSource(dsMainTable);
     DBCheckBox1->setDataSource(dsMainTable);
     cxDBRadioGroupLayout->setDataSource(dsMainTable);
-    setTabOrder(DBEditFornecedor, DBEditCaminhoArquivo);
-    setTabOrder(DBEditCaminhoArquivo, DBEditSiglaNomeArquivo);
-    setTabOrder(DBEditSiglaNomeArquivo, DBCheckBox1);
-    setTabOrder(DBCheckBox1, cxDBRadioGroupLayout);
 
-    // Lower part: products, branches and history.
-    PageControl1 = new QTabWidget(clientArea());
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->setFocusPolicy(Qt::NoFocus);
-
-    cxGridDBTV = new TcxGrid;
-    cxGridDBTV->setObjectName(QStringLiteral("cxGridDBTV"));
     cxGridDBTV->setDataSource(dsProdutos);
-    B_Adiciona = sideButton(nullptr, QStringLiteral("B_Adiciona"), commandGlyph(QStringLiteral("novo")),
-                            QStringLiteral("Adiciona Produto "));
-    B_Exclui = sideButton(nullptr, QStringLiteral("B_Exclui"), commandGlyph(QStringLiteral("exclui")),
-                          QStringLiteral("Exclui o Produto"));
-    tbProdutos = tab(PageControl1, QStringLiteral("tbProdutos"), QStringLiteral("Produtos Habilitados"), cxGridDBTV,
-                     {B_Adiciona, B_Exclui});
     produtosColumns = new GridColumns(cxGridDBTV, {
         {QStringLiteral("cxGridDBTVCODIGO_PRODUTO"), QStringLiteral("Produto"), QStringLiteral("CODIGO_PRODUTO"), 61, GridColumn::Text},
         {QStringLiteral("cxGridDBTVDESCRICAO"), QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), 562, GridColumn::Text},
         {QStringLiteral("cxGridDBTVINTEGRACAO_ATIVA"), QStringLiteral("Ativo"), QStringLiteral("INTEGRACAO_ATIVA"), 71, GridColumn::Check},
     });
-
-    cxGridDBTableView2 = new TcxGrid;
-    cxGridDBTableView2->setObjectName(QStringLiteral("cxGridDBTableView2"));
     cxGridDBTableView2->setDataSource(DsFiliais);
-    b_adicionaFilial = sideButton(nullptr, QStringLiteral("b_adicionaFilial"), commandGlyph(QStringLiteral("novo")),
-                                  QStringLiteral("Adiciona Filial"));
-    b_ExcluiFilial = sideButton(nullptr, QStringLiteral("b_ExcluiFilial"), commandGlyph(QStringLiteral("exclui")),
-                                QStringLiteral("Exclui a Filial"));
-    TabSheet1 = tab(PageControl1, QStringLiteral("TabSheet1"), QStringLiteral("Filiais"), cxGridDBTableView2,
-                    {b_adicionaFilial, b_ExcluiFilial});
     filiaisColumns = new GridColumns(cxGridDBTableView2, {
         {QStringLiteral("cxGridDBTableView2CODIGO_FORNECEDOR"), QStringLiteral("Fornecedor"), QStringLiteral("CODIGO_FORNECEDOR"), 105, GridColumn::Number},
         {QStringLiteral("cxGridDBTableView2RAZAO_SOCIAL"), QStringLiteral("Razão Social"), QStringLiteral("RAZAO_SOCIAL"), 624, GridColumn::Text},
     });
-
-    cxGridDBTableView1 = new TcxGrid;
-    cxGridDBTableView1->setObjectName(QStringLiteral("cxGridDBTableView1"));
     cxGridDBTableView1->setDataSource(DsHistorico);
-    bAdicionaIntegração = sideButton(nullptr, QStringLiteral("bAdicionaIntegração"), commandGlyph(QStringLiteral("ok")),
-                                     QStringLiteral("Nova Exportação"));
-    TabSheet2 = tab(PageControl1, QStringLiteral("TabSheet2"), QStringLiteral("Histórico"), cxGridDBTableView1,
-                    {bAdicionaIntegração});
     historicoColumns = new GridColumns(cxGridDBTableView1, {
         {QStringLiteral("cxGridDBTableView1DATA_INTEGRACAO"), QStringLiteral("Data"), QStringLiteral("DATA_INTEGRACAO"), 135, GridColumn::DateTime},
         {QStringLiteral("cxGridDBTableView1TIPO_INTEGRACAO"), QStringLiteral("Tipo"), QStringLiteral("TIPO_INTEGRACAO"), 81, GridColumn::Text},
@@ -264,11 +145,6 @@ TF_IntegracaoNeoGridUnileverDetalhe::TF_IntegracaoNeoGridUnileverDetalhe(QWidget
         {QStringLiteral("cxGridDBTableView1STATUS_INTEGRACAO"), QStringLiteral("Resultado"), QStringLiteral("STATUS_INTEGRACAO"), 63, GridColumn::Text},
         {QStringLiteral("cxGridDBTableView1MENSAGEM_INTEGRACAO"), QStringLiteral("Mensagens"), QStringLiteral("MENSAGEM_INTEGRACAO"), 128, GridColumn::Memo},
     });
-    // Inset from the window's edges, so that the pages' frames show whole.
-    auto *lower = new QVBoxLayout;
-    lower->setContentsMargins(8, 0, 8, 8);
-    lower->addWidget(PageControl1);
-    layout->addLayout(lower, 1);
 
     // Events.
     DBEditFornecedor->OnExit = [this](QObject *Sender) {
@@ -293,6 +169,8 @@ TF_IntegracaoNeoGridUnileverDetalhe::TF_IntegracaoNeoGridUnileverDetalhe(QWidget
     });
     cxGridDBTV->installEventFilter(this);
 }
+
+TF_IntegracaoNeoGridUnileverDetalhe::~TF_IntegracaoNeoGridUnileverDetalhe() = default;
 
 QString TF_IntegracaoNeoGridUnileverDetalhe::pesquisaFornecedorSql()
 {
@@ -331,17 +209,45 @@ qint64 TF_IntegracaoNeoGridUnileverDetalhe::idIntegracao() const
     return MainTable ? MainTable->fieldByName(QStringLiteral("ID_INTEGRACAO_NEOGRID")).asLargeInt() : 0;
 }
 
-void TF_IntegracaoNeoGridUnileverDetalhe::reabre(Query &q, TDataSource *source)
+void TF_IntegracaoNeoGridUnileverDetalhe::altera(Query &q, TDataSource *source, const std::function<void()> &change,
+                                                 bool reopen)
 {
-    q.close();
-    q.paramByName(QStringLiteral("ID_INTEGRACAO_NEOGRID")).setAsFloat(double(idIntegracao()));
+    // Whatever happens, a row left half-made is withdrawn and the grid shows
+    // what the query holds (after a reopen, what the database holds).
     try {
-        q.open();
+        try {
+            change();
+        } catch (...) {
+            if (q.state() != Query::State::Browse)
+                q.cancel();
+            if (reopen) {
+                try {
+                    reabre(q);
+                } catch (...) {
+                    // The first error is the one the user needs to see.
+                }
+            }
+            throw;
+        }
+        if (reopen)
+            reabre(q);
     } catch (...) {
         source->notifyDataChanged();
         throw;
     }
     source->notifyDataChanged();
+}
+
+void TF_IntegracaoNeoGridUnileverDetalhe::reabre(Query &q)
+{
+    q.close();
+    q.paramByName(QStringLiteral("ID_INTEGRACAO_NEOGRID")).setAsFloat(double(idIntegracao()));
+    q.open();
+}
+
+void TF_IntegracaoNeoGridUnileverDetalhe::reabre(Query &q, TDataSource *source)
+{
+    altera(q, source, [] {}, true);
 }
 
 void TF_IntegracaoNeoGridUnileverDetalhe::FormShow(QObject *)
@@ -350,6 +256,33 @@ void TF_IntegracaoNeoGridUnileverDetalhe::FormShow(QObject *)
     reabre(Q_Produtos, dsProdutos);
     reabre(q_historico, DsHistorico);
     reabre(Q_Filiais, DsFiliais);
+}
+
+void TF_IntegracaoNeoGridUnileverDetalhe::Grava()
+{
+    TCF_DetailGridXE::Grava();
+    avisaPastaEmUso();
+}
+
+void TF_IntegracaoNeoGridUnileverDetalhe::avisaPastaEmUso()
+{
+    Query &t = *MainTable;
+    const QString pasta = t.fieldByName(QStringLiteral("INTEGRACAO_NEOGRID_CAMINHO")).asString();
+    const IntegracaoRegras::PastaEmUso outra = IntegracaoRegras::pastaEmUso(
+        *mainConnection(), idIntegracao(), t.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value(),
+        t.fieldByName(QStringLiteral("LAYOUT_INTEGRACAO")).asString(), pasta,
+        t.fieldByName(QStringLiteral("ATIVO")).asInteger() == 1);
+    if (outra.id == 0) {
+        m_pastaAvisada.clear();
+        return;
+    }
+    // Once per folder and integration while the editor is open: the saves
+    // before each added product would repeat it otherwise.
+    const QString aviso = IntegracaoRegras::pastaEmUsoText(pasta, outra);
+    if (aviso == m_pastaAvisada)
+        return;
+    m_pastaAvisada = aviso;
+    interaction().warning(this, aviso);
 }
 
 void TF_IntegracaoNeoGridUnileverDetalhe::gravaEdicoes()
@@ -384,23 +317,16 @@ void TF_IntegracaoNeoGridUnileverDetalhe::DBEditFornecedorWExit(QObject *)
 {
     if (!editing())
         return;
-    Field &codigo = MainTable->fieldByName(QStringLiteral("CODIGO_FORNECEDOR"));
-    // The edit stores numbers only: typed text that is none was refused there.
-    QVariant chave;
-    if (!codigo.isNull())
-        chave = codigo.asFloat();
-
-    const QVariant razao = BuscaValorCampo(QStringLiteral("ORBEX_MAT.FORNECEDOR"), QStringLiteral("Razao_social"),
-                                           QStringLiteral("CODIGO_FORNECEDOR"), QString(), chave);
-    MainTable->fieldByName(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")).setValue(razao);
+    bool ativo = false;
+    try {
+        ativo = IntegracaoRegras::aplicaFornecedor(*MainTable);
+    } catch (...) {
+        DBText1->load();
+        throw;
+    }
     DBText1->load();
-    if (razao.toString().isEmpty())
-        return;
-
-    const QVariant entidade = BuscaValorCampo(QStringLiteral("ORBEX_MAT.FORNECEDOR"), QStringLiteral("id_entidade"),
-                                              QStringLiteral("CODIGO_FORNECEDOR"), QString(), chave);
-    if (EntidadeAtiva(asNumber(entidade.toString())) == 0) {
-        interaction().error(this, QString::fromUtf8(kFornecedorInativo));
+    if (!ativo) {
+        interaction().error(this, IntegracaoRegras::fornecedorInativoText());
         Abort();
     }
 }
@@ -423,19 +349,11 @@ void TF_IntegracaoNeoGridUnileverDetalhe::bCaminhoClick(QObject *)
 void TF_IntegracaoNeoGridUnileverDetalhe::adiciona(Query &q, TDataSource *source, const QString &field,
                                                    const QVariant &value)
 {
-    try {
+    altera(q, source, [&] {
         q.insert();
         q.fieldByName(field).setValue(value.toDouble());
-        if (&q == &Q_Produtos)
-            q.fieldByName(QStringLiteral("INTEGRACAO_ATIVA")).setValue(1);
         q.post();
-    } catch (...) {
-        if (q.state() != Query::State::Browse)
-            q.cancel();
-        reabre(q, source);
-        throw;
-    }
-    reabre(q, source);
+    }, true);
 }
 
 void TF_IntegracaoNeoGridUnileverDetalhe::B_AdicionaClick(QObject *)
@@ -462,14 +380,10 @@ void TF_IntegracaoNeoGridUnileverDetalhe::exclui(Query &q, TDataSource *source)
         return;
     if (!interaction().confirm(this, QStringLiteral("Deseja excluir registro?"), Interaction::ConfirmIcon::Warning))
         Abort();
-    try {
+    altera(q, source, [&] {
         q.remove();
         q.commitUpdates();
-    } catch (...) {
-        source->notifyDataChanged();
-        throw;
-    }
-    source->notifyDataChanged();
+    });
 }
 
 void TF_IntegracaoNeoGridUnileverDetalhe::B_ExcluiClick(QObject *)
@@ -497,18 +411,7 @@ void TF_IntegracaoNeoGridUnileverDetalhe::alternaProdutoAtivo(int row)
     if (!Q_Produtos.active() || row < 0 || row >= Q_Produtos.visibleRowCount())
         return;
     Q_Produtos.moveTo(row);
-    try {
-        Q_Produtos.edit();
-        Field &ativa = Q_Produtos.fieldByName(QStringLiteral("INTEGRACAO_ATIVA"));
-        ativa.setValue(ativa.asInteger() == 1 ? 0 : 1);
-        Q_Produtos.post();
-    } catch (...) {
-        if (Q_Produtos.state() != Query::State::Browse)
-            Q_Produtos.cancel();
-        dsProdutos->notifyDataChanged();
-        throw;
-    }
-    dsProdutos->notifyDataChanged();
+    altera(Q_Produtos, dsProdutos, [this] { IntegracaoRegras::alternaProdutoAtivo(Q_Produtos); });
 }
 
 bool TF_IntegracaoNeoGridUnileverDetalhe::eventFilter(QObject *watched, QEvent *event)
@@ -526,10 +429,7 @@ bool TF_IntegracaoNeoGridUnileverDetalhe::eventFilter(QObject *watched, QEvent *
 
 void TF_IntegracaoNeoGridUnileverDetalhe::Q_ProdutosAfterInsert(Query &DataSet)
 {
-    DataSet.fieldByName(QStringLiteral("ID_PRODUTO_NEOGRID"))
-        .setValue(ProximoSequencial(QStringLiteral("orbex_ven.sq_produto_neogrid")));
-    DataSet.fieldByName(QStringLiteral("CODIGO_EMPRESA")).setValue(MainTable->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
-    DataSet.fieldByName(QStringLiteral("ID_INTEGRACAO_NEOGRID")).setValue(double(idIntegracao()));
+    IntegracaoRegras::novoProduto(DataSet, MainTable->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value(), idIntegracao());
 }
 
 void TF_IntegracaoNeoGridUnileverDetalhe::aplica(Query &q)
@@ -556,9 +456,7 @@ void TF_IntegracaoNeoGridUnileverDetalhe::Q_ProdutosAfterDelete(Query &DataSet)
 
 void TF_IntegracaoNeoGridUnileverDetalhe::Q_FiliaisAfterInsert(Query &DataSet)
 {
-    DataSet.fieldByName(QStringLiteral("ID_INTEGRACAO_NEOGRID_FILIAIS"))
-        .setValue(ProximoSequencial(QStringLiteral("orbex_ven.SQ_INTEGRACAO_NEOGRID_FILIAIS")));
-    DataSet.fieldByName(QStringLiteral("ID_INTEGRACAO_NEOGRID")).setValue(double(idIntegracao()));
+    IntegracaoRegras::novaFilial(DataSet, idIntegracao());
 }
 
 void TF_IntegracaoNeoGridUnileverDetalhe::Q_FiliaisAfterPost(Query &DataSet)

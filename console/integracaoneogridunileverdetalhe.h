@@ -1,5 +1,9 @@
 #pragma once
 #include "framework/detailgridxe.h"
+#include <functional>
+#include <memory>
+
+namespace Ui { class IntegracaoNeoGridUnileverDetalheCampos; }
 
 class GridColumns;
 class QLabel;
@@ -22,6 +26,7 @@ class TF_IntegracaoNeoGridUnileverDetalhe : public TCF_DetailGridXE
     Q_OBJECT
 public:
     explicit TF_IntegracaoNeoGridUnileverDetalhe(QWidget *parent = nullptr);
+    ~TF_IntegracaoNeoGridUnileverDetalhe() override;
 
     // The console's row: the upper fields are bound to MainTable through it.
     TDataSource *dsMainTable = nullptr;
@@ -65,6 +70,9 @@ public:
     void AlteraRegistro(Query &MTable) override;
 
     void FormShow(QObject *Sender) override;
+    // Stores the row, then warns when another active integration of the
+    // company and layout writes into the same folder.
+    void Grava() override;
     virtual void bFornecedorClick(QObject *Sender);
     virtual void DBEditFornecedorWExit(QObject *Sender);
     virtual void bCaminhoClick(QObject *Sender);
@@ -101,10 +109,19 @@ private:
     void salvaPrimeiro();
     // Writes the text typed into the upper edits into their fields.
     void gravaEdicoes();
+    // Runs a change of a child query; on any error a half-made row is
+    // withdrawn; then (reopen) the query is read again and, always, its grid
+    // told, before the error goes on.
+    void altera(Query &q, TDataSource *source, const std::function<void()> &change, bool reopen = false);
+    void reabre(Query &q);
     void reabre(Query &q, TDataSource *source);
+    void avisaPastaEmUso();
     // Adds one row through a lookup's result.
     void adiciona(Query &q, TDataSource *source, const QString &field, const QVariant &value);
     void exclui(Query &q, TDataSource *source);
     // Sends the query's pending change to the database at once.
     void aplica(Query &q);
+
+    std::unique_ptr<Ui::IntegracaoNeoGridUnileverDetalheCampos> ui;
+    QString m_pastaAvisada;
 };

@@ -9,10 +9,10 @@
 #include "framework/interaction.h"
 #include "session/global_library.h"
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QVBoxLayout>
 
 TF_IntegracaoNeoGridUnileverPeriodoSelecionado::TF_IntegracaoNeoGridUnileverPeriodoSelecionado(QWidget *parent)
@@ -80,6 +80,12 @@ TF_IntegracaoNeoGridUnileverPeriodoSelecionado::TF_IntegracaoNeoGridUnileverPeri
     lblAndamento->setTextFormat(Qt::PlainText);
     lblAndamento->setMinimumHeight(lblAndamento->fontMetrics().height() + 4);
     form->addWidget(lblAndamento, 6, 0, 1, 2);
+    pbAndamento = new QProgressBar(clientArea());
+    pbAndamento->setObjectName(QStringLiteral("pbAndamento"));
+    pbAndamento->setTextVisible(true);
+    pbAndamento->setAlignment(Qt::AlignCenter);
+    pbAndamento->hide();
+    form->addWidget(pbAndamento, 7, 0, 1, 2);
     form->setColumnStretch(1, 1);
 
     setTabOrder(DBLookupComboBox1, cxDateEditInicial->edit());
@@ -120,6 +126,11 @@ void TF_IntegracaoNeoGridUnileverPeriodoSelecionado::DBLookupComboBox1CloseUp(QO
 
 void TF_IntegracaoNeoGridUnileverPeriodoSelecionado::b_cancelarClick(QObject *)
 {
+    // During a run the button stops the run; the screen closes when it returns.
+    if (m_run) {
+        m_run->cancel();
+        return;
+    }
     v_confirmar = false;
     close();
 }
@@ -135,6 +146,15 @@ void TF_IntegracaoNeoGridUnileverPeriodoSelecionado::B_SairClick(QObject *)
 
     const QDate inicial = cxDateEditInicial->date();
     const QDate final_ = cxDateEditFinal->date();
+    for (auto [edit, name] : {std::pair{cxDateEditInicial, "Data Inicial"}, std::pair{cxDateEditFinal, "Data Final"}}) {
+        if (!edit->hasValidText()) {
+            interaction().warning(this, QStringLiteral("Atenção! A %1 \"%2\" não é uma data válida (dd/mm/aaaa)!")
+                                            .arg(QLatin1String(name), edit->text()));
+            v_confirmar = false;
+            edit->edit()->setFocus();
+            Abort();
+        }
+    }
     if (!inicial.isValid() || !final_.isValid()) {
         interaction().warning(this, QStringLiteral("Atenção! Informe a Data Inicial e a Data Final!"));
         v_confirmar = false;
@@ -150,7 +170,12 @@ void TF_IntegracaoNeoGridUnileverPeriodoSelecionado::B_SairClick(QObject *)
 
     {
         TF_IntegracaoNeoGridDataModule F_IntegracaoNeoGridDataModule(globalLibrary().DBXConnection);
-        ConsoleRunReporter reporter(this, lblAndamento);
+        ConsoleRunReporter reporter({this, lblAndamento, pbAndamento, b_cancelar}, ChckBxResumoVendas->isChecked());
+        m_run = &reporter;
+        struct Running {
+            ConsoleRunReporter *&slot;
+            ~Running() { slot = nullptr; }
+        } running{m_run};
         F_IntegracaoNeoGridDataModule.setReporter(&reporter);
         F_IntegracaoNeoGridDataModule.gerar_arquivos(vid_integracao_neogrid, inicial, final_, false,
                                                      ChckBxResumoVendas->isChecked());

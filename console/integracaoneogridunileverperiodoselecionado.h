@@ -3,6 +3,8 @@
 
 class QCheckBox;
 class QLabel;
+class QProgressBar;
+class ConsoleRunReporter;
 class TcxDateEdit;
 class TDataSource;
 class TDBLookupComboBox;
@@ -28,6 +30,9 @@ public:
     TCommandButton *b_cancelar = nullptr;
     // The run's progress while it works.
     QLabel *lblAndamento = nullptr;
+    QProgressBar *pbAndamento = nullptr;
+    // The run under way, if any ("&Cancelar" then stops it).
+    ConsoleRunReporter *runningReport() const { return m_run; }
 
     // Every active integration of every company, then "< Todas >".
     Query Q_Integracao;
@@ -37,4 +42,7 @@ public:
     virtual void DBLookupComboBox1CloseUp(QObject *Sender);
     virtual void b_cancelarClick(QObject *Sender);
     void B_SairClick(QObject *Sender) override;
+
+private:
+    ConsoleRunReporter *m_run = nullptr;
 };

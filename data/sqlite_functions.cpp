@@ -832,6 +832,17 @@ void roundFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     const long long digits = (long long)std::trunc(digitsD);
     if (t == SQLITE_INTEGER && digits >= 0)
         return sqlite3_result_value(ctx, argv[0]);
+    if (t == SQLITE_FLOAT && digits == 0) {
+        // Below 10^9 the 15-digit text is within 10^-6 of the double, so
+        // unless the fraction is that close to a half the binary rounding
+        // is the decimal one (every line's quantity comes this way).
+        const double v = sqlite3_value_double(argv[0]);
+        const double f = std::fabs(v - std::trunc(v));
+        if (std::fabs(v) < 1e9 && std::fabs(f - 0.5) > 1e-6) {
+            const double r = std::round(v);
+            return sqlite3_result_double(ctx, r == 0 ? 0.0 : r);
+        }
+    }
     std::string dec;
     if (decimalOf(argv[0], dec) != Num::Ok)
         return invalidNumber(ctx);

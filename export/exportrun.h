@@ -34,9 +34,14 @@ class RunReporter
 {
 public:
     virtual ~RunReporter() = default;
+    // The run selected this many integrations.
+    virtual void runStarted(int /*integrations*/) {}
     virtual void integrationStarted(const IntegrationOutcome &) {}
     // Another run holds the integration's folder; this one waits up to `seconds`.
     virtual void waitingForFolder(const IntegrationOutcome &, int seconds) {}
+    // Now and then while a file is written: the lines it has so far. A screen
+    // repaints here and may ask the run to stop (RunInterruption).
+    virtual void linesWritten(const QString & /*fileName*/, int /*lines*/) {}
     virtual void fileWritten(const IntegrationOutcome &, const GeneratedFile &) {}
     virtual void integrationFinished(const IntegrationOutcome &) {}
     virtual void showInformation(const QString &text) = 0;

@@ -7,7 +7,12 @@
 #include "session/dbhelpers.h"
 #include "session/hostdatabase.h"
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
+#include <QTimeZone>
+#include <sys/stat.h>
 
 bool RunOutcome::allSucceeded() const
 {
@@ -45,18 +50,89 @@ double TF_IntegracaoNeoGridDataModule::proximoSequencial(const QString &name)
     return ProximoSequencial(m_connection, HostDatabase::forBackend(m_connection.backend()), name);
 }
 
+namespace {
+// A file of the run by its resolved folder, so that "/out", "/out/" and a
+// link to it are one folder.
+QString runKey(const QString &folder, const QString &fileName)
+{
+    const QFileInfo info(folder);
+    QString dir = info.canonicalFilePath();
+    if (dir.isEmpty())
+        dir = QDir::cleanPath(info.absoluteFilePath());
+    return dir + u'/' + fileName;
+}
+
+// A name is taken by anything standing there, a dangling link included. A
+// folder that cannot be read takes nothing: writing then reports the cause.
+bool existsInFolder(const QString &folder, const QString &fileName)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(joinExportPath(folder, fileName)).constData(), &st) == 0;
+}
+
+QString integrationName(const IntegrationOutcome &o)
+{
+    return QStringLiteral("integração %1 (empresa %2)").arg(o.id).arg(o.company);
+}
+
+// A Mtrix name ends with the clock (DDMMYYYYHH24MISS), the seconds since
+// midnight (SSSSS) and ".TXT": the same name `seconds` later on that clock.
+QString laterMtrixName(const QString &name, int seconds)
+{
+    constexpr int kDigits = 19, kSuffix = 4;
+    const qsizetype at = name.size() - kSuffix - kDigits;
+    // Calendar arithmetic on the clock as read, with no time zone rules.
+    const QDateTime clock = at < 0 ? QDateTime()
+                                   : QDateTime(QDate::fromString(name.mid(at, 8), QStringLiteral("ddMMyyyy")),
+                                               QTime::fromString(name.mid(at + 8, 6), QStringLiteral("HHmmss")),
+                                               QTimeZone::utc());
+    if (!clock.isValid() || !name.endsWith(QLatin1String(".TXT")))
+        throw ExportFileError(QStringLiteral("Nome de arquivo Mtrix sem data e hora: %1").arg(name));
+    const QDateTime later = clock.addSecs(seconds);
+    return name.left(at) + later.toString(QStringLiteral("ddMMyyyyHHmmss"))
+           + QStringLiteral("%1").arg(later.time().msecsSinceStartOfDay() / 1000, 5, 10, QChar(u'0'))
+           + name.right(kSuffix);
+}
+}
+
+QStringList TF_IntegracaoNeoGridDataModule::freeMtrixNames(const QString &folder, const QStringList &names) const
+{
+    // Bounded: a day of taken seconds means something else is wrong.
+    for (int seconds = 0; seconds < 86400; ++seconds) {
+        QStringList candidate;
+        bool free = true;
+        for (const QString &name : names) {
+            const QString n = seconds == 0 ? name : laterMtrixName(name, seconds);
+            if (m_writtenThisRun.contains(runKey(folder, n)) || existsInFolder(folder, n)) {
+                free = false;
+                break;
+            }
+            candidate << n;
+        }
+        if (free)
+            return candidate;
+    }
+    throw ExportFileError(QStringLiteral("Nenhum nome livre para os arquivos Mtrix em %1 (%2)").arg(folder, names.value(0)));
+}
+
 void TF_IntegracaoNeoGridDataModule::runIntegration(IntegrationOutcome &out, const QDate &from, const QDate &to,
                                                     bool GerarResumo)
 {
     Query &s = Q_EmpresaSelecionada;
     auto name = [&](const char *column) { return s.fieldByName(QString::fromLatin1(column)).asString(); };
     auto wrote = [&](const GeneratedFile &f) {
+        m_writtenThisRun.insert(runKey(out.folder, f.fileName), integrationName(out));
         out.files << f;
         if (m_reporter)
             m_reporter->fileWritten(out, f);
     };
     const int id = out.id;
     const QString &folder = out.folder;
+
+    // Without a folder the files would land wherever the process runs.
+    if (folder.trimmed().isEmpty())
+        throw ExportFileError(QStringLiteral("A %1 não tem pasta de arquivos: informe a pasta no cadastro da integração. "
+                                             "Nenhum arquivo foi gerado.").arg(integrationName(out)));
 
     // Two runs never write one folder at once.
     FolderLock lock(folder, m_folderLockTimeoutMs, [&] {
@@ -67,19 +143,37 @@ void TF_IntegracaoNeoGridDataModule::runIntegration(IntegrationOutcome &out, con
     const auto release = qScopeGuard([this] { m_folderLock = nullptr; });
 
     if (out.layout == QLatin1String("N")) {
-        wrote(gerar_cadprod(id, folder, name("nome_arquivo_produtos")));
-        wrote(gerar_cadsite(id, folder, name("nome_arquivo_cds")));
-        wrote(gerar_posestq(id, folder, name("nome_arquivo_estoque"), from, to));
-        wrote(gerar_sellout(id, folder, name("nome_arquivo_vendas"), from, to));
-        wrote(gerar_pdvs(id, folder, name("nome_arquivo_clientes"), from, to));
+        QStringList names{name("nome_arquivo_produtos"), name("nome_arquivo_cds"), name("nome_arquivo_estoque"),
+                          name("nome_arquivo_vendas"), name("nome_arquivo_clientes")};
         if (GerarResumo)
-            wrote(gerar_selloutall(id, folder, name("nome_arquivo_vendas_resumo"), from, to));
+            names << name("nome_arquivo_vendas_resumo");
+        // NeoGrid names carry no time: a name another integration of this run
+        // wrote fails this one before it writes anything. A re-run of the
+        // same integration in a later run still replaces its own files.
+        for (const QString &n : names) {
+            const auto owner = m_writtenThisRun.constFind(runKey(folder, n));
+            if (owner != m_writtenThisRun.cend())
+                throw ExportFileError(QStringLiteral("O arquivo %1 já foi gerado nesta execução pela %2: "
+                                                     "dê a cada integração a sua própria pasta.")
+                                          .arg(joinExportPath(folder, n), *owner));
+        }
+        wrote(gerar_cadprod(id, folder, names[0]));
+        wrote(gerar_cadsite(id, folder, names[1]));
+        wrote(gerar_posestq(id, folder, names[2], from, to));
+        wrote(gerar_sellout(id, folder, names[3], from, to));
+        wrote(gerar_pdvs(id, folder, names[4], from, to));
+        if (GerarResumo)
+            wrote(gerar_selloutall(id, folder, names[5], from, to));
     } else {
-        wrote(gerar_mtrix_vendas(id, folder, name("mtrix_arquivo_vendas"), from, to));
-        wrote(gerar_mtrix_estoque(id, folder, name("mtrix_arquivo_estoque"), from, to));
-        wrote(gerar_mtrix_clientes(id, folder, name("mtrix_arquivo_clientes"), from, to));
-        wrote(gerar_mtrix_forcavendas(id, folder, name("mtrix_arquivo_forcavendas"), from, to));
-        wrote(gerar_mtrix_produtos(id, folder, name("mtrix_arquivo_produtos"), from, to));
+        // Checked while holding the folder, so no other run takes them meanwhile.
+        const QStringList names = freeMtrixNames(
+            folder, {name("mtrix_arquivo_vendas"), name("mtrix_arquivo_estoque"), name("mtrix_arquivo_clientes"),
+                     name("mtrix_arquivo_forcavendas"), name("mtrix_arquivo_produtos")});
+        wrote(gerar_mtrix_vendas(id, folder, names[0], from, to));
+        wrote(gerar_mtrix_estoque(id, folder, names[1], from, to));
+        wrote(gerar_mtrix_clientes(id, folder, names[2], from, to));
+        wrote(gerar_mtrix_forcavendas(id, folder, names[3], from, to));
+        wrote(gerar_mtrix_produtos(id, folder, names[4], from, to));
     }
 }
 
@@ -111,11 +205,14 @@ RunOutcome TF_IntegracaoNeoGridDataModule::gerar_arquivos(int id_integracao_neog
                                                           const QDate &data_final, bool Automatico, bool GerarResumo)
 {
     RunOutcome run;
+    m_writtenThisRun.clear();
     Query &s = Q_EmpresaSelecionada;
     s.close();
     s.paramByName(QStringLiteral("id_integracao_neogrid")).setAsFloat(id_integracao_neogrid);
     s.paramByName(QStringLiteral("data_final")).setAsDate(data_final);
     s.open();   // a failure here reaches the caller: no file, no history, no message
+    if (m_reporter)
+        m_reporter->runStarted(s.recordCount());
 
     try {
         for (s.first(); !s.eof() && !RunInterruption::requested(); s.next()) {

@@ -79,6 +79,9 @@ GeneratedFile TF_IntegracaoNeoGridDataModule::generate(const QString &folder, co
         for (const Step &s : steps)
             s.query->close();
     };
+    RowProgress progress;
+    if (m_reporter)
+        progress = [&](int lines) { m_reporter->linesWritten(fileName, lines); };
     try {
         for (const Step &s : steps) {
             RunInterruption::check();
@@ -86,9 +89,9 @@ GeneratedFile TF_IntegracaoNeoGridDataModule::generate(const QString &folder, co
             s.bind(*s.query);
             s.query->open();
             if (form == Form::Delimited)
-                adicionar_registros_delimitados(*s.query, file);
+                adicionar_registros_delimitados(*s.query, file, progress);
             else
-                adicionar_registros_fixos(*s.query, file);
+                adicionar_registros_fixos(*s.query, file, progress);
         }
         closeAll();
         file.commit();

@@ -1,6 +1,7 @@
 #pragma once
 #include "data/query.h"
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -92,6 +93,14 @@ public:
 private:
     double proximoSequencial(const QString &name);
     void runIntegration(IntegrationOutcome &out, const QDate &from, const QDate &to, bool GerarResumo);
+    // The Mtrix names of one integration: the selection's names, or those of
+    // the next free second when a file of that name exists in the folder or
+    // was written earlier in this run.
+    QStringList freeMtrixNames(const QString &folder, const QStringList &names) const;
+
+    // Every file written in this run (by its resolved path) and who wrote it:
+    // a file one integration wrote is never replaced by another.
+    QHash<QString, QString> m_writtenThisRun;
     void writeHistory(IntegrationOutcome &out, const QDate &from, const QDate &to, bool Automatico);
 
     Connection &m_connection;

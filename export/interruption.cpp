@@ -30,6 +30,8 @@ void RunInterruption::check()
 QString RunInterruption::description()
 {
     const int signal = requested();
+    if (signal == ByUser)
+        return QStringLiteral("Exportação interrompida pelo usuário");
     const QString name = signal == SIGINT    ? QStringLiteral("SIGINT")
                          : signal == SIGTERM ? QStringLiteral("SIGTERM")
                                              : QStringLiteral("sinal %1").arg(signal);

@@ -61,8 +61,9 @@ int overflowColumn(Query &query)
                                  .arg(lines.path(), text(column + 1), text(column), text(column + 2)));
 }
 
-void addRows(Query &query, ExportFile &lines, const char *separator)
+void addRows(Query &query, ExportFile &lines, const char *separator, const RowProgress &progress)
 {
+    unsigned rows = 0;
     const int control = overflowColumn(query);
     const int n = control < 0 ? query.fieldCount() : control;
     const QByteArray decimalPoint = QLocale().decimalPoint().toUtf8();
@@ -95,16 +96,18 @@ void addRows(Query &query, ExportFile &lines, const char *separator)
         }
         lines.addLine(line);
         query.next();
+        if (progress && (++rows & 255u) == 0)
+            progress(lines.lineCount());
     }
 }
 }
 
-void adicionar_registros_delimitados(Query &query, ExportFile &lines)
+void adicionar_registros_delimitados(Query &query, ExportFile &lines, const RowProgress &progress)
 {
-    addRows(query, lines, ";");
+    addRows(query, lines, ";", progress);
 }
 
-void adicionar_registros_fixos(Query &query, ExportFile &lines)
+void adicionar_registros_fixos(Query &query, ExportFile &lines, const RowProgress &progress)
 {
-    addRows(query, lines, "");
+    addRows(query, lines, "", progress);
 }

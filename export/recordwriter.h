@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 #include <stdexcept>
 
 class Field;
@@ -32,5 +33,7 @@ public:
 // ESTOURO_REGISTRO, which are not written: when ESTOURO_CAMPO is not null the
 // row holds a value too large for that field, and the rows raise
 // FieldOverflowError instead of writing a cut value.
-void adicionar_registros_delimitados(Query &query, ExportFile &lines);
-void adicionar_registros_fixos(Query &query, ExportFile &lines);
+// `progress`, when set, hears the file's line count every few hundred lines.
+using RowProgress = std::function<void(int lines)>;
+void adicionar_registros_delimitados(Query &query, ExportFile &lines, const RowProgress &progress = {});
+void adicionar_registros_fixos(Query &query, ExportFile &lines, const RowProgress &progress = {});

@@ -2,6 +2,7 @@
 #include "framework/datasource.h"
 #include "framework/errordisplay.h"
 #include "framework/grids.h"
+#include "framework/modalreturn.h"
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -73,6 +74,12 @@ int TCF_Global_FormXE::ShowModal()
 {
     ensureCreated();
     return exec();
+}
+
+int TCF_Global_FormXE::exec()
+{
+    const ModalReturn back;
+    return QDialog::exec();
 }
 
 void TCF_Global_FormXE::FormCreate(QObject *) {}
@@ -172,7 +179,10 @@ void TCF_Global_FormXE::showEvent(QShowEvent *event)
         }
     }
     QDialog::showEvent(event);
-    runHandler(this, [this] { FormShow(this); });
+    // A restore from minimised (or any show the window system makes) is
+    // spontaneous: it must not reopen queries under an open editor.
+    if (!event->spontaneous())
+        runHandler(this, [this] { FormShow(this); });
 }
 
 void TCF_Global_FormXE::keyPressEvent(QKeyEvent *event)

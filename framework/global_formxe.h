@@ -50,12 +50,16 @@ public:
     void ensureCreated();
     // Shows the screen modally; returns QDialog::Accepted or Rejected.
     int ShowModal();
+    // The modal loop; the window that opened the screen gets the keyboard back afterwards.
+    int exec() override;
 
     // Handlers.
     virtual void FormKeyPress(QObject *Sender, QChar &Key);
     // The creation event's handler; the root itself connects none.
     virtual void FormCreate(QObject *Sender);
-    // The show event's handler; the root itself connects none.
+    // The show event's handler; the root itself connects none. It runs for
+    // the screen's own shows only: a window restored from the task bar is
+    // shown again by the window system, which is not a new show of the screen.
     virtual void FormShow(QObject *Sender);
 
     // Update flags of a dataset's fields (see data/query.h).

@@ -1,4 +1,5 @@
 #include "framework/interaction.h"
+#include "framework/modalreturn.h"
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -15,6 +16,7 @@ void show(QWidget *parent, QMessageBox::Icon icon, const QString &title, const Q
 {
     QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    const ModalReturn back;
     box.exec();
 }
 }
@@ -63,12 +65,14 @@ bool MessageBoxInteraction::confirm(QWidget *parent, const QString &text, Confir
     QPushButton *no = box.addButton(QStringLiteral("&Não"), QMessageBox::NoRole);
     box.setDefaultButton(yes);
     box.setEscapeButton(no);
+    const ModalReturn back;
     box.exec();
     return box.clickedButton() == yes;
 }
 
 QString MessageBoxInteraction::chooseFolder(QWidget *parent, const QString &title, const QString &start)
 {
+    const ModalReturn back;
     return QFileDialog::getExistingDirectory(parent, title, start);
 }
 

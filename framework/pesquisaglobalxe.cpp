@@ -1,4 +1,5 @@
 #include "framework/pesquisaglobalxe.h"
+#include "framework/modalreturn.h"
 #include "data/dberror.h"
 #include "framework/errordisplay.h"
 #include "framework/glyphs.h"
@@ -249,7 +250,12 @@ QVariant TF_PesquisaGlobalXE::Open(const QString &SQL, int ResultField, int Defa
         m_wordSearch = false;
     }
 
-    if (exec() != QDialog::Accepted)
+    int result;
+    {
+        const ModalReturn back;
+        result = exec();
+    }
+    if (result != QDialog::Accepted)
         return QVariant();
     if (!cdsMain.active())
         throw DbError(QStringLiteral("lookup"), QStringLiteral("Cannot perform this operation on a closed dataset"));
@@ -416,7 +422,9 @@ void TF_PesquisaGlobalXE::Word_SearchKeyDown(QObject *Sender, int &Key, Qt::Keyb
 void TF_PesquisaGlobalXE::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    runHandler(this, [this] { FormShow(this); });
+    // Not when the window system restores it: the search text keeps its selection.
+    if (!event->spontaneous())
+        runHandler(this, [this] { FormShow(this); });
 }
 
 bool TF_PesquisaGlobalXE::eventFilter(QObject *watched, QEvent *event)

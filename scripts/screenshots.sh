@@ -15,6 +15,7 @@ rm -rf "$DB" "$OUT/out"
 ./build/tools/orbex-erp demo --server "sqlite:$DB" --output "$OUT/out" >/dev/null
 QT_QPA_PLATFORM=offscreen ./build/tests/framework/framework-screenshots \
   --server "sqlite:$DB" --user demo --output "$OUT"
-# The console: list, editor (each tab), period screen, a failed run's error box.
+# The console: list, editor (each tab), period screen, a run's progress, a
+# cancelled run and its message, a failed run's error box.
 LC_ALL=pt_BR.UTF-8 QT_QPA_PLATFORM=offscreen ./build/tests/console/console-screenshots \
   --server "sqlite:$DB" --user demo --output "$OUT"

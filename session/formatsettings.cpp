@@ -8,13 +8,16 @@ FormatSettings &moduleFormatSettings()
 
 QChar dateSeparator(const QLocale &locale)
 {
+    // The C (POSIX) locale writes dates with blanks: it has no separator.
+    if (locale.language() == QLocale::C)
+        return u'/';
     const QString format = locale.dateFormat(QLocale::ShortFormat);
     bool quoted = false;
     for (const QChar c : format) {
         if (c == u'\'')
             quoted = !quoted;
         else if (!quoted && !c.isLetter())
-            return c;
+            return c.isSpace() ? u'/' : c;
     }
     return u'/';
 }

@@ -17,7 +17,8 @@ FormatSettings &moduleFormatSettings();
 
 // The pattern as a QDate format string for the given locale.
 QString qtDatePattern(const QString &shortDatePattern, const QLocale &locale = QLocale::system());
-// The locale's date separator, taken from its short date format.
+// The locale's date separator, taken from its short date format; "/" for a
+// locale that has none (C, POSIX: blanks).
 QChar dateSeparator(const QLocale &locale = QLocale::system());
 
 // Date <-> text with the module's short date pattern.

@@ -8,14 +8,19 @@
 #include "console/integracaoneogridunileverdetalhe.h"
 #include "console/integracaoneogridunileverperiodoselecionado.h"
 #include "consoletest.h"
+#include "console/integracaoregras.h"
+#include "export/interruption.h"
 #include "export/exportrun.h"
 #include "framework/dbedit.h"
 #include "framework/grids.h"
 #include "framework/pesquisaglobalxe.h"
 #include "session/formatsettings.h"
-#include <QDateEdit>
+#include <QProgressBar>
 #include <QDir>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QTabWidget>
+#include <QVBoxLayout>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -83,6 +88,66 @@ QStringList shownRows(DataGrid *grid, const GridColumns *columns)
     }
     return rows;
 }
+
+// Shows a window and waits until it is the active one, as it is for a person.
+bool activate(QWidget *window)
+{
+    window->show();
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
+}
+
+// Minimises a window and restores it as a window manager does (the restore
+// is a spontaneous show); returns the spontaneous shows that came.
+int minimiseAndRestore(QWidget *w)
+{
+    struct Count : QObject
+    {
+        int spontaneous = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Show && e->spontaneous())
+                ++spontaneous;
+            return false;
+        }
+    } count;
+    w->installEventFilter(&count);
+    w->setWindowState(w->windowState() | Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    w->removeEventFilter(&count);
+    return count.spontaneous;
+}
+
+// Picks an entry of a lookup combo box as a person does: F4 opens the list,
+// `steps` arrow keys move in it (negative: up), Enter takes the entry; with
+// `escape` the list is closed by Esc instead. The close-up runs after the loop
+// is back, so the events are processed.
+void pickEntry(TDBLookupComboBox *combo, int steps, bool escape = false)
+{
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_F4);
+    QAbstractItemView *list = combo->view();
+    QTRY_VERIFY(list->isVisible());
+    for (int i = 0; i < qAbs(steps); ++i)
+        QTest::keyClick(list, steps > 0 ? Qt::Key_Down : Qt::Key_Up);
+    QTest::keyClick(list, escape ? Qt::Key_Escape : Qt::Key_Return);
+    QTRY_VERIFY(!list->isVisible());
+    QCoreApplication::processEvents();
+}
+
+// The list with its close-up handler counted: the company each run saw.
+class CountingList : public TF_IntegracaoNeoGridUnilever
+{
+public:
+    QList<int> closeUps;
+    void DBLookupComboBox1CloseUp(QObject *Sender) override
+    {
+        closeUps << empresaSelecionada();
+        TF_IntegracaoNeoGridUnilever::DBLookupComboBox1CloseUp(Sender);
+    }
+};
 
 } // namespace
 
@@ -333,9 +398,8 @@ private slots:
         start();
         auto list = openList();
         QCOMPARE(list->MainTable.visibleRowCount(), 2);
-        list->DBLookupComboBox1->showPopup();
-        list->DBLookupComboBox1->setCurrentIndex(list->DBLookupComboBox1->findData(2));
-        list->DBLookupComboBox1->hidePopup();
+        QVERIFY(list->DBLookupComboBox1->findData(2) > list->DBLookupComboBox1->currentIndex());
+        pickEntry(list->DBLookupComboBox1, list->DBLookupComboBox1->findData(2) - list->DBLookupComboBox1->currentIndex());
         QCOMPARE(shownRows(list->cxGridDBTV, list->cxGridDBTVColumns).size(), 1);
 
         m_module->db->exec(QStringLiteral(
@@ -345,8 +409,7 @@ private slots:
         QCOMPARE(shownRows(list->cxGridDBTV, list->cxGridDBTVColumns).size(), 2);
         // Unchanged choice: still a re-query.
         m_module->db->exec(QStringLiteral("delete from orbex_ven.integracao_neogrid where id_integracao_neogrid = 905"));
-        list->DBLookupComboBox1->showPopup();
-        list->DBLookupComboBox1->hidePopup();
+        pickEntry(list->DBLookupComboBox1, 0, true);
         QCOMPARE(shownRows(list->cxGridDBTV, list->cxGridDBTVColumns).size(), 1);
     }
 
@@ -565,8 +628,7 @@ private slots:
         QVERIFY(!p->ChckBxResumoVendas->isChecked());
 
         // A final date typed before an earlier initial one is taken over and refused.
-        p->cxDateEditFinal->edit()->setFocus();
-        p->cxDateEditFinal->edit()->setSelectedSection(QDateTimeEdit::DaySection);
+        QTest::mouseClick(p->cxDateEditFinal->edit(), Qt::LeftButton);
         QTest::keyClicks(p->cxDateEditFinal->edit(), QStringLiteral("29022024"));
         click(p->B_Sair);
         QCOMPARE(m_ui->texts(QStringLiteral("warning")),
@@ -574,6 +636,15 @@ private slots:
         QVERIFY(!p->v_confirmar);
         QVERIFY(m_ui->texts(QStringLiteral("confirm")).isEmpty());
         QVERIFY(p->isVisible());
+
+        // Text that is no date is refused, naming the field and the text.
+        QTest::mouseClick(p->cxDateEditFinal->edit(), Qt::LeftButton);
+        QTest::keyClicks(p->cxDateEditFinal->edit(), QStringLiteral("31/02/2024"));
+        click(p->B_Sair);
+        QCOMPARE(m_ui->texts(QStringLiteral("warning")).last(),
+                 QStringLiteral("Atenção! A Data Final \"31/02/2024\" não é uma data válida (dd/mm/aaaa)!"));
+        QVERIFY(!p->v_confirmar);
+        QCOMPARE(QApplication::focusWidget(), p->cxDateEditFinal->edit());
 
         // An emptied date is refused as well.
         click(p->cxDateEditFinal->clearButton());
@@ -622,8 +693,7 @@ private slots:
         start();
         auto p = openPeriod(902);
         QCOMPARE(p->DBLookupComboBox1->currentIndex(), -1);
-        p->DBLookupComboBox1->showPopup();
-        p->DBLookupComboBox1->hidePopup();
+        pickEntry(p->DBLookupComboBox1, 0, true);
         QCOMPARE(p->vid_integracao_neogrid, 902);
         click(p->B_Sair);
         QCOMPARE(m_ui->texts(QStringLiteral("information")), QStringList{ExportRunText::success()});
@@ -640,9 +710,7 @@ private slots:
         m_module->db->exec(QStringLiteral("insert into orbex_ven.produto_neogrid (id_produto_neogrid, codigo_empresa,"
                                           " id_integracao_neogrid, sequencial_produto, integracao_ativa) values (904, 2, 904, 101, 1)"));
         auto p = openPeriod(901);
-        p->DBLookupComboBox1->showPopup();
-        p->DBLookupComboBox1->setCurrentIndex(p->DBLookupComboBox1->count() - 1);
-        p->DBLookupComboBox1->hidePopup();
+        pickEntry(p->DBLookupComboBox1, p->DBLookupComboBox1->count() - 1 - p->DBLookupComboBox1->currentIndex());
         QCOMPARE(p->vid_integracao_neogrid, 0);
         p->ChckBxResumoVendas->setChecked(true);
         // While the run works the screens repaint, and input is dropped: a
@@ -657,13 +725,17 @@ private slots:
             QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
             QVERIFY(!p->lblAndamento->text().isEmpty());
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
+            // Closing asks whether to stop; "Não" lets the run go on.
+            m_ui->confirmAnswer = false;
             QVERIFY(!p->close());
+            m_ui->confirmAnswer = true;
         });
         during.start();
         click(p->B_Sair);
         during.stop();
         QVERIFY(duringRun);
-        QCOMPARE(m_ui->texts(QStringLiteral("confirm")).size(), 1);
+        QCOMPARE(m_ui->texts(QStringLiteral("confirm")).size(), 2);
+        QCOMPARE(m_ui->texts(QStringLiteral("confirm")).last(), QStringLiteral("Deseja interromper a exportação em andamento?"));
         QVERIFY(!p->isVisible());
         QCOMPARE(m_ui->texts(QStringLiteral("information")), QStringList{ExportRunText::success()});
         QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.historico_neogrid where automatico = 0"
@@ -692,6 +764,300 @@ private slots:
         QVERIFY(!p->isVisible());
         QVERIFY(m_module->value(QStringLiteral("select mensagem_integracao from orbex_ven.historico_neogrid"))
                     .toString().startsWith(QStringLiteral("Erro: ")));
+    }
+
+    // A window restored from minimised is not shown anew: nothing it shows is
+    // re-read or reset.
+    void restoreChangesNothing_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("list") << QStringLiteral("list");
+        QTest::newRow("editor") << QStringLiteral("editor");
+        QTest::newRow("period screen") << QStringLiteral("period");
+        QTest::newRow("lookup") << QStringLiteral("lookup");
+    }
+    void restoreChangesNothing()
+    {
+        QFETCH(QString, screen);
+        start();
+        if (screen == QLatin1String("list")) {
+            auto list = openList();
+            pickEntry(list->DBLookupComboBox1, list->DBLookupComboBox1->findData(2) - list->DBLookupComboBox1->currentIndex());
+            m_module->db->exec(QStringLiteral("insert into orbex_ven.integracao_neogrid (id_integracao_neogrid,"
+                                              " codigo_empresa, codigo_fornecedor, layout_integracao, ativo) values (905, 2, 14, 'N', 1)"));
+            QVERIFY(minimiseAndRestore(list.get()) > 0);
+            QCOMPARE(list->DBLookupComboBox1->keyValue().toInt(), 2);
+            QCOMPARE(list->MainTable.visibleRowCount(), 1);
+        } else if (screen == QLatin1String("period")) {
+            auto p = openPeriod(901);
+            QVERIFY(minimiseAndRestore(p.get()) > 0);
+            QCOMPARE(p->cxDateEditInicial->date(), QDate(2024, 3, 1));
+            QCOMPARE(p->cxDateEditFinal->date(), QDate(2024, 3, 31));
+        } else if (screen == QLatin1String("editor")) {
+            auto list = openList();
+            whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
+                ed->PageControl1->setCurrentWidget(ed->TabSheet1);
+                m_module->db->exec(QStringLiteral("insert into orbex_ven.produto_neogrid (id_produto_neogrid, codigo_empresa,"
+                                                  " id_integracao_neogrid, sequencial_produto, integracao_ativa) values (902, 1, 901, 102, 1)"));
+                QVERIFY(minimiseAndRestore(ed) > 0);
+                QCOMPARE(ed->PageControl1->currentWidget(), ed->TabSheet1);
+                QCOMPARE(ed->Q_Produtos.visibleRowCount(), 1);
+                QCOMPARE(ed->MainTable->state(), Query::State::Edit);
+                click(ed->B_Sair);
+            });
+            clickCell(list->cxGridDBTV, rowOf(list->cxGridDBTV, QStringLiteral("ID_INTEGRACAO_NEOGRID"), 901),
+                      list->cxGridDBTVColumns->gridColumn(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")));
+            click(list->btnAltera);
+        } else {
+            whenModal<TF_PesquisaGlobalXE>([](TF_PesquisaGlobalXE *d) {
+                QTest::keyClicks(d->Word_Search, QStringLiteral("GAMA"));
+                d->Word_Search->setCursorPosition(2);
+                QVERIFY(minimiseAndRestore(d) > 0);
+                QVERIFY(!d->Word_Search->hasSelectedText());
+                QCOMPARE(d->Word_Search->cursorPosition(), 2);
+                QTest::keyClick(d->Word_Search, Qt::Key_Escape);
+            });
+            QVERIFY(F_PesquisaGlobalXE->Open(TF_IntegracaoNeoGridUnileverDetalhe::pesquisaFornecedorSql(), 1, 2, 1,
+                                             pgWordSearch, QString()).isNull());
+        }
+    }
+
+    // The list restored while the editor holds a new row: "&Grava" creates
+    // that row and changes no other (read through a second connection).
+    void restoredListKeepsTheNewRow()
+    {
+        start();
+        auto list = openList();
+        const int before = m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid"));
+        whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
+            ed->DBEditFornecedor->setFocus();
+            QTest::keyClicks(ed->DBEditFornecedor, QStringLiteral("10"));
+            QTest::keyClick(ed->DBEditFornecedor, Qt::Key_Tab);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("pasta_nova"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("NOVA"));
+            QVERIFY(minimiseAndRestore(list.get()) > 0);
+            activate(ed);
+            QCOMPARE(ed->MainTable->state(), Query::State::Insert);
+            click(ed->B_Grava);
+            QVERIFY(!ed->isVisible());
+        });
+        click(list->btnNovo);
+        QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid")), before + 1);
+        QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid where id_integracao_neogrid = 1"
+                                                " and codigo_fornecedor = 10 and integracao_neogrid_caminho = 'pasta_nova'"
+                                                " and sigla_nome_arquivo = 'NOVA'")), 1);
+        QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid"
+                                                " where sigla_nome_arquivo is not null")), 2);   // 904's BETA and the new one
+        QCOMPARE(m_module->value(QStringLiteral("select integracao_neogrid_caminho from orbex_ven.integracao_neogrid"
+                                                " where id_integracao_neogrid = 901")).toString(), QStringLiteral("saida_901"));
+    }
+
+    // After the run's closing message the editor has the keyboard again:
+    // Alt+S ("&Sair") works without a click.
+    void editorHasKeyboardAfterRun()
+    {
+        start();
+        setFolder(901, folder(QStringLiteral("a")));
+        MessageBoxInteraction boxes;   // the real boxes, closed by a key
+        Interaction *recorder = setInteraction(&boxes);
+        auto list = openList();
+        bool closed = false;
+        whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
+            ed->PageControl1->setCurrentWidget(ed->TabSheet2);
+            ed->DBEditSiglaNomeArquivo->setFocus();
+            whenModal<TF_IntegracaoNeoGridUnileverPeriodoSelecionado>([&](TF_IntegracaoNeoGridUnileverPeriodoSelecionado *p) {
+                whenModal<QMessageBox>([](QMessageBox *b) { QTest::keyClick(b, Qt::Key_Return); });   // confirm: Sim
+                whenModal<QMessageBox>([](QMessageBox *b) {
+                    // the closing message, once the confirmation is gone
+                    QTest::keyClick(b, Qt::Key_Return);
+                });
+                click(p->B_Sair);
+            });
+            click(ed->bAdicionaIntegração);
+            QTRY_COMPARE(QApplication::activeWindow(), ed);
+            QCOMPARE(QApplication::focusWidget(), ed->DBEditSiglaNomeArquivo);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+            QTRY_VERIFY(!ed->isVisible());   // a button's Alt key clicks it animated
+            closed = true;
+        });
+        click(list->btnAltera);
+        setInteraction(recorder);
+        QVERIFY(closed);
+        QTRY_COMPARE(QApplication::activeWindow(), list.get());
+        QCOMPARE(historyRows(), 1);
+    }
+
+    // The company drop-down's close-up runs once per pick, after the pick,
+    // and once when the list is closed without one.
+    void companyCloseUpOncePerPick()
+    {
+        start();
+        auto list = createForm<CountingList>();
+        QVERIFY(activate(list.get()));
+        QCOMPARE(list->DBLookupComboBox1->keyValue().toInt(), 1);
+        pickEntry(list->DBLookupComboBox1, list->DBLookupComboBox1->findData(2) - list->DBLookupComboBox1->currentIndex());
+        QCOMPARE(list->closeUps, QList<int>{2});
+        QCOMPARE(list->MainTable.visibleRowCount(), 1);
+        pickEntry(list->DBLookupComboBox1, -1, true);
+        QCOMPARE(list->closeUps, (QList<int>{2, 2}));
+        pickEntry(list->DBLookupComboBox1, -1);
+        QCOMPARE(list->closeUps, (QList<int>{2, 2, 1}));
+        QCOMPARE(list->MainTable.visibleRowCount(), 2);
+    }
+
+    // Dates typed as people type them, after a click anywhere in the field;
+    // shown in the module's pattern with the locale's separator ("/" where
+    // the locale has none).
+    void dateTyping_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("shown");
+        const QDate june(2024, 6, 1);
+        for (const char *l : {"C", "pt_BR"}) {
+            QTest::addRow("%s: 01/06/2024", l) << l << "01/06/2024" << june << "01/06/2024";
+            QTest::addRow("%s: 1/6/2024", l) << l << "1/6/2024" << june << "01/06/2024";
+            QTest::addRow("%s: 01062024", l) << l << "01062024" << june << "01/06/2024";
+            QTest::addRow("%s: 1-6-24", l) << l << "1-6-24" << june << "01/06/2024";
+            QTest::addRow("%s: 31/02/2024 is no date", l) << l << "31/02/2024" << QDate() << "31/02/2024";
+            QTest::addRow("%s: 1/6/2024x is no date", l) << l << "1/6/2024x" << QDate() << "1/6/2024x";
+        }
+        QTest::addRow("de_DE: its own separator") << "de_DE" << "1.6.2024" << june << "01.06.2024";
+    }
+    void dateTyping()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(QDate, date);
+        QFETCH(QString, shown);
+        start();
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *edit = new TcxDateEdit(&window);
+        auto *next = new QLineEdit(&window);
+        layout->addWidget(edit);
+        layout->addWidget(next);
+        window.setLocale(locale == QLatin1String("C") ? QLocale::c() : QLocale(locale));
+        edit->setDate(QDate(2026, 12, 15));
+        const QChar sep = locale == QLatin1String("de_DE") ? u'.' : u'/';
+        QCOMPARE(edit->text(), QStringLiteral("15%1%2%3").arg(sep).arg(QStringLiteral("12")).arg(sep) + QStringLiteral("2026"));
+        QVERIFY(activate(&window));
+        next->setFocus();
+        // A click anywhere in the field: near its end, then near its start.
+        QTest::mouseClick(edit->edit(), Qt::LeftButton, {}, QPoint(edit->edit()->width() - 8, edit->edit()->height() / 2));
+        QTest::mouseClick(edit->edit(), Qt::LeftButton, {}, QPoint(6, edit->edit()->height() / 2));
+        QTest::keyClicks(edit->edit(), typed);
+        QCOMPARE(edit->date(), date);
+        QTest::keyClick(edit->edit(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+        QCOMPARE(edit->text(), shown);
+        QCOMPARE(edit->hasValidText(), date.isValid());
+        // Grids show dates the same way.
+        if (date.isValid())
+            QCOMPARE(formatDate(date, window.locale()), shown);
+    }
+
+    // "&Cancelar" during a run stops it as SIGTERM stops the command line:
+    // the file being written is discarded, files already written stay, the
+    // history says so, no further integration starts, and the closing message
+    // tells what was done. Closing the window asks first.
+    void runCancel_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("stops");
+        QTest::newRow("Cancelar clicked") << QStringLiteral("click") << true;
+        QTest::newRow("Alt+C") << QStringLiteral("key") << true;
+        QTest::newRow("close, Sim") << QStringLiteral("close") << true;
+        QTest::newRow("close, Não") << QStringLiteral("close, no") << false;
+    }
+    void runCancel()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, stops);
+        start();
+        setFolder(901, folder(QStringLiteral("a")));
+        setFolder(904, folder(QStringLiteral("b")));
+        m_module->db->exec(QStringLiteral("update orbex_ven.integracao_neogrid set ativo = 1 where id_integracao_neogrid = 904"));
+        m_module->db->exec(QStringLiteral("insert into orbex_ven.produto_neogrid (id_produto_neogrid, codigo_empresa,"
+                                          " id_integracao_neogrid, sequencial_produto, integracao_ativa) values (904, 2, 904, 101, 1)"));
+        auto p = openPeriod(0);
+        QString progress;
+        bool acted = false;
+        QTimer during;
+        during.setInterval(0);
+        connect(&during, &QTimer::timeout, this, [&] {
+            if (acted || !p->lblAndamento->text().contains(QStringLiteral("gravado")))
+                return;
+            acted = true;
+            QVERIFY(p->pbAndamento->isVisible());
+            progress = p->pbAndamento->format();
+            // Other input is still dropped.
+            QTest::mouseClick(p->ChckBxResumoVendas, Qt::LeftButton);
+            QVERIFY(!p->ChckBxResumoVendas->isChecked());
+            if (how == QLatin1String("click")) {
+                QTest::mouseClick(p->b_cancelar, Qt::LeftButton);
+            } else if (how == QLatin1String("key")) {
+                QTest::keyClick(p.get(), Qt::Key_C, Qt::AltModifier);
+            } else {
+                m_ui->confirmAnswer = stops;
+                QVERIFY(!p->close());
+            }
+        });
+        during.start();
+        click(p->B_Sair);
+        during.stop();
+        QVERIFY(acted);
+        QVERIFY2(progress.startsWith(QStringLiteral("Integração 1 de 2 · arquivo 2 de 5 · ")), qPrintable(progress));
+        QVERIFY(!p->isVisible());
+        QVERIFY(p->v_confirmar);
+        QVERIFY(!p->pbAndamento->isVisible());
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        QCOMPARE(RunInterruption::requested(), 0);
+        if (how.startsWith(QLatin1String("close")))
+            QCOMPARE(m_ui->texts(QStringLiteral("confirm")).last(), QStringLiteral("Deseja interromper a exportação em andamento?"));
+        if (!stops) {
+            QCOMPARE(m_ui->texts(QStringLiteral("information")), QStringList{ExportRunText::success()});
+            QCOMPARE(historyRows(), 2);
+            return;
+        }
+        const QStringList errors = m_ui->texts(QStringLiteral("error"));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().startsWith(QStringLiteral("Exportação interrompida pelo usuário.\rIntegrações concluídas: 0 de 2."
+                                                          " Arquivos gravados: 1 (")), qPrintable(errors.first()));
+        // One history row: the integration under way; the other never started.
+        QCOMPARE(historyRows(), 1);
+        QCOMPARE(m_module->value(QStringLiteral("select mensagem_integracao from orbex_ven.historico_neogrid")).toString(),
+                 QStringLiteral("Erro: Exportação interrompida pelo usuário"));
+        // The first file stays; nothing partial is left beside it.
+        QStringList left;
+        for (const char *f : {"a", "b"})
+            left << QDir(folder(QLatin1String(f))).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+        QVERIFY2(left.filter(QStringLiteral(".txt"), Qt::CaseInsensitive).size() == 1, qPrintable(left.join(u' ')));
+        QVERIFY2(left.filter(QStringLiteral("_CADPROD_")).size() + left.filter(QStringLiteral("VENDAS")).size() == 1,
+                 qPrintable(left.join(u' ')));
+    }
+
+    // Saving an integration into the folder of another active integration of
+    // the same company and layout warns (the save itself goes through).
+    void sharedFolderWarns()
+    {
+        start();
+        auto list = openList();
+        whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
+            ed->DBEditFornecedor->setFocus();
+            QTest::keyClicks(ed->DBEditFornecedor, QStringLiteral("14"));
+            QTest::keyClick(ed->DBEditFornecedor, Qt::Key_Tab);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" saida_901/ "));
+            click(ed->B_Grava);
+            QVERIFY(!ed->isVisible());
+        });
+        click(list->btnNovo);
+        QCOMPARE(m_ui->texts(QStringLiteral("warning")),
+                 QStringList{IntegracaoRegras::pastaEmUsoText(QStringLiteral("saida_901/"),
+                                                              {901, QStringLiteral("FORNECEDOR GAMA LTDA")})});
+        QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid where id_integracao_neogrid = 1")), 1);
     }
 };
 

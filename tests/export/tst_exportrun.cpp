@@ -402,6 +402,134 @@ private slots:
         QCOMPARE(stamps.size(), 1);
     }
 
+    // Mend 4: a file one integration wrote is never replaced by another in
+    // the same run. Two NeoGrid integrations of one company in one folder
+    // (however the folder is spelled): the second fails before writing
+    // anything, naming the first and the file.
+    void neogridNamesNeverCollide_data()
+    {
+        QTest::addColumn<QString>("secondFolder");
+        QTest::newRow("mend 4: same folder") << QStringLiteral("out");
+        QTest::newRow("mend 4: same folder with a closing separator") << QStringLiteral("out/");
+        QTest::newRow("mend 4: same folder through a link") << QStringLiteral("alias");
+    }
+    void neogridNamesNeverCollide()
+    {
+        QFETCH(QString, secondFolder);
+        const QString out = folder(QStringLiteral("out"));
+        QVERIFY(QFile::link(out, QDir(m_out->path()).filePath(QStringLiteral("alias"))));
+        addIntegration(1, 1, out);
+        addIntegration(2, 1, QDir(m_out->path()).filePath(secondFolder));
+        TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+        const RunOutcome r = run(dm, 0);
+        QCOMPARE(r.integrations.size(), 2);
+        QVERIFY2(r.integrations[0].succeeded(), qPrintable(r.integrations[0].error));
+        const QString error = r.integrations[1].error;
+        QVERIFY2(error.startsWith(QStringLiteral("Erro: O arquivo ")), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("01_KVD_CADPROD_20240331.txt")), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("integração 1 (empresa 1)")), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("dê a cada integração a sua própria pasta")), qPrintable(error));
+        QCOMPARE(r.integrations[1].files.size(), 0);
+        QCOMPARE(entries(out), [] { QStringList n = neogridNames(QStringLiteral("01"), false); n.sort(); return n; }());
+        QCOMPARE(history().last().message.toString(), error);
+    }
+
+    // Mend 4: a NeoGrid re-run for the same period replaces its own files.
+    void neogridRerunReplacesItsOwnFiles()
+    {
+        const QString out = folder(QStringLiteral("out"));
+        addIntegration(1, 1, out);
+        for (int i = 0; i < 2; ++i) {
+            TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+            const RunOutcome r = run(dm, 1);
+            QVERIFY2(r.allSucceeded(), qPrintable(r.closingMessage));
+        }
+        QCOMPARE(entries(out), [] { QStringList n = neogridNames(QStringLiteral("01"), false); n.sort(); return n; }());
+    }
+
+    // Mend 4: Mtrix names taken in the folder or earlier in the run move on
+    // to the next second of the same clock, all five together, both in the
+    // 14 digits and in the seconds of the day.
+    void mtrixNamesTakeTheNextFreeSecond_data()
+    {
+        QTest::addColumn<QDateTime>("clock");
+        QTest::addColumn<int>("runs");
+        QTest::addColumn<int>("integrations");   // of one folder and one tag, in each run
+        QTest::addColumn<QStringList>("stamps");
+        QTest::newRow("mend 4: six runs in one second") << kClock << 6 << 1
+            << QStringList{QStringLiteral("1403202415304555845"), QStringLiteral("1403202415304655846"),
+                           QStringLiteral("1403202415304755847"), QStringLiteral("1403202415304855848"),
+                           QStringLiteral("1403202415304955849"), QStringLiteral("1403202415305055850")};
+        QTest::newRow("mend 4: two integrations, one folder and tag, one run") << kClock << 1 << 2
+            << QStringList{QStringLiteral("1403202415304555845"), QStringLiteral("1403202415304655846")};
+        QTest::newRow("mend 4: across midnight") << QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)) << 2 << 1
+            << QStringList{QStringLiteral("3112202423595986399"), QStringLiteral("0101202500000000000")};
+    }
+    void mtrixNamesTakeTheNextFreeSecond()
+    {
+        QFETCH(QDateTime, clock);
+        QFETCH(int, runs);
+        QFETCH(int, integrations);
+        QFETCH(QStringList, stamps);
+        m_db->admin().setServerClock(clock);
+        const QString out = folder(QStringLiteral("out"));
+        for (int id = 1; id <= integrations; ++id)
+            addIntegration(id, 1, out, QStringLiteral("Mv11"), QStringLiteral("AB"));
+        for (int i = 0; i < runs; ++i) {
+            TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+            const RunOutcome r = run(dm, 0);
+            QVERIFY2(r.allSucceeded(), qPrintable(r.closingMessage));
+        }
+        QStringList expected;
+        for (const QString &stamp : stamps)
+            for (const char *kind : {"VENDAS", "ESTOQUE", "CLIENTES", "FORCAVENDAS", "PRODUTOS"})
+                expected << QLatin1String(kind) + QStringLiteral("AB") + stamp + QStringLiteral(".TXT");
+        expected.sort();
+        QCOMPARE(entries(out), expected);
+    }
+
+    // Mend 10: an integration without a folder (null, empty or blank) fails
+    // with a clear message and writes nothing anywhere, the process's
+    // working folder included.
+    void integrationWithoutAFolder_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QVariant>("layout");
+        QTest::newRow("mend 10: null, NeoGrid") << QVariant() << QVariant(QStringLiteral("N"));
+        QTest::newRow("mend 10: empty, Mtrix") << QVariant(QString()) << QVariant(QStringLiteral("Mv11"));
+        QTest::newRow("mend 10: blank, NeoGrid") << QVariant(QStringLiteral("  \t ")) << QVariant(QStringLiteral("N"));
+    }
+    void integrationWithoutAFolder()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QVariant, layout);
+        addIntegration(7, 1, QStringLiteral("placeholder"), layout);
+        Query q(&m_db->admin());
+        q.setSql(QStringLiteral("update orbex_ven.integracao_neogrid set integracao_neogrid_caminho = :caminho"
+                                " where id_integracao_neogrid = 7"));
+        if (stored.isNull())
+            q.paramByName(QStringLiteral("caminho")).clear();
+        else
+            q.paramByName(QStringLiteral("caminho")).setAsString(stored.toString());
+        q.execSql();
+
+        const QString work = folder(QStringLiteral("work"));
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work));
+        TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+        const RunOutcome r = run(dm, 7);
+        QDir::setCurrent(before);
+
+        QCOMPARE(r.integrations.size(), 1);
+        const QString error = r.integrations.first().error;
+        QVERIFY2(error.startsWith(QStringLiteral("Erro: A integração 7 (empresa 1) não tem pasta de arquivos")),
+                 qPrintable(error));
+        QCOMPARE(QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(history().size(), 1);
+        QCOMPARE(history().first().message.toString(), error);
+        QCOMPARE(m_rec.errors.size(), 1);
+    }
+
     // The files before the failing one stay complete; the failing one and
     // every later one are absent under their names.
     void failureInsideStockPosition()
@@ -429,6 +557,29 @@ private slots:
         const QList<HistoryRow> h = history();
         QCOMPARE(h.size(), 1);
         QCOMPARE(h.first().message.toString(), o.error);
+        QCOMPARE(m_rec.errors.size(), 1);
+    }
+
+    // Mend 3: a value that its field cannot hold stops the integration as
+    // any error does: the file is not published, the later files are not
+    // written, and the history row names the file, field, value and record.
+    void valueThatDoesNotFitStopsTheIntegration()
+    {
+        const QString out = folder(QStringLiteral("out"));
+        addIntegration(1, 1, out, QStringLiteral("Mv11"), QStringLiteral("AB"));
+        TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+        dm.Q_MTrixv11MovimentoEstoque.setSql(QStringLiteral(
+            "select 'E' tipo_registro, 'quantidade_estoque' estouro_campo, 1000000000000000 estouro_valor,"
+            " 'produto P001' estouro_registro from dual where 0 < :id_integracao_neogrid and :data_inicial is not null"));
+        const RunOutcome r = run(dm, 0);
+
+        const IntegrationOutcome &o = r.integrations.first();
+        const QStringList names = mtrixNames(QStringLiteral("AB"));
+        QCOMPARE(o.error, QStringLiteral("Erro: %1: o valor 1000000000000000 não cabe no campo quantidade_estoque (produto P001)")
+                              .arg(QDir(out).filePath(names[1])));
+        QCOMPARE(fileNames(o), names.mid(0, 1));
+        QCOMPARE(entries(out), names.mid(0, 1));
+        QCOMPARE(history().first().message.toString(), o.error);
         QCOMPARE(m_rec.errors.size(), 1);
     }
 

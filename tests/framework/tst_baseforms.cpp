@@ -4,10 +4,12 @@
 #include "framework/entrygridxe.h"
 #include "framework/errordisplay.h"
 #include "framework/grids.h"
+#include "framework/interaction.h"
 #include "framework/pesquisaglobalxe.h"
 #include "framework/single_formxe.h"
 #include "uitest.h"
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -103,6 +105,37 @@ QStringList visibleItems(QMenu *menu)
         if (a->isVisible() && !a->isSeparator())
             out << a->objectName();
     return out;
+}
+
+// A single-record screen that counts its show handler's runs.
+class CountingShow : public TCF_Single_FormXE
+{
+public:
+    int shows = 0;
+    void FormShow(QObject *) override { ++shows; }
+};
+
+// Minimises a window and restores it as a window manager does (the restore
+// is a spontaneous show); returns the spontaneous shows that came.
+int minimiseAndRestore(QWidget *w)
+{
+    struct Count : QObject
+    {
+        int spontaneous = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Show && e->spontaneous())
+                ++spontaneous;
+            return false;
+        }
+    } count;
+    w->installEventFilter(&count);
+    w->setWindowState(w->windowState() | Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    w->removeEventFilter(&count);
+    return count.spontaneous;
 }
 
 } // namespace
@@ -365,6 +398,72 @@ private slots:
         // The loop goes on: the next key still works.
         pressKey(Qt::Key_F4, Qt::ControlModifier);
         QCOMPARE(boxes.texts(QStringLiteral("error")).size(), errors.size() * 2);
+    }
+
+    // The show handler runs for the screen's own shows, not for a restore.
+    void restoreDoesNotRunShowHandler()
+    {
+        auto form = createForm<CountingShow>();
+        QVERIFY(activate(form.get()));
+        QCOMPARE(form->shows, 1);
+        QVERIFY(minimiseAndRestore(form.get()) > 0);
+        QCOMPARE(form->shows, 1);
+        form->hide();
+        form->show();
+        QCOMPARE(form->shows, 2);
+    }
+
+    // After a modal screen or a message box closes, its opener is the active
+    // window again with the focus where it was, so its shortcuts work.
+    void modalGivesKeyboardBack_data()
+    {
+        QTest::addColumn<QString>("modal");
+        QTest::newRow("screen") << QStringLiteral("screen");
+        QTest::newRow("information box") << QStringLiteral("information");
+        QTest::newRow("confirmation") << QStringLiteral("confirm");
+        QTest::newRow("lookup") << QStringLiteral("lookup");
+    }
+    void modalGivesKeyboardBack()
+    {
+        QFETCH(QString, modal);
+        auto opener = createForm<ReboundSair>();
+        auto *first = new QLineEdit(opener->clientArea());
+        auto *second = new QLineEdit(opener->clientArea());
+        auto *layout = new QVBoxLayout(opener->clientArea());
+        layout->addWidget(first);
+        layout->addWidget(second);
+        QVERIFY(activate(opener.get()));
+        second->setFocus();
+        QCOMPARE(QApplication::focusWidget(), second);
+
+        // The modal window closes by a key, as a person closes it.
+        whenModal([](QWidget *w) {
+            if (auto *box = qobject_cast<QMessageBox *>(w))
+                QTest::keyClick(box, Qt::Key_Return);
+            else if (auto *lookup = qobject_cast<TF_PesquisaGlobalXE *>(w))
+                QTest::keyClick(lookup, Qt::Key_Escape);
+            else
+                static_cast<QDialog *>(w)->reject();
+        });
+        MessageBoxInteraction boxes;
+        Interaction *previous = setInteraction(&boxes);
+        if (modal == QLatin1String("screen")) {
+            auto child = createForm<TCF_Single_FormXE>(opener.get());
+            child->ShowModal();
+        } else if (modal == QLatin1String("information")) {
+            interaction().information(opener.get(), QStringLiteral("Arquivos gerados com suceso!"));
+        } else if (modal == QLatin1String("confirm")) {
+            interaction().confirm(opener.get(), QStringLiteral("Confirma?"));
+        } else {
+            TF_PesquisaGlobalXE lookup;
+            lookup.Open(QStringLiteral("select 1 A from dual"), 1, 1, 1, pgWordSearch, QString());
+        }
+        setInteraction(previous);
+        QTRY_COMPARE(QApplication::activeWindow(), opener.get());
+        QCOMPARE(QApplication::focusWidget(), second);
+        // Ctrl+F4 reaches the opener's "&Sair" without a click.
+        pressKey(Qt::Key_F4, Qt::ControlModifier);
+        QCOMPARE(opener->clicks, 1);
     }
 };
 

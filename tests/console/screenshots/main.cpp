@@ -1,6 +1,7 @@
 // Renders the console's screens over the demo database into PNG files,
-// offscreen: the list, the editor on each of its tabs, the period screen and
-// the error box of a failed run. What scripts/screenshots.sh runs after the
+// offscreen: the list, the editor on each of its tabs, the period screen, a
+// run's progress, a run cancelled with its closing message and the error box
+// of a failed run. What scripts/screenshots.sh runs after the
 // framework's pictures. The runs it makes first give the history real rows.
 #include "console/dateedit.h"
 #include "console/integracaoneogridunilever.h"
@@ -69,8 +70,9 @@ public:
 };
 
 // "&Gerar" on the period screen for one integration and a month; with a
-// name, the screen is saved while the run reports its first written file.
-void run(int id, const QDate &from, const QDate &to, const QString &progressShot = QString())
+// name, the screen is saved while the run reports its first written file
+// (its progress bar showing), and with `cancel` "&Cancelar" is clicked then.
+void run(int id, const QDate &from, const QDate &to, const QString &progressShot = QString(), bool cancel = false)
 {
     auto p = createForm<TF_IntegracaoNeoGridUnileverPeriodoSelecionado>();
     p->vid_integracao_neogrid = id;
@@ -87,6 +89,8 @@ void run(int id, const QDate &from, const QDate &to, const QString &progressShot
                 return;
             watch.stop();
             save(p.get(), progressShot);
+            if (cancel)
+                p->b_cancelar->click();
         });
         watch.start();
     }
@@ -125,6 +129,9 @@ void render(const QString &server, const QString &user)
     move.paramByName(QStringLiteral("p")).setAsString(kept);
     move.execSql();
     run(1, QDate(2024, 6, 1), QDate(2024, 6, 30), QStringLiteral("console_periodo_gerando"));
+    // A run stopped by "&Cancelar" after its first file, and its closing message.
+    boxes.errorShot = QStringLiteral("console_cancelada_box");
+    run(2, QDate(2024, 6, 1), QDate(2024, 6, 30), QStringLiteral("console_periodo_cancelando"), true);
     run(2, QDate(2024, 6, 1), QDate(2024, 6, 30));
 
     auto list = createForm<TF_IntegracaoNeoGridUnilever>();

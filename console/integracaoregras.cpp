@@ -1,0 +1,139 @@
+#include "console/integracaoregras.h"
+#include "console/consolesql.h"
+#include "data/query.h"
+#include "session/dbhelpers.h"
+#include <QDir>
+#include <QLocale>
+#include <stdexcept>
+
+namespace IntegracaoRegras {
+
+namespace {
+double asNumber(const QString &text)
+{
+    bool ok = false;
+    double value = QLocale::system().toDouble(text.trimmed(), &ok);
+    if (!ok)
+        value = text.trimmed().toDouble(&ok);
+    if (!ok)
+        throw std::runtime_error(QStringLiteral("'%1' não é um número válido").arg(text).toStdString());
+    return value;
+}
+
+QString pathKey(const QString &folder)
+{
+    const QString t = folder.trimmed();
+    return t.isEmpty() ? QString() : QDir::cleanPath(QDir::fromNativeSeparators(t));
+}
+}
+
+namespace {
+QVariant razaoSocial(const QVariant &codigoFornecedor)
+{
+    return BuscaValorCampo(QStringLiteral("ORBEX_MAT.FORNECEDOR"), QStringLiteral("Razao_social"),
+                           QStringLiteral("CODIGO_FORNECEDOR"), QString(), codigoFornecedor);
+}
+
+bool entidadeInativa(const QVariant &codigoFornecedor)
+{
+    const QVariant entidade = BuscaValorCampo(QStringLiteral("ORBEX_MAT.FORNECEDOR"), QStringLiteral("id_entidade"),
+                                              QStringLiteral("CODIGO_FORNECEDOR"), QString(), codigoFornecedor);
+    return EntidadeAtiva(asNumber(entidade.toString())) == 0;
+}
+}
+
+Fornecedor verificaFornecedor(const QVariant &codigoFornecedor)
+{
+    Fornecedor out;
+    out.razaoSocial = razaoSocial(codigoFornecedor);
+    if (!out.razaoSocial.toString().isEmpty())
+        out.inativo = entidadeInativa(codigoFornecedor);
+    return out;
+}
+
+bool aplicaFornecedor(Query &integracao)
+{
+    Field &codigo = integracao.fieldByName(QStringLiteral("CODIGO_FORNECEDOR"));
+    // The edit stores numbers only: typed text that is none was refused there.
+    QVariant chave;
+    if (!codigo.isNull())
+        chave = codigo.asFloat();
+    // The name shows also when the entity check below fails.
+    const QVariant razao = razaoSocial(chave);
+    integracao.fieldByName(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")).setValue(razao);
+    return razao.toString().isEmpty() || !entidadeInativa(chave);
+}
+
+QString fornecedorInativoText()
+{
+    return QStringLiteral("Atenção! Esse Fornecedor encontra-se inativo no Sistema. Verificar o Cadastro de Entidades! ");
+}
+
+void novaIntegracao(Query &integracao, int codigoEmpresa)
+{
+    // The key first: a missing sequence abandons the row before anything else is set.
+    integracao.fieldByName(QStringLiteral("ID_INTEGRACAO_NEOGRID"))
+        .setValue(ProximoSequencial(QStringLiteral("orbex_ven.sq_integracao_neogrid")));
+    integracao.fieldByName(QStringLiteral("ATIVO")).setValue(1);
+    integracao.fieldByName(QStringLiteral("LAYOUT_INTEGRACAO")).setValue(QStringLiteral("N"));
+    integracao.fieldByName(QStringLiteral("CODIGO_EMPRESA")).setValue(codigoEmpresa);
+}
+
+void novoProduto(Query &produto, const QVariant &codigoEmpresa, qint64 idIntegracao)
+{
+    produto.fieldByName(QStringLiteral("ID_PRODUTO_NEOGRID"))
+        .setValue(ProximoSequencial(QStringLiteral("orbex_ven.sq_produto_neogrid")));
+    produto.fieldByName(QStringLiteral("CODIGO_EMPRESA")).setValue(codigoEmpresa);
+    produto.fieldByName(QStringLiteral("ID_INTEGRACAO_NEOGRID")).setValue(double(idIntegracao));
+    produto.fieldByName(QStringLiteral("INTEGRACAO_ATIVA")).setValue(1);
+}
+
+void novaFilial(Query &filial, qint64 idIntegracao)
+{
+    filial.fieldByName(QStringLiteral("ID_INTEGRACAO_NEOGRID_FILIAIS"))
+        .setValue(ProximoSequencial(QStringLiteral("orbex_ven.SQ_INTEGRACAO_NEOGRID_FILIAIS")));
+    filial.fieldByName(QStringLiteral("ID_INTEGRACAO_NEOGRID")).setValue(double(idIntegracao));
+}
+
+void alternaProdutoAtivo(Query &produtos)
+{
+    produtos.edit();
+    Field &ativa = produtos.fieldByName(QStringLiteral("INTEGRACAO_ATIVA"));
+    ativa.setValue(ativa.asInteger() == 1 ? 0 : 1);
+    produtos.post();
+}
+
+PastaEmUso pastaEmUso(Connection &connection, qint64 idIntegracao, const QVariant &codigoEmpresa,
+                      const QString &layout, const QString &pasta, bool ativa)
+{
+    PastaEmUso out;
+    const QString key = pathKey(pasta);
+    if (!ativa || key.isEmpty())
+        return out;
+    Query q(&connection);
+    q.setSql(ConsoleSql::text(QStringLiteral("pastas_em_uso")));
+    q.paramByName(QStringLiteral("id_integracao_neogrid")).setAsFloat(double(idIntegracao));
+    q.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(codigoEmpresa.toDouble());
+    q.paramByName(QStringLiteral("layout_integracao")).setAsString(layout);
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        if (pathKey(q.fieldByName(QStringLiteral("INTEGRACAO_NEOGRID_CAMINHO")).asString()) == key) {
+            out.id = q.fieldByName(QStringLiteral("ID_INTEGRACAO_NEOGRID")).asLargeInt();
+            out.fornecedor = q.fieldByName(QStringLiteral("FORNECEDOR")).asString();
+            break;
+        }
+    }
+    return out;
+}
+
+QString pastaEmUsoText(const QString &pasta, const PastaEmUso &outra)
+{
+    return QStringLiteral("Atenção! A pasta \"%1\" já é usada pela integração %2 (%3), ativa, da mesma empresa e "
+                          "do mesmo layout. Os arquivos de uma substituiriam os da outra: dê a cada integração "
+                          "a sua própria pasta.")
+        .arg(pasta.trimmed())
+        .arg(outra.id)
+        .arg(outra.fornecedor);
+}
+
+} // namespace IntegracaoRegras
