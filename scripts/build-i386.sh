@@ -9,8 +9,15 @@
 #
 # The PostgreSQL server of the test run is the machine's own (64-bit) server on
 # port ORBEX_PG_PORT (default 55433, as scripts/test.sh); only the client side
-# is 32-bit. Exits with status 3, after saying why, when this machine cannot
-# build or run i386 programs; any other failure is a real one.
+# is 32-bit.
+#
+# The programs run natively where the kernel runs 32-bit programs, else under
+# qemu-i386 (Debian's qemu-user) with the machine's own i386 libraries:
+# CTest then starts every test through it (CMAKE_CROSSCOMPILING_EMULATOR).
+# ORBEX_I386_EMULATOR=qemu forces the emulator on any kernel (to test that
+# path); =native refuses it. Exits with status 3, after saying why, when this
+# machine can neither build nor run i386 programs; any other failure is a
+# real one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build-i386}
@@ -66,20 +73,37 @@ if [ ${#missing[@]} -gt 0 ]; then
   rm -f "$log"
 fi
 
-# The kernel must run 32-bit programs (IA-32 emulation) for the tests and for
-# Qt's build-time checks.
+# How the i386 programs run here: natively (the kernel's IA-32 emulation) or
+# under qemu-i386. The probe is dynamically linked, so it also shows that the
+# i386 C library and loader are in place.
+mode=${ORBEX_I386_EMULATOR:-auto}
+case "$mode" in auto|native|qemu) ;; *) echo "ORBEX_I386_EMULATOR is auto, native or qemu, not '$mode'" >&2; exit 2 ;; esac
 probe=$(mktemp -d)
-printf 'int main(void) { return sizeof(void *) == 4 ? 0 : 1; }\n' > "$probe/probe.c"
-if ! i686-linux-gnu-gcc -o "$probe/probe" "$probe/probe.c" 2>/dev/null || ! "$probe/probe" 2>/dev/null; then
-  rm -rf "$probe"
-  cannot "this kernel does not run 32-bit x86 programs"
+trap 'rm -rf "$probe"' EXIT   # scripts/pg.sh sets its own later
+printf '#include <stdio.h>\nint main(void) { puts("i386"); return sizeof(void *) == 4 ? 0 : 1; }\n' > "$probe/probe.c"
+i686-linux-gnu-gcc -o "$probe/probe" "$probe/probe.c" || cannot "the i686 compiler cannot build a program"
+emulator=""
+if [ "$mode" != qemu ] && "$probe/probe" >/dev/null 2>&1; then
+  echo "i386: the kernel runs 32-bit programs natively"
+elif [ "$mode" = native ]; then
+  cannot "this kernel does not run 32-bit x86 programs (ORBEX_I386_EMULATOR=native)"
+else
+  [ "$mode" = qemu ] || echo "i386: this kernel does not run 32-bit x86 programs; trying qemu-i386"
+  if ! command -v qemu-i386 >/dev/null; then
+    { $SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq \
+        --no-install-recommends -o DPkg::Lock::Timeout=600 qemu-user; } >/dev/null 2>&1 || cannot "neither the kernel nor qemu-i386 (qemu-user could not be installed)"
+  fi
+  emulator=$(command -v qemu-i386)
+  "$emulator" "$probe/probe" >/dev/null 2>&1 || cannot "neither the kernel nor $emulator runs the i386 probe"
+  echo "i386: programs run under $emulator ($("$emulator" --version | head -n 1))"
 fi
 rm -rf "$probe"
+trap - EXIT
 
-if [ ! -f "$BUILD_DIR/build.ninja" ]; then
-  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/i386.cmake" >/dev/null
-fi
+# The emulator is a configure setting only (nothing is compiled differently),
+# so one build tree serves both ways.
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/i386.cmake" -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" >/dev/null
 cmake --build "$BUILD_DIR" -j "${JOBS:-2}"
 
 [ "$run_tests" -eq 1 ] || exit 0
@@ -88,4 +112,14 @@ cmake --build "$BUILD_DIR" -j "${JOBS:-2}"
 # PostgreSQL, as scripts/test.sh does for ./build.
 . scripts/pg.sh
 pg_for_build "$BUILD_DIR"
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j 2 "$@"
+exclude=()
+if [ -n "$emulator" ]; then
+  # A program under qemu-user cannot start another: Qt 6.4's QProcess forks
+  # with clone flags qemu 7.2 refuses (EINVAL). The suites that run the tools
+  # as programs are left out here; they run in the 64-bit suite and wherever
+  # the kernel runs i386 programs natively.
+  spawning='tst_orbexhost|tst_neogridexport|tst_differential|tst_exportinvariants|tst_consolehost'
+  echo "i386 under qemu-i386: not run (they start programs, which qemu-user cannot): ${spawning//|/, }"
+  exclude=(-E "$spawning")
+fi
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j 2 "${exclude[@]}" "$@"

@@ -5,7 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh >/dev/null
+# Only what the demo runs (and the console line of the README): the tools and
+# the module, not the tests.
+bash scripts/build.sh neogrid-export orbex-erp orbex-host orbex_neogrid >/dev/null
 DEMO="$PWD/demo"
 mkdir -p "$DEMO/erp"
 

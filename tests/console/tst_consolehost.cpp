@@ -58,7 +58,7 @@ private slots:
                          db.server(), QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--console")};
         if (!db.user().isEmpty())
             args << QStringLiteral("--user") << db.user();
-        host.start(QStringLiteral(ORBEX_HOST_TOOL), args);
+        startBuiltProgram(host, QStringLiteral(ORBEX_HOST_TOOL), args);
         QVERIFY(host.waitForFinished(120000));
         const QString output = QString::fromLocal8Bit(host.readAll());
         QCOMPARE(host.exitCode(), 1);

@@ -777,6 +777,8 @@ private slots:
     // live writer's stays, and its file is still published.
     void stagingCleanupTrustsLocksNotPids()
     {
+        if (qEnvironmentVariableIsSet("ORBEX_TEST_EMULATOR"))
+            QSKIP("a program under qemu-user cannot start another (QProcess's clone fails with EINVAL)");
         const QString out = folder(QStringLiteral("out"));
         QProcess gone;
         gone.start(QStringLiteral("true"));

@@ -35,7 +35,7 @@ class TestOrbexHost : public QObject
                          QStringLiteral("--server"), m_db->server()};
         if (!m_db->user().isEmpty())
             args << QStringLiteral("--user") << m_db->user();
-        p.start(QStringLiteral(ORBEX_HOST_TOOL), args + extra);
+        startBuiltProgram(p, QStringLiteral(ORBEX_HOST_TOOL), args + extra);
         if (!p.waitForFinished(120000))
             return {};
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAll())};

@@ -4,6 +4,7 @@
 #include "schema/erpschema.h"
 #include "schema/sqlite_host_functions.h"
 #include <QCoreApplication>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -104,4 +105,15 @@ void TestDb::exec(const QString &sql)
     QSqlQuery q(m_admin->db());
     if (!q.exec(m_admin->dialect().translate(sql)))
         throw DbError(QStringLiteral("test exec"), q.lastError().text(), sql);
+}
+
+void startBuiltProgram(QProcess &process, const QString &program, const QStringList &arguments)
+{
+    QStringList emulator = qEnvironmentVariable("ORBEX_TEST_EMULATOR").split(u' ', Qt::SkipEmptyParts);
+    if (emulator.isEmpty()) {
+        process.start(program, arguments);
+        return;
+    }
+    const QString runner = emulator.takeFirst();
+    process.start(runner, emulator + QStringList{program} + arguments);
 }

@@ -41,3 +41,9 @@ private:
 // Skips the test function when the backend is not available.
 #define ORBEX_REQUIRE_BACKEND() \
     do { if (!TestDb::available()) QSKIP("PostgreSQL not configured (ORBEX_TEST_PG)"); } while (0)
+
+class QProcess;
+// Starts a program of this build. Where the build's programs run through an
+// emulator (ORBEX_TEST_EMULATOR, the i386 build under qemu-user) the program
+// runs through it too, as the test itself does.
+void startBuiltProgram(QProcess &process, const QString &program, const QStringList &arguments);

@@ -29,7 +29,7 @@ QString run(const QString &program, const QStringList &args)
     env.insert(QStringLiteral("ORBEX_ROLE_PASSWORD"), TestDb::rolePassword());
     env.insert(QStringLiteral("ORBEX_PASSWORD"), QString());
     p.setProcessEnvironment(env);
-    p.start(program, args);
+    startBuiltProgram(p, program, args);
     if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return QStringLiteral("%1 failed (%2): %3%4").arg(program).arg(p.exitCode())
             .arg(QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()));

@@ -83,7 +83,7 @@ class TestNeoGridExport : public QObject
     {
         QProcess p;
         p.setProcessEnvironment(env);
-        p.start(program, args);
+        startBuiltProgram(p, program, args);
         Result r;
         if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit) {
             p.kill();
@@ -425,7 +425,7 @@ private slots:
             FolderLock held(folder, 0);
             for (QProcess &p : runs) {
                 p.setProcessEnvironment(environment());
-                p.start(QStringLiteral(NEOGRID_EXPORT), args);
+                startBuiltProgram(p, QStringLiteral(NEOGRID_EXPORT), args);
                 QVERIFY(p.waitForStarted());
             }
             for (QProcess &p : runs) {
@@ -479,10 +479,10 @@ private slots:
         {
             FolderLock held(folder, 0);
             p.setProcessEnvironment(environment());
-            p.start(QStringLiteral(NEOGRID_EXPORT),
-                    connection() + QStringList{QStringLiteral("--integration"), QStringLiteral("1"), QStringLiteral("--from"),
-                                               kFrom, QStringLiteral("--to"), kTo, QStringLiteral("--lock-wait"),
-                                               QStringLiteral("120")});
+            startBuiltProgram(p, QStringLiteral(NEOGRID_EXPORT),
+                              connection() + QStringList{QStringLiteral("--integration"), QStringLiteral("1"), QStringLiteral("--from"),
+                                                         kFrom, QStringLiteral("--to"), kTo, QStringLiteral("--lock-wait"),
+                                                         QStringLiteral("120")});
             QVERIFY(p.waitForStarted());
             QByteArray err;
             QDeadlineTimer deadline(60000);

@@ -30,6 +30,10 @@ enum Exit { AllSucceeded = 0, SomeFailed = 1, BadUsage = 2 };
 constexpr int kStopGraceSeconds = 5;
 
 const char *helpText =
+    "Usage: neogrid-export [--server URI] [--user NAME] [--company N] [--password-file FILE]\n"
+    "                      [--integration ID] (--from DATE --to DATE | --period NAME)\n"
+    "                      [--summary] [--timings] [--lock-wait SECONDS]\n"
+    "\n"
     "Exports the NeoGrid / Mtrix v11 files of every active integration (or one)\n"
     "for a period, writing each integration's files into its folder and one\n"
     "history row per integration (marked \"Automático\").\n"
@@ -64,7 +68,10 @@ const char *helpText =
     "written; 2 bad usage, configuration or connection, or --integration names\n"
     "one that does not exist, is inactive or has no enabled products;\n"
     "130 / 143 stopped by SIGINT / SIGTERM: the file being written is discarded,\n"
-    "the integration's history row says so and no further integration starts.\n";
+    "the integration's history row says so and no further integration starts.\n"
+    "\n"
+    "  --help              this text\n"
+    "  --version           the program's version\n";
 
 class CliReporter : public RunReporter
 {
@@ -196,10 +203,15 @@ int main(int argc, char **argv)
     p.addOption({QStringLiteral("timings"), {}});
     p.addOption({QStringLiteral("lock-wait"), {}, QStringLiteral("seconds")});
     p.addOption({{QStringLiteral("h"), QStringLiteral("help")}, {}});
+    p.addOption({QStringLiteral("version"), {}});
     if (!p.parse(app.arguments()))
         return usageError(p.errorText());
     if (p.isSet(QStringLiteral("help"))) {
         std::fputs(helpText, stdout);
+        return AllSucceeded;
+    }
+    if (p.isSet(QStringLiteral("version"))) {
+        std::puts("neogrid-export " ORBEX_VERSION);
         return AllSucceeded;
     }
     if (!p.positionalArguments().isEmpty())

@@ -101,6 +101,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     installSqliteHostFunctions();
     QCoreApplication::setApplicationName(QStringLiteral("orbex-erp"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORBEX_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -110,6 +111,7 @@ int main(int argc, char **argv)
         "The application role password comes from ORBEX_ROLE_PASSWORD or the settings file;\n"
         "a database password, if the server needs one, from ORBEX_PASSWORD."));
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("create or demo"));
     const QCommandLineOption serverOpt(QStringLiteral("server"),
                                        QStringLiteral("sqlite:FOLDER or postgresql://host:port/dbname"),

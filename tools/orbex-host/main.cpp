@@ -33,7 +33,9 @@ const char kUsage[] =
     "  --set-company N     call SetEmpresa(N) after connecting (may be repeated)\n"
     "  --console           open the integration console (modal) after connecting\n"
     "  --modeless          open it modeless and keep running until it is closed\n"
-    "  --library PATH      the module to load (default: $ORBEX_MODULE, else the built module)\n"
+    "  --library PATH      the module to load (default: $ORBEX_MODULE, else the installed\n"
+    "                      module, or the built one when run from the build tree)\n"
+    "  --help, --version   this text, the program's version\n"
     "\n"
     "The database password comes from the environment variable ORBEX_PASSWORD, else\n"
     "from a prompt on the terminal; it is never taken from the command line.\n";
@@ -54,13 +56,27 @@ struct Options
     std::exit(2);
 }
 
+// The installed host loads the installed module; a host run from anywhere
+// else (the build tree) loads the module built beside it.
+std::string defaultModule()
+{
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n > 0) {
+        const std::string path(self, size_t(n));
+        if (path.substr(0, path.rfind('/')) == ORBEX_INSTALL_BINDIR)
+            return ORBEX_INSTALLED_MODULE;
+    }
+    return ORBEX_DEFAULT_MODULE;
+}
+
 Options parseOptions(int argc, char **argv)
 {
     Options o;
     if (const char *env = std::getenv("ORBEX_MODULE"); env && *env)
         o.modulePath = env;
     else
-        o.modulePath = ORBEX_DEFAULT_MODULE;
+        o.modulePath = defaultModule();
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         std::string value;
@@ -72,6 +88,10 @@ Options parseOptions(int argc, char **argv)
         }
         if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
+            std::exit(0);
+        }
+        if (arg == "--version") {
+            std::cout << "orbex-host " ORBEX_VERSION "\n";
             std::exit(0);
         }
         if (arg == "--password" || arg == "-p")
