@@ -198,8 +198,11 @@ class TestI386Abi : public QObject
         if (!db.isOpen())
             return QStringLiteral("the module's connection is not open");
         QSqlQuery q(db);
-        const QString sql = Dialect::forDatabase(m_db->server())
-                                ->translate(QStringLiteral("select orbex.pkg_orbex_get_empresa() EMPRESA from dual"));
+        // On SQLite the host's functions live under flat names (schema__name),
+        // which only the module's own session has looked up.
+        const QString sql = TestDb::backend() == Backend::SQLite
+                                ? QStringLiteral("select orbex__pkg_orbex_get_empresa() EMPRESA")
+                                : QStringLiteral("select orbex.pkg_orbex_get_empresa() EMPRESA");
         if (!q.exec(sql) || !q.next())
             return q.lastError().text();
         return q.value(0).toDouble();
