@@ -15,6 +15,7 @@
 #include "framework/interaction.h"
 #include "host/consolecalls.h"
 #include "host/hostcalls.h"
+#include "schema/sqlite_host_functions.h"
 #include "session/global_library.h"
 #include "screenshot.h"
 #include <QCheckBox>
@@ -99,6 +100,8 @@ void run(int id, const QDate &from, const QDate &to, const QString &progressShot
 
 void render(const QString &server, const QString &user)
 {
+    // This program plays the ERP host: on SQLite the host's functions are its own.
+    installSqliteHostFunctions();
     Module::startUp(qApp);
     Module::createLookupDialog();
     const QString text = QStringLiteral("SERVER NAME=%1\r\nUSER NAME=%2\r\nPASSWORD=%3\r\nDEFAULT COMPANY=1\r\n")
