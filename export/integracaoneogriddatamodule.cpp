@@ -7,6 +7,8 @@
 #include "export/folderlock.h"
 #include "export/interruption.h"
 #include "export/recordwriter.h"
+#include <QRegularExpression>
+#include <QSqlQuery>
 #include <algorithm>
 
 namespace {
@@ -71,6 +73,7 @@ TF_IntegracaoNeoGridDataModule::TF_IntegracaoNeoGridDataModule(Connection &conne
         // Export queries are read once front to back.
         q->setForwardOnly(q != &Q_EmpresaSelecionada && q != &Q_historico && q != &Q_LinhasPeriodo);
     }
+    Q_LinhasPeriodo.setSql(QStringLiteral("insert into linha_periodo_neogrid\n") + querySql(QStringLiteral("Q_LinhasPeriodo")));
     Q_historico.afterInsert = [this](Query &q) { Q_historicoAfterInsert(q); };
     Q_historico.afterPost = [this](Query &q) { Q_historicoAfterPost(q); };
 }
@@ -103,6 +106,9 @@ GeneratedFile TF_IntegracaoNeoGridDataModule::generate(const QString &folder, co
             RunInterruption::check();
             s.query->close();
             s.bind(*s.query);
+            // Reading the lines inline, a sales query binds the lines' window too.
+            if (readFirst && m_salesLinesMode == SalesLinesMode::Inline)
+                bindSalesLines(*s.query);
             s.query->open();
             if (form == Form::Delimited)
                 adicionar_registros_delimitados(*s.query, file, progress);
@@ -125,31 +131,71 @@ void TF_IntegracaoNeoGridDataModule::prepareSalesLines(int id, const QDate &sale
                                                        const QDate &to)
 {
     const SalesLinesKey key{id, salesFrom, from, to};
+    if (m_salesLinesMode == SalesLinesMode::Inline) {
+        m_salesLines = key;
+        return;
+    }
     if (m_keepSalesLines && m_salesLines == key)
         return;
     const Backend backend = m_connection.backend();
-    // On Oracle the table is a global temporary table of the module's schema.
-    if (!m_salesLinesTableReady && backend != Backend::Oracle)
-        runSqlScript(m_connection, QStringLiteral("create temporary table if not exists linha_periodo_neogrid as\n")
-                                       + querySql(QStringLiteral("T_LinhaPeriodo")));
-    m_salesLinesTableReady = true;
+    if (m_salesLinesMode == SalesLinesMode::Unknown) {
+        QSqlQuery q(m_connection.db());
+        const bool readOnly =
+            backend == Backend::PostgreSQL ? q.exec(QStringLiteral("show transaction_read_only")) && q.next()
+                                                 && q.value(0).toString() == QLatin1String("on")
+            : backend == Backend::SQLite   ? q.exec(QStringLiteral("pragma query_only")) && q.next() && q.value(0).toInt() == 1
+                                           : false;
+        q.finish();
+        if (readOnly) {
+            m_salesLinesMode = SalesLinesMode::Inline;
+            const QString lines = QStringLiteral("(\n%1\n)").arg(querySql(QStringLiteral("Q_LinhasPeriodo")));
+            static const QRegularExpression table(QStringLiteral("\\blinha_periodo_neogrid\\b"));
+            for (Query *sales : {&Q_Vendas, &Q_Clientes, &Q_ResumoVendas, &Q_MTrixv11MovimentoVenda,
+                                 &Q_MTrixv11MovimentoClientes, &Q_MTrixv11MovimentoForcaVendas})
+                sales->setSql(sales->sqlText().replace(table, lines));
+            m_salesLines = key;
+            return;
+        }
+        // On Oracle the table is a global temporary table of the module's schema.
+        if (backend != Backend::Oracle)
+            runSqlScript(m_connection, QStringLiteral("create temporary table if not exists linha_periodo_neogrid as\n")
+                                           + querySql(QStringLiteral("T_LinhaPeriodo")));
+        m_salesLinesMode = SalesLinesMode::Table;
+    }
     clearSalesLines();
-    Query &q = Q_LinhasPeriodo;
-    q.paramByName(QStringLiteral("id_integracao_neogrid")).setAsFloat(id);
-    q.paramByName(QStringLiteral("inicio_vendas")).setAsDate(salesFrom);
-    q.paramByName(QStringLiteral("data_inicial")).setAsDate(from);
-    q.paramByName(QStringLiteral("data_final")).setAsDate(to);
-    q.execSql();
-    // A temporary table has no statistics until someone gathers them.
-    if (backend == Backend::PostgreSQL)
-        runSqlScript(m_connection, QStringLiteral("analyze linha_periodo_neogrid"));
     m_salesLines = key;
+    try {
+        bindSalesLines(Q_LinhasPeriodo);
+        Q_LinhasPeriodo.execSql();
+        // A temporary table has no statistics until someone gathers them.
+        if (backend == Backend::PostgreSQL)
+            runSqlScript(m_connection, QStringLiteral("analyze linha_periodo_neogrid"));
+    } catch (...) {
+        m_salesLines.reset();
+        throw;
+    }
+}
+
+void TF_IntegracaoNeoGridDataModule::bindSalesLines(Query &q) const
+{
+    if (!m_salesLines)
+        return;
+    const auto set = [&](const char *name, auto apply) {
+        if (Param *p = q.findParam(QString::fromLatin1(name)))
+            apply(*p);
+    };
+    set("id_integracao_neogrid", [&](Param &p) { p.setAsFloat(m_salesLines->id); });
+    set("inicio_vendas", [&](Param &p) { p.setAsDate(m_salesLines->salesFrom); });
+    set("data_inicial", [&](Param &p) { p.setAsDate(m_salesLines->from); });
+    set("data_final", [&](Param &p) { p.setAsDate(m_salesLines->to); });
 }
 
 void TF_IntegracaoNeoGridDataModule::clearSalesLines()
 {
+    if (m_salesLinesMode == SalesLinesMode::Inline)
+        return;
     m_salesLines.reset();
-    if (!m_salesLinesTableReady)
+    if (m_salesLinesMode != SalesLinesMode::Table)
         return;
     runSqlScript(m_connection, m_connection.backend() == Backend::SQLite
                                    ? QStringLiteral("delete from linha_periodo_neogrid")

@@ -129,6 +129,11 @@ private:
     };
     std::optional<SalesLinesKey> m_salesLines;
     bool m_keepSalesLines = false;
-    bool m_salesLinesTableReady = false;
+    // Table: written into linha_periodo_neogrid. Inline: a read-only session
+    // (a standby, a read-only transaction) creates no table, so each sales
+    // query reads the lines itself.
+    enum class SalesLinesMode { Unknown, Table, Inline };
+    SalesLinesMode m_salesLinesMode = SalesLinesMode::Unknown;
     void clearSalesLines();
+    void bindSalesLines(Query &q) const;
 };

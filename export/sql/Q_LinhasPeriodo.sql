@@ -3,9 +3,11 @@
 -- outgoing invoices (sales, bonus, transfers; active or cancelled) from
 -- :inicio_vendas, and on its active return invoices from :data_inicial, both
 -- up to :data_final. A sale line comes once per item; a return line once per
--- item and occurrence bulletin (each file folds those as it must). Every file
--- that reads sales reads these rows (linha_periodo_neogrid) and nothing else
--- of the invoices. What differs between the files stays in the rows:
+-- item and occurrence bulletin (each file folds those as it must). The
+-- columns are those of T_LinhaPeriodo, in its order. Every file that reads
+-- sales reads these rows, written once per integration into the temporary
+-- table linha_periodo_neogrid, and nothing else of the invoices. What differs
+-- between the files stays in the rows:
 -- - situacao: cancelled invoices ('C') count in the sell-out, the points of
 --   sale, the customers and the sales force, not in the Mtrix sales;
 -- - tem_parametros: the company has sales parameters, which every file but
@@ -13,16 +15,31 @@
 -- - sequencial_categoria_pedido and operacao: for a sale, its note's order
 --   category; for a return, that of the order it refers to (null when that
 --   order has none, which the Mtrix sales leave out).
-insert into linha_periodo_neogrid
-      (id_integracao_neogrid, ramo, tem_parametros, codigo_empresa, cgc_empresa, cgc_fornecedor, id_nota_fiscal,
-       situacao, serie, numero_documento, data_emissao, cep_dest, numero_item, codigo_produto, sequencial_produto,
-       quantidade, total_item, cfop, unidade_medida, codigo_cliente, data_faturamento, codigo_representante,
-       id_equipe_venda, sequencial_categoria_pedido, operacao)
-select i.id_integracao_neogrid, 'V', case when p.codigo_empresa is null then 0 else 1 end, i.codigo_empresa,
-       e.cgc, f.cgc, nf.id_nota_fiscal, nf.situacao, nf.serie, nf.numero_documento, nf.data_emissao, nf.cep_dest,
-       inf.numero_item, pro.codigo_produto, pro.sequencial_produto, inf.quantidade, inf.total_item, inf.cfop,
-       inf.unidade_medida, ns.codigo_cliente, pd.data_faturamento, pd.codigo_representante, pd.id_equipe_venda,
-       cp.sequencial_categoria_pedido, cp.operacao
+select i.id_integracao_neogrid id_integracao_neogrid,
+       'V' ramo,
+       case when p.codigo_empresa is null then 0 else 1 end tem_parametros,
+       i.codigo_empresa codigo_empresa,
+       e.cgc cgc_empresa,
+       f.cgc cgc_fornecedor,
+       nf.id_nota_fiscal id_nota_fiscal,
+       nf.situacao situacao,
+       nf.serie serie,
+       nf.numero_documento numero_documento,
+       nf.data_emissao data_emissao,
+       nf.cep_dest cep_dest,
+       inf.numero_item numero_item,
+       pro.codigo_produto codigo_produto,
+       pro.sequencial_produto sequencial_produto,
+       inf.quantidade quantidade,
+       inf.total_item total_item,
+       inf.cfop cfop,
+       inf.unidade_medida unidade_medida,
+       ns.codigo_cliente codigo_cliente,
+       pd.data_faturamento data_faturamento,
+       pd.codigo_representante codigo_representante,
+       pd.id_equipe_venda id_equipe_venda,
+       cp.sequencial_categoria_pedido sequencial_categoria_pedido,
+       cp.operacao operacao
   from orbex_ven.integracao_neogrid i
   join orbex_mat.fornecedor f on f.codigo_fornecedor = i.codigo_fornecedor
   join orbex_fis.empresa e on e.codigo_empresa = i.codigo_empresa

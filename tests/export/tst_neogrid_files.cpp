@@ -3,6 +3,8 @@
 #include "export/integracaoneogriddatamodule.h"
 #include "neogridtest.h"
 #include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -70,6 +72,11 @@ private slots:
         QTest::newRow("SELLOUT without sales parameters") << "sellout" << 2 << "02_KVD_SELLOUT_20240331.txt";
         QTest::newRow("PDVS without sales parameters") << "pdvs" << 2 << "02_KVD_PDVS_20240331.txt";
         QTest::newRow("SELLOUTALL without sales parameters") << "selloutall" << 2 << "02_KVD_SELLOUTALL_20240331.txt";
+        // A read-only session (a standby) cannot write the period's lines
+        // into a table: the sales files read them inline, to the same bytes.
+        QTest::newRow("SELLOUT, read-only session") << "sellout read-only" << 1 << "01_KVD_SELLOUT_20240331.txt";
+        QTest::newRow("PDVS, read-only session") << "pdvs read-only" << 1 << "01_KVD_PDVS_20240331.txt";
+        QTest::newRow("SELLOUTALL, read-only session") << "selloutall read-only" << 1 << "01_KVD_SELLOUTALL_20240331.txt";
     }
 
     void wholeFile()
@@ -80,7 +87,17 @@ private slots:
 
         QTemporaryDir out;
         QVERIFY(out.isValid());
-        TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+        std::unique_ptr<Connection> readOnly;
+        if (generator.endsWith(QLatin1String(" read-only"))) {
+            generator.chop(10);
+            readOnly = m_db->connect();
+            readOnly->setServerClock(kServerClock);
+            QSqlQuery q(readOnly->db());
+            QVERIFY2(q.exec(TestDb::backend() == Backend::PostgreSQL ? QStringLiteral("set default_transaction_read_only = on")
+                                                                      : QStringLiteral("pragma query_only = 1")),
+                     qPrintable(q.lastError().text()));
+        }
+        TF_IntegracaoNeoGridDataModule dm(readOnly ? *readOnly : m_db->admin());
         const QString folder = out.path();
         GeneratedFile written;
         if (generator == QLatin1String("cadprod"))
