@@ -197,9 +197,11 @@ void TF_IntegracaoNeoGridDataModule::clearSalesLines()
     m_salesLines.reset();
     if (m_salesLinesMode != SalesLinesMode::Table)
         return;
-    runSqlScript(m_connection, m_connection.backend() == Backend::SQLite
-                                   ? QStringLiteral("delete from linha_periodo_neogrid")
-                                   : QStringLiteral("truncate table linha_periodo_neogrid"));
+    // Oracle's truncate of another schema's table needs a right the module's
+    // role does not have; a delete there removes only the session's rows.
+    runSqlScript(m_connection, m_connection.backend() == Backend::PostgreSQL
+                                   ? QStringLiteral("truncate table linha_periodo_neogrid")
+                                   : QStringLiteral("delete from linha_periodo_neogrid"));
 }
 
 GeneratedFile TF_IntegracaoNeoGridDataModule::gerar_cadprod(int id, const QString &folder, const QString &fileName)
