@@ -1,10 +1,11 @@
 -- One D record per customer invoiced in the three months up to the period's
 -- end (sale lines of Q_LinhasPeriodo, cancelled invoices included, of a
--- company with sales parameters), from its latest invoice: the order team's manager and supervisor (each
--- standing in for the other when missing, the order's representative when the
--- order has no team) and the order's representative. A field without a
--- value (a representative without a name) is written as blanks of its
--- width, so every record has its 229 characters.
+-- company with sales parameters), from its latest invoice: the order team's
+-- manager and supervisor (each standing in for the other when missing, the
+-- order's representative when the order has no team) and the order's
+-- representative. A field without a value (a representative without a
+-- name) is written as blanks of its width, so every record has its 229
+-- characters.
 select 'D' tipo_registro,
        nvl(rpad(substr(t.cnpj_empresa, 1, 14), 14, ' '), rpad(' ', 14, ' ')) cnpj_empresa,
        nvl(rpad(substr(t.cnpj_cliente, 1, 18), 18, ' '), rpad(' ', 18, ' ')) cnpj_cliente,
