@@ -7,13 +7,15 @@
 #include "framework/errordisplay.h"
 #include "framework/grids.h"
 #include "session/dbhelpers.h"
+#include "session/global_library.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
 QPointer<TF_IntegracaoNeoGridUnilever> F_IntegracaoNeoGridUnilever;
 
-TF_IntegracaoNeoGridUnilever::TF_IntegracaoNeoGridUnilever(QWidget *parent) : TCF_EntryGridXE(parent)
+TF_IntegracaoNeoGridUnilever::TF_IntegracaoNeoGridUnilever(TGlobal_Library &session, QWidget *parent)
+    : TCF_EntryGridXE(session.DBXConnection, parent), m_session(session)
 {
     setObjectName(QStringLiteral("F_IntegracaoNeoGridUnilever"));
     setWindowTitle(QStringLiteral("Console Integração NeoGrid - Mtrix"));
@@ -113,7 +115,7 @@ void TF_IntegracaoNeoGridUnilever::FormShow(QObject *)
     qryEmpresa.close();
     qryEmpresa.open();
     // The host's company when the user may work with it, else the first one.
-    const QVariant empresa = GetEmpresa();
+    const QVariant empresa = GetEmpresa(m_session);
     if (!qryEmpresa.locate({QStringLiteral("CODIGO_EMPRESA")}, {empresa}))
         qryEmpresa.first();
     dsEmpresa->notifyDataChanged();
@@ -135,7 +137,7 @@ void TF_IntegracaoNeoGridUnilever::btnLocalizaClick(QObject *)
 template <typename Entry>
 void TF_IntegracaoNeoGridUnilever::editaRegistro(Entry entry)
 {
-    auto editor = createForm<TF_IntegracaoNeoGridUnileverDetalhe>(this);
+    auto editor = createForm<TF_IntegracaoNeoGridUnileverDetalhe>(m_session, this);
     try {
         entry(*editor);
     } catch (...) {
@@ -169,7 +171,7 @@ void TF_IntegracaoNeoGridUnilever::cxGridDBTVCellDblClick(QObject *)
 
 void TF_IntegracaoNeoGridUnilever::MainTableAfterInsert(Query &DataSet)
 {
-    IntegracaoRegras::novaIntegracao(DataSet, empresaSelecionada());
+    IntegracaoRegras::novaIntegracao(m_session, DataSet, empresaSelecionada());
 }
 
 void TF_IntegracaoNeoGridUnilever::MainTableAfterOpen(Query &DataSet)

@@ -4,18 +4,20 @@
 
 class GridColumns;
 class QLabel;
+class TGlobal_Library;
 class TcxGrid;
 class TDBLookupComboBox;
 
 // The console: the integrations of one company, picked in the filter above
 // the list, and the commands that open the integration editor over the list's
 // current row. MainTable is the dataset in which integrations are created and
-// changed; the editor edits its current row.
+// changed; the editor edits its current row. Everything runs through the
+// session it is given, which it hands on to the screens it opens.
 class TF_IntegracaoNeoGridUnilever : public TCF_EntryGridXE
 {
     Q_OBJECT
 public:
-    explicit TF_IntegracaoNeoGridUnilever(QWidget *parent = nullptr);
+    explicit TF_IntegracaoNeoGridUnilever(TGlobal_Library &session, QWidget *parent = nullptr);
 
     QWidget *pnlFiltroEmpresa = nullptr;
     QLabel *Label1 = nullptr;
@@ -43,6 +45,7 @@ private:
     template <typename Entry>
     void editaRegistro(Entry entry);
 
+    TGlobal_Library &m_session;
     int m_codigoEmpresa = 0;
 };
 

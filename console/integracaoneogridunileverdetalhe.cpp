@@ -25,11 +25,6 @@
 
 namespace {
 
-Connection *mainConnection()
-{
-    return &globalLibrary().DBXConnection;
-}
-
 TF_PesquisaGlobalXE &pesquisa()
 {
     if (!F_PesquisaGlobalXE)
@@ -39,8 +34,9 @@ TF_PesquisaGlobalXE &pesquisa()
 
 } // namespace
 
-TF_IntegracaoNeoGridUnileverDetalhe::TF_IntegracaoNeoGridUnileverDetalhe(QWidget *parent)
-    : TCF_DetailGridXE(parent), Q_Produtos(mainConnection()), Q_Filiais(mainConnection()), q_historico(mainConnection()),
+TF_IntegracaoNeoGridUnileverDetalhe::TF_IntegracaoNeoGridUnileverDetalhe(TGlobal_Library &session, QWidget *parent)
+    : TCF_DetailGridXE(session, parent), Q_Produtos(&session.DBXConnection), Q_Filiais(&session.DBXConnection),
+      q_historico(&session.DBXConnection),
       ui(std::make_unique<Ui::IntegracaoNeoGridUnileverDetalheCampos>())
 {
     setObjectName(QStringLiteral("F_IntegracaoNeoGridUnileverDetalhe"));
@@ -269,7 +265,7 @@ void TF_IntegracaoNeoGridUnileverDetalhe::avisaPastaEmUso()
     Query &t = *MainTable;
     const QString pasta = t.fieldByName(QStringLiteral("INTEGRACAO_NEOGRID_CAMINHO")).asString();
     const IntegracaoRegras::PastaEmUso outra = IntegracaoRegras::pastaEmUso(
-        *mainConnection(), idIntegracao(), t.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value(),
+        session().DBXConnection, idIntegracao(), t.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value(),
         t.fieldByName(QStringLiteral("LAYOUT_INTEGRACAO")).asString(), pasta,
         t.fieldByName(QStringLiteral("ATIVO")).asInteger() == 1);
     if (outra.id == 0) {
@@ -319,7 +315,7 @@ void TF_IntegracaoNeoGridUnileverDetalhe::DBEditFornecedorWExit(QObject *)
         return;
     bool ativo = false;
     try {
-        ativo = IntegracaoRegras::aplicaFornecedor(*MainTable);
+        ativo = IntegracaoRegras::aplicaFornecedor(session(), *MainTable);
     } catch (...) {
         DBText1->load();
         throw;
@@ -399,7 +395,7 @@ void TF_IntegracaoNeoGridUnileverDetalhe::b_ExcluiFilialClick(QObject *)
 void TF_IntegracaoNeoGridUnileverDetalhe::bAdicionaIntegraçãoClick(QObject *)
 {
     salvaPrimeiro();
-    auto periodo = createForm<TF_IntegracaoNeoGridUnileverPeriodoSelecionado>(this);
+    auto periodo = createForm<TF_IntegracaoNeoGridUnileverPeriodoSelecionado>(session(), this);
     periodo->vid_integracao_neogrid = int(idIntegracao());
     periodo->ShowModal();
     if (periodo->v_confirmar)
@@ -429,7 +425,7 @@ bool TF_IntegracaoNeoGridUnileverDetalhe::eventFilter(QObject *watched, QEvent *
 
 void TF_IntegracaoNeoGridUnileverDetalhe::Q_ProdutosAfterInsert(Query &DataSet)
 {
-    IntegracaoRegras::novoProduto(DataSet, MainTable->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value(), idIntegracao());
+    IntegracaoRegras::novoProduto(session(), DataSet, MainTable->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value(), idIntegracao());
 }
 
 void TF_IntegracaoNeoGridUnileverDetalhe::aplica(Query &q)
@@ -456,7 +452,7 @@ void TF_IntegracaoNeoGridUnileverDetalhe::Q_ProdutosAfterDelete(Query &DataSet)
 
 void TF_IntegracaoNeoGridUnileverDetalhe::Q_FiliaisAfterInsert(Query &DataSet)
 {
-    IntegracaoRegras::novaFilial(DataSet, idIntegracao());
+    IntegracaoRegras::novaFilial(session(), DataSet, idIntegracao());
 }
 
 void TF_IntegracaoNeoGridUnileverDetalhe::Q_FiliaisAfterPost(Query &DataSet)

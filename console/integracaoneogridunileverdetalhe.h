@@ -25,7 +25,7 @@ class TF_IntegracaoNeoGridUnileverDetalhe : public TCF_DetailGridXE
 {
     Q_OBJECT
 public:
-    explicit TF_IntegracaoNeoGridUnileverDetalhe(QWidget *parent = nullptr);
+    explicit TF_IntegracaoNeoGridUnileverDetalhe(TGlobal_Library &session, QWidget *parent = nullptr);
     ~TF_IntegracaoNeoGridUnileverDetalhe() override;
 
     // The console's row: the upper fields are bound to MainTable through it.
@@ -57,7 +57,7 @@ public:
     GridColumns *filiaisColumns = nullptr;
     GridColumns *historicoColumns = nullptr;
 
-    // On the module's main connection; products and branches with cached
+    // On the session's main connection; products and branches with cached
     // updates applied after every post and delete, the history read-only.
     Query Q_Produtos;
     Query Q_Filiais;

@@ -15,8 +15,9 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-TF_IntegracaoNeoGridUnileverPeriodoSelecionado::TF_IntegracaoNeoGridUnileverPeriodoSelecionado(QWidget *parent)
-    : TCF_Single_FormXE(parent), Q_Integracao(&globalLibrary().DBXConnection)
+TF_IntegracaoNeoGridUnileverPeriodoSelecionado::TF_IntegracaoNeoGridUnileverPeriodoSelecionado(TGlobal_Library &session,
+                                                                                               QWidget *parent)
+    : TCF_Single_FormXE(parent), Q_Integracao(&session.DBXConnection), m_session(session)
 {
     setObjectName(QStringLiteral("F_IntegracaoNeoGridUnileverPeriodoSelecionado"));
     setWindowTitle(QStringLiteral("Console Integração NeoGrid - Mtrix"));
@@ -169,7 +170,7 @@ void TF_IntegracaoNeoGridUnileverPeriodoSelecionado::B_SairClick(QObject *)
         Abort();
 
     {
-        TF_IntegracaoNeoGridDataModule F_IntegracaoNeoGridDataModule(globalLibrary().DBXConnection);
+        TF_IntegracaoNeoGridDataModule F_IntegracaoNeoGridDataModule(m_session.DBXConnection);
         ConsoleRunReporter reporter({this, lblAndamento, pbAndamento, b_cancelar}, ChckBxResumoVendas->isChecked());
         m_run = &reporter;
         struct Running {

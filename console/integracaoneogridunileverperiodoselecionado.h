@@ -8,6 +8,7 @@ class ConsoleRunReporter;
 class TcxDateEdit;
 class TDataSource;
 class TDBLookupComboBox;
+class TGlobal_Library;
 
 // The period screen: which integration to export (one, or "< Todas >"), the
 // period and whether to write the sell-out summary; "&Gerar" runs the export
@@ -16,7 +17,8 @@ class TF_IntegracaoNeoGridUnileverPeriodoSelecionado : public TCF_Single_FormXE
 {
     Q_OBJECT
 public:
-    explicit TF_IntegracaoNeoGridUnileverPeriodoSelecionado(QWidget *parent = nullptr);
+    // The integrations are read, and the run made, through `session`.
+    explicit TF_IntegracaoNeoGridUnileverPeriodoSelecionado(TGlobal_Library &session, QWidget *parent = nullptr);
 
     // True once the user started a run (cleared when the period is refused and by "&Cancelar").
     bool v_confirmar = false;
@@ -44,5 +46,6 @@ public:
     void B_SairClick(QObject *Sender) override;
 
 private:
+    TGlobal_Library &m_session;
     ConsoleRunReporter *m_run = nullptr;
 };

@@ -28,30 +28,30 @@ QString pathKey(const QString &folder)
 }
 
 namespace {
-QVariant razaoSocial(const QVariant &codigoFornecedor)
+QVariant razaoSocial(TGlobal_Library &session, const QVariant &codigoFornecedor)
 {
-    return BuscaValorCampo(QStringLiteral("ORBEX_MAT.FORNECEDOR"), QStringLiteral("Razao_social"),
+    return BuscaValorCampo(session, QStringLiteral("ORBEX_MAT.FORNECEDOR"), QStringLiteral("Razao_social"),
                            QStringLiteral("CODIGO_FORNECEDOR"), QString(), codigoFornecedor);
 }
 
-bool entidadeInativa(const QVariant &codigoFornecedor)
+bool entidadeInativa(TGlobal_Library &session, const QVariant &codigoFornecedor)
 {
-    const QVariant entidade = BuscaValorCampo(QStringLiteral("ORBEX_MAT.FORNECEDOR"), QStringLiteral("id_entidade"),
+    const QVariant entidade = BuscaValorCampo(session, QStringLiteral("ORBEX_MAT.FORNECEDOR"), QStringLiteral("id_entidade"),
                                               QStringLiteral("CODIGO_FORNECEDOR"), QString(), codigoFornecedor);
-    return EntidadeAtiva(asNumber(entidade.toString())) == 0;
+    return EntidadeAtiva(session, asNumber(entidade.toString())) == 0;
 }
 }
 
-Fornecedor verificaFornecedor(const QVariant &codigoFornecedor)
+Fornecedor verificaFornecedor(TGlobal_Library &session, const QVariant &codigoFornecedor)
 {
     Fornecedor out;
-    out.razaoSocial = razaoSocial(codigoFornecedor);
+    out.razaoSocial = razaoSocial(session, codigoFornecedor);
     if (!out.razaoSocial.toString().isEmpty())
-        out.inativo = entidadeInativa(codigoFornecedor);
+        out.inativo = entidadeInativa(session, codigoFornecedor);
     return out;
 }
 
-bool aplicaFornecedor(Query &integracao)
+bool aplicaFornecedor(TGlobal_Library &session, Query &integracao)
 {
     Field &codigo = integracao.fieldByName(QStringLiteral("CODIGO_FORNECEDOR"));
     // The edit stores numbers only: typed text that is none was refused there.
@@ -59,9 +59,9 @@ bool aplicaFornecedor(Query &integracao)
     if (!codigo.isNull())
         chave = codigo.asFloat();
     // The name shows also when the entity check below fails.
-    const QVariant razao = razaoSocial(chave);
+    const QVariant razao = razaoSocial(session, chave);
     integracao.fieldByName(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")).setValue(razao);
-    return razao.toString().isEmpty() || !entidadeInativa(chave);
+    return razao.toString().isEmpty() || !entidadeInativa(session, chave);
 }
 
 QString fornecedorInativoText()
@@ -69,29 +69,29 @@ QString fornecedorInativoText()
     return QStringLiteral("Atenção! Esse Fornecedor encontra-se inativo no Sistema. Verificar o Cadastro de Entidades! ");
 }
 
-void novaIntegracao(Query &integracao, int codigoEmpresa)
+void novaIntegracao(TGlobal_Library &session, Query &integracao, int codigoEmpresa)
 {
     // The key first: a missing sequence abandons the row before anything else is set.
     integracao.fieldByName(QStringLiteral("ID_INTEGRACAO_NEOGRID"))
-        .setValue(ProximoSequencial(QStringLiteral("orbex_ven.sq_integracao_neogrid")));
+        .setValue(ProximoSequencial(session, QStringLiteral("orbex_ven.sq_integracao_neogrid")));
     integracao.fieldByName(QStringLiteral("ATIVO")).setValue(1);
     integracao.fieldByName(QStringLiteral("LAYOUT_INTEGRACAO")).setValue(QStringLiteral("N"));
     integracao.fieldByName(QStringLiteral("CODIGO_EMPRESA")).setValue(codigoEmpresa);
 }
 
-void novoProduto(Query &produto, const QVariant &codigoEmpresa, qint64 idIntegracao)
+void novoProduto(TGlobal_Library &session, Query &produto, const QVariant &codigoEmpresa, qint64 idIntegracao)
 {
     produto.fieldByName(QStringLiteral("ID_PRODUTO_NEOGRID"))
-        .setValue(ProximoSequencial(QStringLiteral("orbex_ven.sq_produto_neogrid")));
+        .setValue(ProximoSequencial(session, QStringLiteral("orbex_ven.sq_produto_neogrid")));
     produto.fieldByName(QStringLiteral("CODIGO_EMPRESA")).setValue(codigoEmpresa);
     produto.fieldByName(QStringLiteral("ID_INTEGRACAO_NEOGRID")).setValue(double(idIntegracao));
     produto.fieldByName(QStringLiteral("INTEGRACAO_ATIVA")).setValue(1);
 }
 
-void novaFilial(Query &filial, qint64 idIntegracao)
+void novaFilial(TGlobal_Library &session, Query &filial, qint64 idIntegracao)
 {
     filial.fieldByName(QStringLiteral("ID_INTEGRACAO_NEOGRID_FILIAIS"))
-        .setValue(ProximoSequencial(QStringLiteral("orbex_ven.SQ_INTEGRACAO_NEOGRID_FILIAIS")));
+        .setValue(ProximoSequencial(session, QStringLiteral("orbex_ven.SQ_INTEGRACAO_NEOGRID_FILIAIS")));
     filial.fieldByName(QStringLiteral("ID_INTEGRACAO_NEOGRID")).setValue(double(idIntegracao));
 }
 

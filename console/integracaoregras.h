@@ -4,9 +4,11 @@
 
 class Connection;
 class Query;
+class TGlobal_Library;
 
 // The integration editor's rules, without widgets: what the screens do to the
-// rows when a person acts. The screens call these and show the outcome.
+// rows when a person acts. The screens call these and show the outcome. The
+// rules that ask the database do so through the screen's session.
 namespace IntegracaoRegras {
 
 // The supplier check: the supplier's name (null when no supplier has the
@@ -17,20 +19,20 @@ struct Fornecedor
     QVariant razaoSocial;
     bool inativo = false;
 };
-Fornecedor verificaFornecedor(const QVariant &codigoFornecedor);
+Fornecedor verificaFornecedor(TGlobal_Library &session, const QVariant &codigoFornecedor);
 // Fills RAZAO_SOCIAL_FORNECEDOR of the integration row (also when the
 // entity check then raises); true when the supplier may be used (unknown
 // codes included).
-bool aplicaFornecedor(Query &integracao);
+bool aplicaFornecedor(TGlobal_Library &session, Query &integracao);
 QString fornecedorInativoText();
 
 // The values a new row starts with (run from each query's after-insert):
 // an integration gets its key, active, NeoGrid and the company of the filter;
 // a product its key, the company and integration, and is enabled; a branch
 // its key and integration.
-void novaIntegracao(Query &integracao, int codigoEmpresa);
-void novoProduto(Query &produto, const QVariant &codigoEmpresa, qint64 idIntegracao);
-void novaFilial(Query &filial, qint64 idIntegracao);
+void novaIntegracao(TGlobal_Library &session, Query &integracao, int codigoEmpresa);
+void novoProduto(TGlobal_Library &session, Query &produto, const QVariant &codigoEmpresa, qint64 idIntegracao);
+void novaFilial(TGlobal_Library &session, Query &filial, qint64 idIntegracao);
 
 // A product's "Ativo" switched: 1 becomes 0, anything else 1; posted at once.
 void alternaProdutoAtivo(Query &produtos);

@@ -9,7 +9,8 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
-TCF_DetailGridXE::TCF_DetailGridXE(QWidget *parent) : TCF_Global_FormXE(parent)
+TCF_DetailGridXE::TCF_DetailGridXE(TGlobal_Library &session, QWidget *parent)
+    : TCF_Global_FormXE(parent), m_session(session)
 {
     setObjectName(QStringLiteral("CF_DetailGridXE"));
     setWindowTitle(QStringLiteral("CF_DetailGridXE"));
@@ -29,9 +30,8 @@ TCF_DetailGridXE::TCF_DetailGridXE(QWidget *parent) : TCF_Global_FormXE(parent)
 
 void TCF_DetailGridXE::readRestrictions()
 {
-    TGlobal_Library &session = globalLibrary();
-    Query q(&session.DBXConnection);
-    session.hostDatabase().prepareRestrictionFlags(q);
+    Query q(&m_session.DBXConnection);
+    m_session.hostDatabase().prepareRestrictionFlags(q);
     q.open();
     NO_Insert = q.fieldByName(QStringLiteral("NO_INSERT")).asInteger() == 1;
     NO_Update = q.fieldByName(QStringLiteral("NO_UPDATE")).asInteger() == 1;

@@ -2,16 +2,19 @@
 #include "data/query.h"
 #include "framework/global_formxe.h"
 
+class TGlobal_Library;
+
 // The record editor: a modal screen over one row of a query that belongs to
 // its caller (with cached updates). The entry operations read the user's
 // restrictions, put the query into insert or edit state, show the screen and
 // discard what was not stored when it closes. Grava stores the row inside a
-// transaction on the query's connection.
+// transaction on the query's connection. The restrictions are read through
+// the session it is given, which must outlive it.
 class TCF_DetailGridXE : public TCF_Global_FormXE
 {
     Q_OBJECT
 public:
-    explicit TCF_DetailGridXE(QWidget *parent = nullptr);
+    explicit TCF_DetailGridXE(TGlobal_Library &session, QWidget *parent = nullptr);
 
     TCommandButton *B_Novo = nullptr;
     TCommandButton *B_Grava = nullptr;
@@ -42,6 +45,9 @@ public:
     virtual void B_SairClick(QObject *Sender);
     void FormKeyPress(QObject *Sender, QChar &Key) override;
 
+    // The session the screen was created with.
+    TGlobal_Library &session() const { return m_session; }
+
 protected:
     // MainTable, or an error when no entry operation set it.
     Query &table() const;
@@ -58,4 +64,7 @@ protected:
         TCF_DetailGridXE *form;
         ~DiscardUnsaved();
     };
+
+private:
+    TGlobal_Library &m_session;
 };

@@ -1,14 +1,6 @@
 #include "framework/entrygridxe.h"
-#include "session/global_library.h"
 #include <QFile>
 #include <QMenu>
-
-namespace {
-Connection *mainConnection()
-{
-    return &globalLibrary().DBXConnection;
-}
-}
 
 QString TCF_EntryGridXE::qryEmpresaSql()
 {
@@ -17,8 +9,8 @@ QString TCF_EntryGridXE::qryEmpresaSql()
     return QString::fromUtf8(f.readAll()).trimmed();
 }
 
-TCF_EntryGridXE::TCF_EntryGridXE(QWidget *parent)
-    : TCF_Global_FormXE(parent), MainTable(mainConnection()), qryEmpresa(mainConnection())
+TCF_EntryGridXE::TCF_EntryGridXE(Connection &connection, QWidget *parent)
+    : TCF_Global_FormXE(parent), MainTable(&connection), qryEmpresa(&connection)
 {
     setObjectName(QStringLiteral("CF_EntryGridXE"));
     setWindowTitle(QStringLiteral("CF_EntryGridXE"));

@@ -9,11 +9,12 @@ class QMenu;
 // user may access, and the rule that keeps the commands' enabled states in
 // step with the main query. A derived screen adds the grid, writes MainTable's
 // SQL, points the data sources at their queries and connects its commands.
+// Its queries run on the connection it is given, which must outlive it.
 class TCF_EntryGridXE : public TCF_Global_FormXE
 {
     Q_OBJECT
 public:
-    explicit TCF_EntryGridXE(QWidget *parent = nullptr);
+    explicit TCF_EntryGridXE(Connection &connection, QWidget *parent = nullptr);
     ~TCF_EntryGridXE() override;
 
     TCommandButton *btnNovo = nullptr;
@@ -27,7 +28,7 @@ public:
     QWidget *ToolButton2 = nullptr;     // 8-wide divider after "&Imprime"
     TCommandButton *btnSair = nullptr;
 
-    // On the module's main connection. MainTable has no SQL in the base.
+    // On the connection given at creation. MainTable has no SQL in the base.
     Query MainTable;
     TDataSource *dsMainTable = nullptr;   // the derived screen points it at MainTable
     Query qryEmpresa;

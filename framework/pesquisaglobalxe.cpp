@@ -5,7 +5,6 @@
 #include "framework/glyphs.h"
 #include "framework/grids.h"
 #include "framework/keydispatch.h"
-#include "session/global_library.h"
 #include "ui_pesquisaglobalxe.h"
 #include <QApplication>
 #include <QHeaderView>
@@ -75,8 +74,8 @@ QString quotedIdentifier(const QString &name)
     return u'"' + n + u'"';
 }
 
-TF_PesquisaGlobalXE::TF_PesquisaGlobalXE(QWidget *parent)
-    : QDialog(parent), query(&globalLibrary().DBXConnection), cdsMain(query),
+TF_PesquisaGlobalXE::TF_PesquisaGlobalXE(Connection &connection, QWidget *parent)
+    : QDialog(parent), query(&connection), cdsMain(query),
       ui(std::make_unique<Ui::TF_PesquisaGlobalXE>())
 {
     setObjectName(QStringLiteral("F_PesquisaGlobalXE"));

@@ -24,11 +24,14 @@ enum pgStyle { pgSingle, pgWordSearch };
 // The search value is bound as a query parameter (never spliced into the
 // text); the operator comes only from the fixed list and the field only from
 // the result's own field names, double-quoted.
+//
+// The statements run on the connection given at creation, which must outlive
+// the dialog.
 class TF_PesquisaGlobalXE : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TF_PesquisaGlobalXE(QWidget *parent = nullptr);
+    explicit TF_PesquisaGlobalXE(Connection &connection, QWidget *parent = nullptr);
     ~TF_PesquisaGlobalXE() override;
 
     // ResultField, DefaultField and DefaultOperator are 1-based. Fails with

@@ -35,7 +35,7 @@ void Module::createLookupDialog()
 {
     if (F_PesquisaGlobalXE || !widgetsAvailable())
         return;
-    F_PesquisaGlobalXE = new TF_PesquisaGlobalXE();
+    F_PesquisaGlobalXE = new TF_PesquisaGlobalXE(globalLibrary().DBXConnection);
     F_PesquisaGlobalXE->setObjectName(QStringLiteral("F_PesquisaGlobalXE"));
 }
 
@@ -61,21 +61,22 @@ void Module::openConsole(bool modal)
         throw std::runtime_error("The console needs a widgets application (QApplication); the host's application "
                                  "object is not one, or no display was available when the module was loaded");
     createLookupDialog();
-    globalLibrary();   // the session must exist before a screen is made
+    // The module's session, which the console hands on to every screen it opens.
+    TGlobal_Library &session = globalLibrary();
 
-    auto console = createForm<TF_IntegracaoNeoGridUnilever>();
+    auto console = createForm<TF_IntegracaoNeoGridUnilever>(session);
     F_IntegracaoNeoGridUnilever = console.get();
 
     if (!modal) {
         // Fails here, with the connection's error, before anything is shown.
-        globalLibrary().DBXConnection.ensureOpen();
+        session.DBXConnection.ensureOpen();
         console->setAttribute(Qt::WA_DeleteOnClose, false);
         console->show();
         modelessConsoles() << console.release();
         return;
     }
 
-    const QDateTime server = DataHoraServidor();
+    const QDateTime server = DataHoraServidor(session);
     if (!clocksAgree(server, interaction().now())) {
         interaction().warning(nullptr, QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
         return;

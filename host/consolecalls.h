@@ -7,7 +7,8 @@
 namespace Module {
 // True when the application object can show windows.
 bool widgetsAvailable();
-// Creates the shared lookup dialog F_PesquisaGlobalXE, once.
+// Creates the shared lookup dialog F_PesquisaGlobalXE, once, on the main
+// connection of Global_Library.
 void createLookupDialog();
 // LibExit's first steps: destroys the lookup dialog (its reference cleared
 // first), then the consoles that modeless calls left, which query the session.

@@ -9,11 +9,6 @@
 #include <stdexcept>
 
 namespace {
-Connection &mainConnection()
-{
-    return globalLibrary().DBXConnection;
-}
-
 const QString &entidadeAtivaSql()
 {
     static const QString sql = [] {
@@ -29,6 +24,12 @@ const QString &entidadeAtivaSql()
 QVariant BuscaValorCampo(const QString &table, const QString &column, const QString &keyColumn,
                          const QString &condition, const QVariant &keyValue)
 {
+    return BuscaValorCampo(globalLibrary(), table, column, keyColumn, condition, keyValue);
+}
+
+QVariant BuscaValorCampo(TGlobal_Library &session, const QString &table, const QString &column,
+                         const QString &keyColumn, const QString &condition, const QVariant &keyValue)
+{
     if (!HostDatabase::isQualifiedIdentifier(table) || !HostDatabase::isQualifiedIdentifier(column)
         || !HostDatabase::isQualifiedIdentifier(keyColumn))
         throw DbError(QStringLiteral("BuscaValorCampo"),
@@ -37,7 +38,7 @@ QVariant BuscaValorCampo(const QString &table, const QString &column, const QStr
                    + keyColumn + QStringLiteral(" = :1");
     if (!condition.isEmpty())
         text += QStringLiteral("\nAND (") + condition + u')';
-    Query q(&mainConnection());
+    Query q(&session.DBXConnection);
     q.setSql(text);
     q.paramByName(QStringLiteral("1")).setValue(keyValue);
     q.open();
@@ -48,8 +49,13 @@ QVariant BuscaValorCampo(const QString &table, const QString &column, const QStr
 
 QVariant GetEmpresa()
 {
-    Query q(&mainConnection());
-    globalLibrary().hostDatabase().prepareGetCompany(q);
+    return GetEmpresa(globalLibrary());
+}
+
+QVariant GetEmpresa(TGlobal_Library &session)
+{
+    Query q(&session.DBXConnection);
+    session.hostDatabase().prepareGetCompany(q);
     q.open();
     return QVariant::fromValue<qint32>(q.fieldByName(QStringLiteral("EMPRESA")).asInteger());
 }
@@ -89,21 +95,35 @@ double ProximoSequencial(Connection &connection, const HostDatabase &host, const
 
 double ProximoSequencial(const QString &sequence)
 {
-    Connection *connection = nullptr;
-    const HostDatabase *host = nullptr;
+    TGlobal_Library *session = nullptr;
     try {
-        connection = &mainConnection();
-        host = &globalLibrary().hostDatabase();
+        session = &globalLibrary();
     } catch (const std::exception &e) {
         throw sequenceFailure(sequence.trimmed(), errorText(e));
     }
-    return ProximoSequencial(*connection, *host, sequence);
+    return ProximoSequencial(*session, sequence);
+}
+
+double ProximoSequencial(TGlobal_Library &session, const QString &sequence)
+{
+    const HostDatabase *host = nullptr;
+    try {
+        host = &session.hostDatabase();
+    } catch (const std::exception &e) {
+        throw sequenceFailure(sequence.trimmed(), errorText(e));
+    }
+    return ProximoSequencial(session.DBXConnection, *host, sequence);
 }
 
 QDateTime DataHoraServidor()
 {
-    Query q(&mainConnection());
-    globalLibrary().hostDatabase().prepareServerTime(q);
+    return DataHoraServidor(globalLibrary());
+}
+
+QDateTime DataHoraServidor(TGlobal_Library &session)
+{
+    Query q(&session.DBXConnection);
+    session.hostDatabase().prepareServerTime(q);
     q.open();
     const QDateTime value = q.fieldByName(QStringLiteral("Data")).asDateTime();
     q.close();
@@ -112,7 +132,12 @@ QDateTime DataHoraServidor()
 
 qint32 EntidadeAtiva(double idEntidade)
 {
-    Query q(&mainConnection());
+    return EntidadeAtiva(globalLibrary(), idEntidade);
+}
+
+qint32 EntidadeAtiva(TGlobal_Library &session, double idEntidade)
+{
+    Query q(&session.DBXConnection);
     q.setSql(entidadeAtivaSql());
     q.paramByName(QStringLiteral("id_entidade")).setAsFloat(idEntidade);
     q.open();

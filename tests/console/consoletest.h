@@ -47,7 +47,9 @@ public:
         ::Module::libExit();
     }
 
-    Connection &session() { return Global_Library->DBXConnection; }
+    // The session the module's start-up made, which the host's calls use.
+    TGlobal_Library &library() { return *Global_Library; }
+    Connection &session() { return library().DBXConnection; }
 
     // One value read through the test's own connection.
     QVariant value(const QString &sql)

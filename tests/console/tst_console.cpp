@@ -141,6 +141,7 @@ void pickEntry(TDBLookupComboBox *combo, int steps, bool escape = false)
 class CountingList : public TF_IntegracaoNeoGridUnilever
 {
 public:
+    using TF_IntegracaoNeoGridUnilever::TF_IntegracaoNeoGridUnilever;
     QList<int> closeUps;
     void DBLookupComboBox1CloseUp(QObject *Sender) override
     {
@@ -169,7 +170,7 @@ class TestConsole : public QObject
 
     std::unique_ptr<TF_IntegracaoNeoGridUnilever> openList()
     {
-        auto list = createForm<TF_IntegracaoNeoGridUnilever>();
+        auto list = createForm<TF_IntegracaoNeoGridUnilever>(m_module->library());
         list->show();
         if (!QTest::qWaitForWindowExposed(list.get()))
             qWarning("console list not exposed");
@@ -178,7 +179,7 @@ class TestConsole : public QObject
 
     std::unique_ptr<TF_IntegracaoNeoGridUnileverPeriodoSelecionado> openPeriod(int id)
     {
-        auto p = createForm<TF_IntegracaoNeoGridUnileverPeriodoSelecionado>();
+        auto p = createForm<TF_IntegracaoNeoGridUnileverPeriodoSelecionado>(m_module->library());
         p->vid_integracao_neogrid = id;
         p->show();
         if (!QTest::qWaitForWindowExposed(p.get()))
@@ -899,7 +900,7 @@ private slots:
     void companyCloseUpOncePerPick()
     {
         start();
-        auto list = createForm<CountingList>();
+        auto list = createForm<CountingList>(m_module->library());
         QVERIFY(activate(list.get()));
         QCOMPARE(list->DBLookupComboBox1->keyValue().toInt(), 1);
         pickEntry(list->DBLookupComboBox1, list->DBLookupComboBox1->findData(2) - list->DBLookupComboBox1->currentIndex());

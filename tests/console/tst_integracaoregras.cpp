@@ -53,10 +53,10 @@ private slots:
         QFETCH(bool, inactive);
         QFETCH(bool, fails);
         if (fails) {
-            QVERIFY_THROWS_EXCEPTION(std::exception, IntegracaoRegras::verificaFornecedor(code));
+            QVERIFY_THROWS_EXCEPTION(std::exception, IntegracaoRegras::verificaFornecedor(m_module->library(), code));
             return;
         }
-        const IntegracaoRegras::Fornecedor f = IntegracaoRegras::verificaFornecedor(code);
+        const IntegracaoRegras::Fornecedor f = IntegracaoRegras::verificaFornecedor(m_module->library(), code);
         QCOMPARE(f.razaoSocial.toString(), name);
         QCOMPARE(f.razaoSocial.isNull(), name.isEmpty());
         QCOMPARE(f.inativo, inactive);
@@ -67,20 +67,20 @@ private slots:
     {
         auto integracao = emptyQuery(QStringLiteral("MainTable"));
         integracao->insert();
-        IntegracaoRegras::novaIntegracao(*integracao, 2);
+        IntegracaoRegras::novaIntegracao(m_module->library(), *integracao, 2);
         QCOMPARE(integracao->fieldByName(QStringLiteral("ID_INTEGRACAO_NEOGRID")).asInteger(), 1);
         QCOMPARE(integracao->fieldByName(QStringLiteral("ATIVO")).asInteger(), 1);
         QCOMPARE(integracao->fieldByName(QStringLiteral("LAYOUT_INTEGRACAO")).asString(), QStringLiteral("N"));
         QCOMPARE(integracao->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger(), 2);
         integracao->cancel();
         integracao->insert();
-        IntegracaoRegras::novaIntegracao(*integracao, 0);
+        IntegracaoRegras::novaIntegracao(m_module->library(), *integracao, 0);
         QCOMPARE(integracao->fieldByName(QStringLiteral("ID_INTEGRACAO_NEOGRID")).asInteger(), 2);
         QCOMPARE(integracao->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger(), 0);
 
         auto produto = emptyQuery(QStringLiteral("Q_Produtos"));
         produto->insert();
-        IntegracaoRegras::novoProduto(*produto, 1, 901);
+        IntegracaoRegras::novoProduto(m_module->library(), *produto, 1, 901);
         QCOMPARE(produto->fieldByName(QStringLiteral("ID_PRODUTO_NEOGRID")).asInteger(), 1);
         QCOMPARE(produto->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger(), 1);
         QCOMPARE(produto->fieldByName(QStringLiteral("ID_INTEGRACAO_NEOGRID")).asInteger(), 901);
@@ -88,7 +88,7 @@ private slots:
 
         auto filial = emptyQuery(QStringLiteral("Q_Filiais"));
         filial->insert();
-        IntegracaoRegras::novaFilial(*filial, 901);
+        IntegracaoRegras::novaFilial(m_module->library(), *filial, 901);
         QCOMPARE(filial->fieldByName(QStringLiteral("ID_INTEGRACAO_NEOGRID_FILIAIS")).asInteger(), 1);
         QCOMPARE(filial->fieldByName(QStringLiteral("ID_INTEGRACAO_NEOGRID")).asInteger(), 901);
 

@@ -13,14 +13,27 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+#include <type_traits>
 
 namespace {
+
+// A base screen made with what it takes: the session, its connection or nothing.
+template <class Form>
+std::unique_ptr<Form> createScreen(TGlobal_Library &session)
+{
+    if constexpr (std::is_constructible_v<Form, TGlobal_Library &>)
+        return createForm<Form>(session);
+    else if constexpr (std::is_constructible_v<Form, Connection &>)
+        return createForm<Form>(session.DBXConnection);
+    else
+        return createForm<Form>();
+}
 
 // The controls of the Enter rules, in this tab order, in a screen's client area.
 template <class Form>
 struct KeyScreen
 {
-    std::unique_ptr<Form> form = createForm<Form>();
+    std::unique_ptr<Form> form;
     Query rows;
     TDataSource source{nullptr, &rows};
     QLineEdit *edit = new QLineEdit;
@@ -29,7 +42,7 @@ struct KeyScreen
     TcxGrid *cxGrid = new TcxGrid;
     QLineEdit *last = new QLineEdit;
 
-    explicit KeyScreen(Connection &c) : rows(&c)
+    explicit KeyScreen(TGlobal_Library &session) : form(createScreen<Form>(session)), rows(&session.DBXConnection)
     {
         auto *layout = new QVBoxLayout(form->clientArea());
         for (QWidget *w : {static_cast<QWidget *>(edit), static_cast<QWidget *>(memo), static_cast<QWidget *>(dbGrid),
@@ -138,6 +151,14 @@ int minimiseAndRestore(QWidget *w)
     return count.spontaneous;
 }
 
+// A record editor whose restrictions a test reads without showing it.
+class RestrictionReader : public TCF_DetailGridXE
+{
+public:
+    using TCF_DetailGridXE::TCF_DetailGridXE;
+    using TCF_DetailGridXE::readRestrictions;
+};
+
 } // namespace
 
 // The root, single-record, list and detail screens: header, command buttons,
@@ -157,7 +178,7 @@ class TestBaseForms : public QObject
         QFETCH(int, columnAfter);
         QFETCH(QString, memoAfter);
 
-        KeyScreen<Form> s(m_ui->main());
+        KeyScreen<Form> s(m_ui->session);
         QVERIFY(activate(s.form.get()));
         QWidget *start = s.control(control);
         start->setFocus();
@@ -217,7 +238,7 @@ private slots:
         const QRect screen = root->screen()->availableGeometry();
         QVERIFY(qAbs(root->frameGeometry().center().x() - screen.center().x()) <= 1);
 
-        auto list = createForm<TCF_EntryGridXE>();
+        auto list = createForm<TCF_EntryGridXE>(m_ui->main());
         QVERIFY(activate(list.get()));
         QCOMPARE(list->size(), QSize(852, 466));
         QCOMPARE(list->btnNovo->x(), 5);
@@ -236,9 +257,9 @@ private slots:
     {
         QFETCH(QString, screen);
         std::unique_ptr<TCF_Global_FormXE> form;
-        if (screen == QLatin1String("single")) form = createForm<TCF_Single_FormXE>();
-        else if (screen == QLatin1String("list")) form = createForm<TCF_EntryGridXE>();
-        else form = createForm<TCF_DetailGridXE>();
+        if (screen == QLatin1String("single")) form = createScreen<TCF_Single_FormXE>(m_ui->session);
+        else if (screen == QLatin1String("list")) form = createScreen<TCF_EntryGridXE>(m_ui->session);
+        else form = createScreen<TCF_DetailGridXE>(m_ui->session);
         const auto buttons = form->ToolBar1->findChildren<TCommandButton *>();
         QVERIFY(!buttons.isEmpty());
         for (TCommandButton *b : buttons) {
@@ -259,7 +280,7 @@ private slots:
 
     void otherKeysPass()
     {
-        KeyScreen<TCF_Global_FormXE> s(m_ui->main());
+        KeyScreen<TCF_Global_FormXE> s(m_ui->session);
         QVERIFY(activate(s.form.get()));
         s.edit->setFocus();
         QTest::keyClicks(s.edit, QStringLiteral("x1"));
@@ -455,7 +476,7 @@ private slots:
         } else if (modal == QLatin1String("confirm")) {
             interaction().confirm(opener.get(), QStringLiteral("Confirma?"));
         } else {
-            TF_PesquisaGlobalXE lookup;
+            TF_PesquisaGlobalXE lookup(m_ui->main());
             lookup.Open(QStringLiteral("select 1 A from dual"), 1, 1, 1, pgWordSearch, QString());
         }
         setInteraction(previous);
@@ -464,6 +485,47 @@ private slots:
         // Ctrl+F4 reaches the opener's "&Sair" without a click.
         pressKey(Qt::Key_F4, Qt::ControlModifier);
         QCOMPARE(opener->clicks, 1);
+    }
+
+    // A screen made with another session than the module's reads that
+    // session's database: only there are company 77, supplier 901 and an
+    // insert restriction for the user.
+    void secondSession_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("list: companies") << QStringLiteral("list");
+        QTest::newRow("detail: restrictions") << QStringLiteral("detail");
+        QTest::newRow("lookup: rows") << QStringLiteral("lookup");
+    }
+    void secondSession()
+    {
+        QFETCH(QString, screen);
+        UiSession other;
+        QCOMPARE(Global_Library, &m_ui->session);
+        other.db.exec(QStringLiteral("insert into orbex_fis.empresa (codigo_empresa, uf, razao_social, nome_fantasia) "
+                                     "values (77, 'SP', 'Outra Sessao Ltda', 'Outra')"));
+        other.db.exec(QStringLiteral("insert into orbex.usuario_empresa values ('PUBLIC', 77)"));
+        other.db.exec(QStringLiteral("insert into orbex_mat.fornecedor (codigo_fornecedor, razao_social) "
+                                     "values (901, 'Fornecedor da Outra')"));
+        other.db.exec(QStringLiteral("insert into orbex.usuario_restricao values ('%1', 1, null, 0)").arg(other.user));
+
+        if (screen == QLatin1String("list")) {
+            auto list = createForm<TCF_EntryGridXE>(other.main());
+            list->qryEmpresa.open();
+            QCOMPARE(list->qryEmpresa.recordCount(), 1);
+            QCOMPARE(list->qryEmpresa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger(), 77);
+        } else if (screen == QLatin1String("detail")) {
+            auto editor = createForm<RestrictionReader>(other.session);
+            editor->readRestrictions();
+            QVERIFY(editor->NO_Insert);
+            QVERIFY(!editor->NO_Delete);
+        } else {
+            TF_PesquisaGlobalXE lookup(other.main());
+            whenModal([](QWidget *) { pressKey(Qt::Key_Return); });
+            const QVariant chosen = lookup.Open(QStringLiteral("select codigo_fornecedor from orbex_mat.fornecedor"), 1, 1,
+                                                1, pgSingle, QString());
+            QCOMPARE(chosen.toInt(), 901);
+        }
     }
 };
 

@@ -20,7 +20,7 @@ public:
     int shows = 0;
     QStringList exits;
 
-    explicit Editor(Query *caller)
+    Editor(TGlobal_Library &session, Query *caller) : TCF_DetailGridXE(session)
     {
         setWindowTitle(QStringLiteral("Teste"));
         source.setDataSet(caller);
@@ -180,7 +180,7 @@ private slots:
     void gravaButtonWithRejectedRowDiscardedOnClose()
     {
         RecordingInteraction boxes;
-        auto editor = createForm<Editor>(m_list.get());
+        auto editor = createForm<Editor>(m_ui->session, m_list.get());
         bool checked = false;
         whileShown(*editor, [&] {
             editor->id->setFocus();
@@ -207,7 +207,7 @@ private slots:
     void sairDiscardsNewRow()
     {
         RecordingInteraction boxes;
-        auto editor = createForm<Editor>(m_list.get());
+        auto editor = createForm<Editor>(m_ui->session, m_list.get());
         whileShown(*editor, [&] {
             QCOMPARE(m_list->state(), Query::State::Insert);
             QTest::keyClicks(editor->nome, QStringLiteral("nunca"));
@@ -221,7 +221,7 @@ private slots:
 
     void novoStoresAndStartsAnother()
     {
-        auto editor = createForm<Editor>(m_list.get());
+        auto editor = createForm<Editor>(m_ui->session, m_list.get());
         whileShown(*editor, [&] {
             QCOMPARE(editor->shows, 1);
             editor->id->setFocus();
@@ -241,7 +241,7 @@ private slots:
 
     void alteraThroughTheScreen()
     {
-        auto editor = createForm<Editor>(m_list.get());
+        auto editor = createForm<Editor>(m_ui->session, m_list.get());
         whileShown(*editor, [&] {
             QCOMPARE(m_list->state(), Query::State::Edit);
             QCOMPARE(editor->nome->text(), QStringLiteral("um"));
@@ -261,7 +261,7 @@ private slots:
     void restrictionFlags()
     {
         m_ui->db.exec(QStringLiteral("insert into orbex.usuario_restricao values ('%1', 1, null, 0)").arg(m_ui->user));
-        auto editor = createForm<Editor>(m_list.get());
+        auto editor = createForm<Editor>(m_ui->session, m_list.get());
         whileShown(*editor, [] {});
         editor->AlteraRegistro(*m_list);
         QVERIFY(editor->NO_Insert);
@@ -273,7 +273,7 @@ private slots:
     {
         FailingRestrictions failing;
         m_ui->session.setHostDatabase(&failing);
-        auto editor = createForm<Editor>(m_list.get());
+        auto editor = createForm<Editor>(m_ui->session, m_list.get());
         QVERIFY_THROWS_EXCEPTION(DbError, editor->NovoRegistro(*m_list));
         m_ui->session.setHostDatabase(nullptr);
         QCOMPARE(m_list->state(), Query::State::Browse);
@@ -297,7 +297,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, error);
         RecordingInteraction boxes;
-        auto editor = createForm<Editor>(m_list.get());
+        auto editor = createForm<Editor>(m_ui->session, m_list.get());
         QVERIFY(activate(editor.get()));
         editor->id->setFocus();
         editor->id->selectAll();
@@ -322,7 +322,7 @@ private slots:
 
     void executaOnExitRunsTheExitCheckOnce()
     {
-        auto editor = createForm<Editor>(m_list.get());
+        auto editor = createForm<Editor>(m_ui->session, m_list.get());
         editor->MainTable = m_list.get();
         QVERIFY(activate(editor.get()));
         m_list->edit();

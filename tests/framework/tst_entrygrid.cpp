@@ -28,7 +28,7 @@ class TestEntryGrid : public QObject
         m_ui->db.exec(QStringLiteral("delete from orbex_ven.teste_lista"));
         for (int i = 1; i <= rows; ++i)
             m_ui->db.exec(QStringLiteral("insert into orbex_ven.teste_lista values (%1, 'linha %1')").arg(i));
-        auto f = createForm<TCF_EntryGridXE>();
+        auto f = createForm<TCF_EntryGridXE>(m_ui->main());
         f->MainTable.setCachedUpdates(true);
         f->MainTable.setSql(QStringLiteral("select id, nome from orbex_ven.teste_lista order by id"));
         return f;
@@ -96,7 +96,7 @@ private slots:
 
     void popupMenu()
     {
-        auto f = createForm<TCF_EntryGridXE>();
+        auto f = createForm<TCF_EntryGridXE>(m_ui->main());
         QCOMPARE(f->windowTitle(), QStringLiteral("CF_EntryGridXE"));
         QStringList visible;
         const auto actions = f->Main_PopupMenu->actions();
@@ -124,7 +124,7 @@ private slots:
         m_ui->db.exec(QStringLiteral("insert into orbex.usuario_empresa values ('%1', 12)").arg(m_ui->user.toUpper()));
         m_ui->db.exec(QStringLiteral("insert into orbex.usuario_empresa values ('PUBLIC', 7)"));
 
-        auto f = createForm<TCF_EntryGridXE>();
+        auto f = createForm<TCF_EntryGridXE>(m_ui->main());
         f->qryEmpresa.open();
         QStringList rows;
         for (; !f->qryEmpresa.eof(); f->qryEmpresa.next())

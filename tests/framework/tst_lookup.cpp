@@ -82,7 +82,7 @@ private slots:
         for (const char *r : rows)
             m_ui->db.exec(QStringLiteral("insert into orbex_mat.fornecedor (codigo_fornecedor, razao_social, nome_fantasia) "
                                          "values (%1)").arg(QString::fromUtf8(r)));
-        m_lookup = std::make_unique<TF_PesquisaGlobalXE>();
+        m_lookup = std::make_unique<TF_PesquisaGlobalXE>(m_ui->main());
     }
     void cleanupTestCase()
     {

@@ -7,8 +7,10 @@
 #include <QtTest>
 #include <functional>
 
-// The module's session over a fresh stand-in ERP database, as the screens
-// expect it: Global_Library with its main connection (opened on demand).
+// A session over a fresh stand-in ERP database, as the screens expect it:
+// its main connection (opened on demand). The first one made is the module's
+// Global_Library, as the host's start-up makes it; a test may make another
+// to show that a screen works on the session it is given.
 struct UiSession
 {
     TestDb db;
@@ -26,9 +28,14 @@ struct UiSession
         c.setUserName(user);
         c.setPassword(db.password());
         c.setParam(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1"));
-        Global_Library = &session;
+        if (!Global_Library)
+            Global_Library = &session;
     }
-    ~UiSession() { Global_Library = nullptr; }
+    ~UiSession()
+    {
+        if (Global_Library == &session)
+            Global_Library = nullptr;
+    }
 
     Connection &main() { return session.DBXConnection; }
 };

@@ -75,7 +75,7 @@ public:
 // (its progress bar showing), and with `cancel` "&Cancelar" is clicked then.
 void run(int id, const QDate &from, const QDate &to, const QString &progressShot = QString(), bool cancel = false)
 {
-    auto p = createForm<TF_IntegracaoNeoGridUnileverPeriodoSelecionado>();
+    auto p = createForm<TF_IntegracaoNeoGridUnileverPeriodoSelecionado>(globalLibrary());
     p->vid_integracao_neogrid = id;
     p->show();
     p->cxDateEditInicial->setDate(from);
@@ -137,7 +137,7 @@ void render(const QString &server, const QString &user)
     run(2, QDate(2024, 6, 1), QDate(2024, 6, 30), QStringLiteral("console_periodo_cancelando"), true);
     run(2, QDate(2024, 6, 1), QDate(2024, 6, 30));
 
-    auto list = createForm<TF_IntegracaoNeoGridUnilever>();
+    auto list = createForm<TF_IntegracaoNeoGridUnilever>(globalLibrary());
     list->show();
     save(list.get(), QStringLiteral("console_list"));
 
@@ -151,7 +151,7 @@ void render(const QString &server, const QString &user)
     });
     runHandler(list.get(), [&] { list->btnAlteraClick(list->btnAltera); });
 
-    auto period = createForm<TF_IntegracaoNeoGridUnileverPeriodoSelecionado>();
+    auto period = createForm<TF_IntegracaoNeoGridUnileverPeriodoSelecionado>(globalLibrary());
     period->vid_integracao_neogrid = 1;
     period->show();
     period->cxDateEditInicial->setDate(QDate(2024, 6, 1));

@@ -32,7 +32,7 @@ const char kIntegrations[] =
 class SampleList : public TCF_EntryGridXE
 {
 public:
-    SampleList()
+    explicit SampleList(Connection &connection) : TCF_EntryGridXE(connection)
     {
         setWindowTitle(QStringLiteral("Integrações NeoGrid/Unilever"));
         auto *layout = new QVBoxLayout(clientArea());
@@ -74,7 +74,7 @@ public:
 class SampleDetail : public TCF_DetailGridXE
 {
 public:
-    explicit SampleDetail(TDataSource *source)
+    SampleDetail(TGlobal_Library &session, TDataSource *source) : TCF_DetailGridXE(session)
     {
         setWindowTitle(QStringLiteral("Integração NeoGrid/Unilever"));
         auto *form = new QFormLayout(clientArea());
@@ -101,7 +101,6 @@ public:
 void run(const QString &server, const QString &user)
 {
     TGlobal_Library session;
-    Global_Library = &session;
     session.DBXConnection.setDatabase(server);
     session.DBXConnection.setUserName(user);
     session.DBXConnection.setPassword(qEnvironmentVariable("ORBEX_PASSWORD"));
@@ -118,18 +117,18 @@ void run(const QString &server, const QString &user)
         single->show();
         save(single.get(), QStringLiteral("TCF_Single_FormXE"));
     }
-    auto list = createForm<SampleList>();
+    auto list = createForm<SampleList>(session.DBXConnection);
     list->show();
     save(list.get(), QStringLiteral("TCF_EntryGridXE"));
     {
-        auto detail = createForm<SampleDetail>(list->dsMainTable);
+        auto detail = createForm<SampleDetail>(session, list->dsMainTable);
         detail->MainTable = &list->MainTable;
         detail->show();
         save(detail.get(), QStringLiteral("TCF_DetailGridXE"));
     }
     list->close();
 
-    TF_PesquisaGlobalXE lookup;
+    TF_PesquisaGlobalXE lookup(session.DBXConnection);
     F_PesquisaGlobalXE = &lookup;
     const QString suppliers = QStringLiteral(
         "select codigo_fornecedor \"Código\", razao_social \"Razão Social\", nome_fantasia \"Nome Fantasia\"\n"
@@ -149,7 +148,6 @@ void run(const QString &server, const QString &user)
     });
     lookup.Open(suppliers, 1, 1, 1, pgSingle, QStringLiteral("Razão Social"));
     F_PesquisaGlobalXE = nullptr;
-    Global_Library = nullptr;
 }
 
 } // namespace
