@@ -7,4 +7,4 @@ bash scripts/setup.sh
 bash scripts/build.sh
 . scripts/pg.sh
 pg_for_build build
-ctest --test-dir build --output-on-failure -j 2 "$@"
+ctest --test-dir build --output-on-failure -j "${JOBS:-2}" "$@"
