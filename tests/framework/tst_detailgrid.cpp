@@ -140,7 +140,7 @@ private slots:
         QFETCH(bool, callerTransaction);
         QFETCH(QStringList, after);
         QFETCH(bool, fails);
-        Editor editor(m_list.get());
+        Editor editor(m_ui->session, m_list.get());
         editor.MainTable = m_list.get();
         if (callerTransaction)
             m_ui->main().startTransaction();
@@ -165,7 +165,7 @@ private slots:
 
     void correctedRowStoresAfterFailure()
     {
-        Editor editor(m_list.get());
+        Editor editor(m_ui->session, m_list.get());
         editor.MainTable = m_list.get();
         newRow(1, QStringLiteral("repetido"));
         QVERIFY_THROWS_EXCEPTION(DbError, editor.Grava());
