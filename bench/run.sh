@@ -6,7 +6,10 @@
 # module's functions as an extension; psql), output thrown away:
 #   floor       the same SQL texts the export runs;
 #   scan floor  one join of the exported company's sale items of the period
-#               with invoice, sale note, order and customer (scan_floor.sql).
+#               with invoice, sale note, order and customer (scan_floor.sql);
+#   lines floor the rule of the period's sales lines (Q_LinhasPeriodo) as a
+#               plain select, once per exported integration: one join of the
+#               period's items with what every sales file needs.
 # Each repetition runs ours and the floors back to back; the figures are
 # medians over the repetitions. Writes them into bench/README.md.
 # Usage: bash bench/run.sh [SCALE]   (default 1600: about 4 M invoice items;
@@ -44,8 +47,10 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else
 sum() { awk -v a="$1" -v b="$2" 'BEGIN { print a + b }'; }
 
 # The queries one NeoGrid (with summary) and one Mtrix integration run, in order.
-NEOGRID_Q="Q_EmpresaSelecionada Q_Cabecalho Q_Produto Q_Fim Q_Cabecalho Q_CDS Q_Fim Q_CabecalhoMovimento Q_PosicaoEstoque Q_Fim Q_CabecalhoMovimento Q_Vendas Q_Fim Q_Cabecalho Q_Clientes Q_Fim Q_ResumoVendas"
-MTRIX_Q="Q_EmpresaSelecionada Q_MTrixv11CabecalhoVenda Q_MTrixv11MovimentoVenda Q_MTrixv11CabecalhoEstoque Q_MTrixv11MovimentoEstoque Q_MTrixv11CabecalhoClientes Q_MTrixv11MovimentoClientes Q_MTrixv11CabecalhoForcaVendas Q_MTrixv11MovimentoForcaVendas Q_MTrixv11CabecalhoProduto Q_MTrixv11IdentificacaoProduto Q_MTrixv11MovimentoProduto"
+# LINHAS: the period's lines written into their temporary table, as the first
+# sales file of an integration does.
+NEOGRID_Q="Q_EmpresaSelecionada Q_Cabecalho Q_Produto Q_Fim Q_Cabecalho Q_CDS Q_Fim Q_CabecalhoMovimento Q_PosicaoEstoque Q_Fim Q_CabecalhoMovimento LINHAS Q_Vendas Q_Fim Q_Cabecalho Q_Clientes Q_Fim Q_ResumoVendas"
+MTRIX_Q="Q_EmpresaSelecionada Q_MTrixv11CabecalhoVenda LINHAS Q_MTrixv11MovimentoVenda Q_MTrixv11CabecalhoEstoque Q_MTrixv11MovimentoEstoque Q_MTrixv11CabecalhoClientes Q_MTrixv11MovimentoClientes Q_MTrixv11CabecalhoForcaVendas Q_MTrixv11MovimentoForcaVendas Q_MTrixv11CabecalhoProduto Q_MTrixv11IdentificacaoProduto Q_MTrixv11MovimentoProduto"
 
 sqlite_script() {  # id from to company files...
   local id=$1 from=$2 to=$3 company=$4; shift 4
@@ -56,6 +61,9 @@ sqlite_script() {  # id from to company files...
   echo ".parameter set :codigo_empresa $company"
   for p in data_inicial DATA_INICIAL Data_inicial DATA_ESTOQUE; do echo ".parameter set :$p \"'$from'\""; done
   echo ".parameter set :data_final \"'$to'\""
+  # The whole data's period is longer than the Mtrix sales force's three
+  # months, so the sale lines start with the period on both layouts.
+  echo ".parameter set :inicio_vendas \"'$from'\""
   echo ".output /dev/null"
   for f in "$@"; do
     sed -E 's/\b(orbex|orbex_mat)\.(so_numero|estoque_atual_almoxarifado)\(/\1__\2(/g' "$f"; echo ";"
@@ -70,10 +78,12 @@ shell() {  # OUTFILE id company script-file
   if [ "$BE" = sqlite ]; then
     measure "$out" sh -c "sqlite3 :memory: < '$script'"
   else
-    measure "$out" psql -q -X -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$PGPORT" -U orbex -d "$PGDB" \
+    # The module's PostgreSQL sessions run without JIT and with 32 MB of
+    # temporary buffers (data/dialect.cpp); the floors run the same way.
+    PGOPTIONS="-c jit=off -c temp_buffers=32MB" measure "$out" psql -q -X -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$PGPORT" -U orbex -d "$PGDB" \
       -v id_integracao_neogrid="$id" -v codigo_empresa="$company" -v data_inicial="'$FROM'::date" \
       -v DATA_INICIAL="'$FROM'::date" -v Data_inicial="'$FROM'::date" -v DATA_ESTOQUE="'$FROM'::date" \
-      -v data_final="'$TO'::date" -f "$script"
+      -v data_final="'$TO'::date" -v inicio_vendas="'$FROM'::date" -f "$script"
   fi
 }
 query() {  # sql -> one line, fields separated by blanks
@@ -82,6 +92,20 @@ query() {  # sql -> one line, fields separated by blanks
   else
     psql -qAt -F ' ' -h 127.0.0.1 -p "$PGPORT" -U orbex -d "$PGDB" -c "$1"
   fi
+}
+
+# The statements that write the period's lines, per backend.
+lines_script() {
+  if [ "$BE" = sqlite ]; then
+    echo "create temporary table if not exists linha_periodo_neogrid as"; cat export/sql/T_LinhaPeriodo.sql; echo ";"
+    echo "delete from linha_periodo_neogrid;"
+  else
+    echo "create temporary table if not exists linha_periodo_neogrid as"; cat export/sql/T_LinhaPeriodo.sql; echo ";"
+    echo "truncate table linha_periodo_neogrid;"
+  fi
+  echo "insert into linha_periodo_neogrid"; cat export/sql/Q_LinhasPeriodo.sql; echo ";"
+  [ "$BE" = sqlite ] || echo "analyze linha_periodo_neogrid;"
+  return 0
 }
 
 declare -A R
@@ -109,16 +133,24 @@ run_size() {  # backend scale tag
 
   local files=() id q
   for id in "$nid" "$mid"; do
-    files=(); for q in $([ "$id" = "$nid" ] && echo "$NEOGRID_Q" || echo "$MTRIX_Q"); do files+=("export/sql/$q.sql"); done
+    lines_script > "$WORK/lines-$BE.sql"
+    files=()
+    for q in $([ "$id" = "$nid" ] && echo "$NEOGRID_Q" || echo "$MTRIX_Q"); do
+      if [ "$q" = LINHAS ]; then files+=("$WORK/lines-$BE.sql"); else files+=("export/sql/$q.sql"); fi
+    done
     if [ "$BE" = sqlite ]; then sqlite_script "$id" "$FROM" "$TO" "$company" "${files[@]}"; else pg_script "${files[@]}"; fi \
       > "$WORK/floor-$BE-$id.sql"
   done
   if [ "$BE" = sqlite ]; then sqlite_script "$nid" "$FROM" "$TO" "$company" bench/scan_floor.sql; else pg_script bench/scan_floor.sql; fi \
     > "$WORK/scan-$BE.sql"
+  for id in "$nid" "$mid"; do
+    if [ "$BE" = sqlite ]; then sqlite_script "$id" "$FROM" "$TO" "$company" export/sql/Q_LinhasPeriodo.sql
+    else pg_script export/sql/Q_LinhasPeriodo.sql; fi > "$WORK/linesfloor-$BE-$id.sql"
+  done
 
-  local ours=() floor=() scan=() peak=0 n t_o t_f p
+  local ours=() floor=() scan=() lines=() peak=0 n t_o t_f t_l p
   for n in $(seq "$REPEAT"); do
-    t_o=0; t_f=0
+    t_o=0; t_f=0; t_l=0
     for id in "$nid" "$mid"; do
       local extra=""; [ "$id" = "$nid" ] && extra=--summary
       r=$(measure "$WORK/ours-$BE-$scale-$id" "$B/tools/neogrid-export" --server "$server" --user orbex \
@@ -128,15 +160,18 @@ run_size() {  # backend scale tag
       sed -nE 's/^time ([0-9]+_KVD_)?([A-Z]+)[^ ]* ([0-9.]+)$/\2 \3/p' "$WORK/ours-$BE-$scale-$id.err" >> "$WORK/files-$BE-$tag"
       r=$(shell "$WORK/floor-$BE-$scale-$id" "$id" "$company" "$WORK/floor-$BE-$id.sql")
       t_f=$(sum "$t_f" "${r% *}")
+      r=$(shell "$WORK/linesfloor-$BE-$scale-$id" "$id" "$company" "$WORK/linesfloor-$BE-$id.sql")
+      t_l=$(sum "$t_l" "${r% *}")
     done
     r=$(shell "$WORK/scan-$BE-$scale" "$nid" "$company" "$WORK/scan-$BE.sql")
-    ours+=("$t_o"); floor+=("$t_f"); scan+=("${r% *}")
-    echo "[$BE scale $scale] run $n: ours ${t_o}s, floor ${t_f}s, scan floor ${r% *}s"
+    ours+=("$t_o"); floor+=("$t_f"); scan+=("${r% *}"); lines+=("$t_l")
+    echo "[$BE scale $scale] run $n: ours ${t_o}s, floor ${t_f}s, scan floor ${r% *}s, lines floor ${t_l}s"
   done
   R[$BE.$tag.ours]=$(printf '%s\n' "${ours[@]}" | median)
   R[$BE.$tag.floor]=$(printf '%s\n' "${floor[@]}" | median)
   R[$BE.$tag.scan]=$(printf '%s\n' "${scan[@]}" | median)
-  R[$BE.$tag.runs]="${ours[*]} / ${floor[*]} / ${scan[*]}"
+  R[$BE.$tag.lines]=$(printf '%s\n' "${lines[@]}" | median)
+  R[$BE.$tag.runs]="${ours[*]} / ${floor[*]} / ${scan[*]} / ${lines[*]}"
   R[$BE.$tag.peak]=$(( peak / 1024 ))
   local f
   for f in $(awk '{ print $1 }' "$WORK/files-$BE-$tag" | awk '!seen[$0]++'); do
@@ -159,21 +194,21 @@ done
   echo "wall seconds of the two exports together (one NeoGrid integration with summary, one"
   echo "Mtrix); peak is the largest resident set of one export process."
   echo
-  echo "| backend | scale | invoice items | enabled products | demo generation (s) | ours (s) | floor (s) | ours / floor | scan floor (s) | ours / scan floor | peak memory (MiB) |"
-  echo "|---|---|---|---|---|---|---|---|---|---|---|"
+  echo "| backend | scale | invoice items | enabled products | demo generation (s) | ours (s) | floor (s) | ours / floor | scan floor (s) | ours / scan floor | lines floor (s) | ours / lines floor | peak memory (MiB) |"
+  echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|"
   for be in sqlite postgresql; do
     for tag in quarter full; do
       s=$([ $tag = full ] && echo "$SCALE" || echo "$QUARTER")
-      echo "| $be | $s | ${R[$be.$tag.items]} | ${R[$be.$tag.products]} | ${R[$be.$tag.gen]} | ${R[$be.$tag.ours]} | ${R[$be.$tag.floor]} | $(ratio "${R[$be.$tag.ours]}" "${R[$be.$tag.floor]}") | ${R[$be.$tag.scan]} | $(ratio "${R[$be.$tag.ours]}" "${R[$be.$tag.scan]}") | ${R[$be.$tag.peak]} |"
+      echo "| $be | $s | ${R[$be.$tag.items]} | ${R[$be.$tag.products]} | ${R[$be.$tag.gen]} | ${R[$be.$tag.ours]} | ${R[$be.$tag.floor]} | $(ratio "${R[$be.$tag.ours]}" "${R[$be.$tag.floor]}") | ${R[$be.$tag.scan]} | $(ratio "${R[$be.$tag.ours]}" "${R[$be.$tag.scan]}") | ${R[$be.$tag.lines]} | $(ratio "${R[$be.$tag.ours]}" "${R[$be.$tag.lines]}") | ${R[$be.$tag.peak]} |"
     done
   done
   echo
   echo "Growth from scale $QUARTER to $SCALE (goal: at most 1.1 × the growth of the data):"
   echo
-  echo "| backend | items × | ours × | floor × | scan floor × |"
-  echo "|---|---|---|---|---|"
+  echo "| backend | items × | ours × | floor × | scan floor × | lines floor × |"
+  echo "|---|---|---|---|---|---|"
   for be in sqlite postgresql; do
-    echo "| $be | $(ratio "${R[$be.full.items]}" "${R[$be.quarter.items]}") | $(ratio "${R[$be.full.ours]}" "${R[$be.quarter.ours]}") | $(ratio "${R[$be.full.floor]}" "${R[$be.quarter.floor]}") | $(ratio "${R[$be.full.scan]}" "${R[$be.quarter.scan]}") |"
+    echo "| $be | $(ratio "${R[$be.full.items]}" "${R[$be.quarter.items]}") | $(ratio "${R[$be.full.ours]}" "${R[$be.quarter.ours]}") | $(ratio "${R[$be.full.floor]}" "${R[$be.quarter.floor]}") | $(ratio "${R[$be.full.scan]}" "${R[$be.quarter.scan]}") | $(ratio "${R[$be.full.lines]}" "${R[$be.quarter.lines]}") |"
   done
   echo
   echo "Seconds per export file (ours, median):"
@@ -184,7 +219,7 @@ done
     echo "| $f | ${R[sqlite.quarter.file.$f]:--} | ${R[sqlite.full.file.$f]:--} | ${R[postgresql.quarter.file.$f]:--} | ${R[postgresql.full.file.$f]:--} |"
   done
   echo
-  echo "Every run (ours / floor / scan floor, seconds):"
+  echo "Every run (ours / floor / scan floor / lines floor, seconds):"
   echo
   for be in sqlite postgresql; do
     for tag in quarter full; do echo "- $be $tag: ${R[$be.$tag.runs]}"; done

@@ -267,6 +267,13 @@ void PostgresDialect::prepareSession(QSqlDatabase &db) const
     // The Oracle-semantics functions in public must win over the built-ins of
     // the same signature (to_char 'SSSSS' zero-padded, lpad of '' null...).
     run(db, QStringLiteral("SET search_path = \"$user\", public, pg_catalog"));
+    // The export's statements are costed high enough for JIT compilation,
+    // which took a second of each (the same as running it) at a million
+    // invoice items and never paid back.
+    run(db, QStringLiteral("SET jit = off"));
+    // The export's period lines live in a temporary table, read through the
+    // session's own buffers: room for them at a million items, still bounded.
+    run(db, QStringLiteral("SET temp_buffers = '32MB'"));
 }
 
 QString PostgresDialect::placeholder(ParamType type) const

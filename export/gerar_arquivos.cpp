@@ -140,7 +140,18 @@ void TF_IntegracaoNeoGridDataModule::runIntegration(IntegrationOutcome &out, con
             m_reporter->waitingForFolder(out, m_folderLockTimeoutMs / 1000);
     });
     m_folderLock = &lock;
-    const auto release = qScopeGuard([this] { m_folderLock = nullptr; });
+    // The integration's sales files read one set of period lines, written by
+    // the first of them and emptied when the integration ends.
+    m_keepSalesLines = true;
+    const auto release = qScopeGuard([this] {
+        m_folderLock = nullptr;
+        m_keepSalesLines = false;
+        try {
+            clearSalesLines();
+        } catch (const std::exception &) {
+            // The next integration writes its own lines over them.
+        }
+    });
 
     if (out.layout == QLatin1String("N")) {
         QStringList names{name("nome_arquivo_produtos"), name("nome_arquivo_cds"), name("nome_arquivo_estoque"),

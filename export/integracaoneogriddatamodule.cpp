@@ -1,4 +1,5 @@
 #include "export/integracaoneogriddatamodule.h"
+#include "data/connection.h"
 #include "data/dberror.h"
 #include "data/sqlscript.h"
 #include "export/exportfile.h"
@@ -6,6 +7,9 @@
 #include "export/folderlock.h"
 #include "export/interruption.h"
 #include "export/recordwriter.h"
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <algorithm>
 
 namespace {
 std::function<void(Query &)> keyOnly(int id)
@@ -31,6 +35,14 @@ std::function<void(Query &)> none()
 {
     return [](Query &) {};
 }
+
+// The Mtrix sales force reads the sale lines of the three months up to the
+// period's end (add_months(to, -3), never earlier than QDate's months), the
+// other Mtrix files those of the period: one set of lines serves all three.
+QDate mtrixSalesFrom(const QDate &from, const QDate &to)
+{
+    return std::min(from, to.addMonths(-3));
+}
 }
 
 QString TF_IntegracaoNeoGridDataModule::querySql(const QString &name)
@@ -46,6 +58,7 @@ TF_IntegracaoNeoGridDataModule::TF_IntegracaoNeoGridDataModule(Connection &conne
         {&Q_Cabecalho, "Q_Cabecalho"}, {&Q_CabecalhoMovimento, "Q_CabecalhoMovimento"}, {&Q_Fim, "Q_Fim"},
         {&Q_Produto, "Q_Produto"}, {&Q_CDS, "Q_CDS"}, {&Q_PosicaoEstoque, "Q_PosicaoEstoque"},
         {&Q_Vendas, "Q_Vendas"}, {&Q_Clientes, "Q_Clientes"}, {&Q_ResumoVendas, "Q_ResumoVendas"},
+        {&Q_LinhasPeriodo, "Q_LinhasPeriodo"},
         {&Q_MTrixv11CabecalhoVenda, "Q_MTrixv11CabecalhoVenda"}, {&Q_MTrixv11MovimentoVenda, "Q_MTrixv11MovimentoVenda"},
         {&Q_MTrixv11CabecalhoClientes, "Q_MTrixv11CabecalhoClientes"}, {&Q_MTrixv11MovimentoClientes, "Q_MTrixv11MovimentoClientes"},
         {&Q_MTrixv11CabecalhoEstoque, "Q_MTrixv11CabecalhoEstoque"}, {&Q_MTrixv11MovimentoEstoque, "Q_MTrixv11MovimentoEstoque"},
@@ -58,8 +71,9 @@ TF_IntegracaoNeoGridDataModule::TF_IntegracaoNeoGridDataModule(Connection &conne
         q->setCachedUpdates(true);
         q->setSql(querySql(QString::fromLatin1(name)));
         // Export queries are read once front to back.
-        q->setForwardOnly(q != &Q_EmpresaSelecionada && q != &Q_historico);
+        q->setForwardOnly(q != &Q_EmpresaSelecionada && q != &Q_historico && q != &Q_LinhasPeriodo);
     }
+    Q_LinhasPeriodo.setSql(QStringLiteral("insert into linha_periodo_neogrid\n") + querySql(QStringLiteral("Q_LinhasPeriodo")));
     Q_historico.afterInsert = [this](Query &q) { Q_historicoAfterInsert(q); };
     Q_historico.afterPost = [this](Query &q) { Q_historicoAfterPost(q); };
 }
@@ -67,7 +81,8 @@ TF_IntegracaoNeoGridDataModule::TF_IntegracaoNeoGridDataModule(Connection &conne
 TF_IntegracaoNeoGridDataModule::~TF_IntegracaoNeoGridDataModule() = default;
 
 GeneratedFile TF_IntegracaoNeoGridDataModule::generate(const QString &folder, const QString &fileName, Form form,
-                                                        std::initializer_list<Step> steps)
+                                                        std::initializer_list<Step> steps,
+                                                        const std::function<void()> &readFirst)
 {
     // A folder that cannot even hold the lock file gets no file either: the
     // run fails with the reason creating one there gives.
@@ -83,10 +98,17 @@ GeneratedFile TF_IntegracaoNeoGridDataModule::generate(const QString &folder, co
     if (m_reporter)
         progress = [&](int lines) { m_reporter->linesWritten(fileName, lines); };
     try {
+        if (readFirst) {
+            RunInterruption::check();
+            readFirst();
+        }
         for (const Step &s : steps) {
             RunInterruption::check();
             s.query->close();
             s.bind(*s.query);
+            // Reading the lines inline, a sales query binds the lines' window too.
+            if (readFirst && m_salesLinesMode == SalesLinesMode::Inline)
+                bindSalesLines(*s.query);
             s.query->open();
             if (form == Form::Delimited)
                 adicionar_registros_delimitados(*s.query, file, progress);
@@ -103,6 +125,83 @@ GeneratedFile TF_IntegracaoNeoGridDataModule::generate(const QString &folder, co
         throw;
     }
     return {fileName, file.path(), file.lineCount()};
+}
+
+void TF_IntegracaoNeoGridDataModule::prepareSalesLines(int id, const QDate &salesFrom, const QDate &from,
+                                                       const QDate &to)
+{
+    const SalesLinesKey key{id, salesFrom, from, to};
+    if (m_salesLinesMode == SalesLinesMode::Inline) {
+        m_salesLines = key;
+        return;
+    }
+    if (m_keepSalesLines && m_salesLines == key)
+        return;
+    const Backend backend = m_connection.backend();
+    if (m_salesLinesMode == SalesLinesMode::Unknown) {
+        QSqlQuery q(m_connection.db());
+        const bool readOnly =
+            backend == Backend::PostgreSQL ? q.exec(QStringLiteral("show transaction_read_only")) && q.next()
+                                                 && q.value(0).toString() == QLatin1String("on")
+            : backend == Backend::SQLite   ? q.exec(QStringLiteral("pragma query_only")) && q.next() && q.value(0).toInt() == 1
+                                           : false;
+        q.finish();
+        if (readOnly) {
+            m_salesLinesMode = SalesLinesMode::Inline;
+            const QString lines = QStringLiteral("(\n%1\n)").arg(querySql(QStringLiteral("Q_LinhasPeriodo")));
+            static const QRegularExpression table(QStringLiteral("\\blinha_periodo_neogrid\\b"));
+            for (Query *sales : {&Q_Vendas, &Q_Clientes, &Q_ResumoVendas, &Q_MTrixv11MovimentoVenda,
+                                 &Q_MTrixv11MovimentoClientes, &Q_MTrixv11MovimentoForcaVendas})
+                sales->setSql(sales->sqlText().replace(table, lines));
+            m_salesLines = key;
+            return;
+        }
+        // On Oracle the table is a global temporary table of the module's schema.
+        if (backend != Backend::Oracle)
+            runSqlScript(m_connection, QStringLiteral("create temporary table if not exists linha_periodo_neogrid as\n")
+                                           + querySql(QStringLiteral("T_LinhaPeriodo")));
+        m_salesLinesMode = SalesLinesMode::Table;
+    }
+    clearSalesLines();
+    m_salesLines = key;
+    try {
+        bindSalesLines(Q_LinhasPeriodo);
+        Q_LinhasPeriodo.execSql();
+        // A temporary table has no statistics until someone gathers them.
+        if (backend == Backend::PostgreSQL)
+            runSqlScript(m_connection, QStringLiteral("analyze linha_periodo_neogrid"));
+    } catch (...) {
+        m_salesLines.reset();
+        throw;
+    }
+}
+
+void TF_IntegracaoNeoGridDataModule::bindSalesLines(Query &q) const
+{
+    if (!m_salesLines)
+        return;
+    const auto set = [&](const char *name, auto apply) {
+        if (Param *p = q.findParam(QString::fromLatin1(name)))
+            apply(*p);
+    };
+    set("id_integracao_neogrid", [&](Param &p) { p.setAsFloat(m_salesLines->id); });
+    set("inicio_vendas", [&](Param &p) { p.setAsDate(m_salesLines->salesFrom); });
+    set("data_inicial", [&](Param &p) { p.setAsDate(m_salesLines->from); });
+    set("data_final", [&](Param &p) { p.setAsDate(m_salesLines->to); });
+}
+
+void TF_IntegracaoNeoGridDataModule::clearSalesLines()
+{
+    if (m_salesLinesMode == SalesLinesMode::Inline)
+        return;
+    m_salesLines.reset();
+    if (m_salesLinesMode != SalesLinesMode::Table)
+        return;
+    // Oracle's truncate of another schema's table needs a right the module's
+    // role does not have; a delete there removes only the session's rows.
+    runSqlScript(m_connection, m_connection.backend() == Backend::PostgreSQL
+                                   ? QStringLiteral("truncate table linha_periodo_neogrid")
+                                   : QStringLiteral("delete from linha_periodo_neogrid"));
 }
 
 GeneratedFile TF_IntegracaoNeoGridDataModule::gerar_cadprod(int id, const QString &folder, const QString &fileName)
@@ -132,27 +231,31 @@ GeneratedFile TF_IntegracaoNeoGridDataModule::gerar_sellout(int id, const QStrin
     return generate(folder, fileName, Form::Delimited,
                     {{&Q_CabecalhoMovimento, keyAndPeriod(id, from, to)},
                      {&Q_Vendas, keyAndPeriod(id, from, to)},
-                     {&Q_Fim, none()}});
+                     {&Q_Fim, none()}},
+                    [&] { prepareSalesLines(id, from, from, to); });
 }
 
 GeneratedFile TF_IntegracaoNeoGridDataModule::gerar_pdvs(int id, const QString &folder, const QString &fileName,
                                                          const QDate &from, const QDate &to)
 {
     return generate(folder, fileName, Form::Delimited,
-                    {{&Q_Cabecalho, keyOnly(id)}, {&Q_Clientes, keyAndPeriod(id, from, to)}, {&Q_Fim, none()}});
+                    {{&Q_Cabecalho, keyOnly(id)}, {&Q_Clientes, keyAndPeriod(id, from, to)}, {&Q_Fim, none()}},
+                    [&] { prepareSalesLines(id, from, from, to); });
 }
 
 GeneratedFile TF_IntegracaoNeoGridDataModule::gerar_selloutall(int id, const QString &folder, const QString &fileName,
                                                                const QDate &from, const QDate &to)
 {
-    return generate(folder, fileName, Form::Delimited, {{&Q_ResumoVendas, keyAndPeriod(id, from, to)}});
+    return generate(folder, fileName, Form::Delimited, {{&Q_ResumoVendas, keyAndPeriod(id, from, to)}},
+                    [&] { prepareSalesLines(id, from, from, to); });
 }
 
 GeneratedFile TF_IntegracaoNeoGridDataModule::gerar_mtrix_vendas(int id, const QString &folder, const QString &fileName,
                                                                  const QDate &from, const QDate &to)
 {
     return generate(folder, fileName, Form::Fixed,
-                    {{&Q_MTrixv11CabecalhoVenda, keyOnly(id)}, {&Q_MTrixv11MovimentoVenda, keyAndPeriod(id, from, to)}});
+                    {{&Q_MTrixv11CabecalhoVenda, keyOnly(id)}, {&Q_MTrixv11MovimentoVenda, keyAndPeriod(id, from, to)}},
+                    [&] { prepareSalesLines(id, mtrixSalesFrom(from, to), from, to); });
 }
 
 GeneratedFile TF_IntegracaoNeoGridDataModule::gerar_mtrix_estoque(int id, const QString &folder, const QString &fileName,
@@ -167,15 +270,17 @@ GeneratedFile TF_IntegracaoNeoGridDataModule::gerar_mtrix_clientes(int id, const
                                                                    const QDate &from, const QDate &to)
 {
     return generate(folder, fileName, Form::Fixed,
-                    {{&Q_MTrixv11CabecalhoClientes, keyOnly(id)}, {&Q_MTrixv11MovimentoClientes, keyAndPeriod(id, from, to)}});
+                    {{&Q_MTrixv11CabecalhoClientes, keyOnly(id)}, {&Q_MTrixv11MovimentoClientes, keyAndPeriod(id, from, to)}},
+                    [&] { prepareSalesLines(id, mtrixSalesFrom(from, to), from, to); });
 }
 
 GeneratedFile TF_IntegracaoNeoGridDataModule::gerar_mtrix_forcavendas(int id, const QString &folder, const QString &fileName,
-                                                                      const QDate &, const QDate &to)
+                                                                      const QDate &from, const QDate &to)
 {
     return generate(folder, fileName, Form::Fixed,
                     {{&Q_MTrixv11CabecalhoForcaVendas, keyOnly(id)},
-                     {&Q_MTrixv11MovimentoForcaVendas, keyAnd(id, "data_final", to)}});
+                     {&Q_MTrixv11MovimentoForcaVendas, keyAnd(id, "data_final", to)}},
+                    [&] { prepareSalesLines(id, mtrixSalesFrom(from, to), from, to); });
 }
 
 GeneratedFile TF_IntegracaoNeoGridDataModule::gerar_mtrix_produtos(int id, const QString &folder, const QString &fileName,

@@ -7,6 +7,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 
 class ExportFile;
 class FolderLock;
@@ -69,6 +70,8 @@ public:
     Query Q_Cabecalho, Q_CabecalhoMovimento, Q_Fim;
     Query Q_Produto, Q_CDS, Q_PosicaoEstoque;
     Query Q_Vendas, Q_Clientes, Q_ResumoVendas;
+    // Writes the integration's period lines, which the sales files read.
+    Query Q_LinhasPeriodo;
     Query Q_MTrixv11CabecalhoVenda, Q_MTrixv11MovimentoVenda, Q_MTrixv11CabecalhoClientes, Q_MTrixv11MovimentoClientes;
     Query Q_MTrixv11CabecalhoEstoque, Q_MTrixv11MovimentoEstoque, Q_MTrixv11CabecalhoProduto,
         Q_MTrixv11IdentificacaoProduto, Q_MTrixv11MovimentoProduto, Q_MTrixv11CabecalhoForcaVendas,
@@ -86,7 +89,14 @@ public:
     };
     // The generator skeleton: runs the steps in order into one file. The file
     // appears under its name only when every query succeeded.
-    GeneratedFile generate(const QString &folder, const QString &fileName, Form form, std::initializer_list<Step> steps);
+    // `readFirst` runs once the file exists, before its first query.
+    GeneratedFile generate(const QString &folder, const QString &fileName, Form form, std::initializer_list<Step> steps,
+                           const std::function<void()> &readFirst = {});
+
+    // The sales lines the sales files read: the sale lines from
+    // `salesFrom`, the returns from `from`, both up to `to`. Written once per
+    // integration during a run; outside a run, on every call.
+    void prepareSalesLines(int id_integracao_neogrid, const QDate &salesFrom, const QDate &from, const QDate &to);
 
     Connection &connection() { return m_connection; }
 
@@ -109,4 +119,21 @@ private:
     // The folder lock of the integration being run; generate() writes
     // nothing in a folder the run does not hold.
     const FolderLock *m_folderLock = nullptr;
+
+    // Which lines the period's line table holds while an integration runs.
+    struct SalesLinesKey
+    {
+        int id;
+        QDate salesFrom, from, to;
+        bool operator==(const SalesLinesKey &) const = default;
+    };
+    std::optional<SalesLinesKey> m_salesLines;
+    bool m_keepSalesLines = false;
+    // Table: written into linha_periodo_neogrid. Inline: a read-only session
+    // (a standby, a read-only transaction) creates no table, so each sales
+    // query reads the lines itself.
+    enum class SalesLinesMode { Unknown, Table, Inline };
+    SalesLinesMode m_salesLinesMode = SalesLinesMode::Unknown;
+    void clearSalesLines();
+    void bindSalesLines(Query &q) const;
 };

@@ -1,4 +1,5 @@
--- Points of sale: the customers of the period's sell-out lines, one record
+-- Points of sale: the customers of the period's sell-out lines (sales and
+-- returns of Q_LinhasPeriodo, as the sell-out reads them), one record
 -- per customer and destination postal code, with the greatest representative
 -- text among their lines. Address and contact lose the characters that
 -- would break the record.
@@ -39,45 +40,11 @@ select t.tipo_registro,
                'A' status
           -- Each customer, postal code and representative of the lines once,
           -- from the keys alone; the texts are made per customer, not per line.
-          from (select ns.codigo_cliente, nf.cep_dest, pd.codigo_representante
-                  from orbex_ven.integracao_neogrid i
-                  join orbex_mat.fornecedor f on f.codigo_fornecedor = i.codigo_fornecedor
-                  join orbex_ven.parametros p on p.codigo_empresa = i.codigo_empresa
-                  join orbex_fis.empresa e on e.codigo_empresa = i.codigo_empresa
-                  join orbex_nfe.nota_fiscal nf on nf.codigo_empresa = i.codigo_empresa
-                  join orbex_nfe.item_nota inf on inf.id_nota_fiscal = nf.id_nota_fiscal
-                  join orbex_ven.produto pro on pro.codigo_produto = inf.codigo_produto
-                  join orbex_mat.nota_saida ns on ns.id_nota_fiscal = nf.id_nota_fiscal
-                  join orbex_ven.pedido pd on pd.sequencial_pedido = ns.sequencial_pedido
-                  join orbex_ven.categoria_pedido cp on cp.sequencial_categoria_pedido = ns.sequencial_categoria_pedido
-                 where i.id_integracao_neogrid = :id_integracao_neogrid
-                   and cp.operacao in ('V', 'B', 'O')
-                   and nf.situacao in ('A', 'C')
-                   and nf.data_emissao between :data_inicial and :data_final
-                   and exists (select 1
-                                 from orbex_ven.produto_neogrid pr
-                                where pr.id_integracao_neogrid = i.id_integracao_neogrid
-                                  and pr.sequencial_produto = pro.sequencial_produto)
-                union
-                select ne.codigo_cliente, nf.cep_dest, pd.codigo_representante
-                  from orbex_ven.integracao_neogrid i
-                  join orbex_mat.fornecedor f on f.codigo_fornecedor = i.codigo_fornecedor
-                  join orbex_ven.parametros p on p.codigo_empresa = i.codigo_empresa
-                  join orbex_fis.empresa e on e.codigo_empresa = i.codigo_empresa
-                  join orbex_nfe.nota_fiscal nf on nf.codigo_empresa = i.codigo_empresa
-                  join orbex_nfe.item_nota inf on inf.id_nota_fiscal = nf.id_nota_fiscal
-                  join orbex_ven.produto pro on pro.codigo_produto = inf.codigo_produto
-                  join orbex_mat.nota_entrada ne on ne.id_nota_fiscal = nf.id_nota_fiscal
-                  join orbex_mat.categoria_nota_entrada ct on ct.sequencial_categoria_entrada = ne.sequencial_categoria_entrada
-                  join orbex_ven.boletim_ocorrencia_dev bo on bo.sequencial_nota_entrada = ne.sequencial_nota_entrada
-                  join orbex_ven.pedido pd on pd.sequencial_pedido = bo.sequencial_pedido
-                 where i.id_integracao_neogrid = :id_integracao_neogrid
-                   and nf.situacao = 'A'
-                   and nf.data_emissao between :data_inicial and :data_final
-                   and exists (select 1
-                                 from orbex_ven.produto_neogrid pr
-                                where pr.id_integracao_neogrid = i.id_integracao_neogrid
-                                  and pr.sequencial_produto = pro.sequencial_produto)) k
+          from (select distinct l.codigo_cliente, l.cep_dest, l.codigo_representante
+                  from linha_periodo_neogrid l
+                 where l.id_integracao_neogrid = :id_integracao_neogrid
+                   and l.tem_parametros = 1
+                   and l.data_emissao between :data_inicial and :data_final) k
           join orbex_fin.cliente c on c.codigo_cliente = k.codigo_cliente
           join orbex_fin.representante r on r.codigo_representante = k.codigo_representante) t
  group by t.tipo_registro, t.cnpj_cliente, t.razao_social, t.nome_fantasia, t.pais, t.regiao, t.estado,

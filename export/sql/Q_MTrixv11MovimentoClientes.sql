@@ -1,5 +1,6 @@
 -- One D record per customer group of the period, with the customer's share
--- of the file's total. Cancelled invoices count here; returns subtract.
+-- of the file's total, from the period's lines (Q_LinhasPeriodo) of a company
+-- with sales parameters. Cancelled invoices count here; returns subtract.
 -- Free texts lose ';', ':', CR and LF (contact and telephone also TAB).
 -- A field without a value is written as blanks of its width, so every
 -- record has its 326 characters (a customer without a telephone included).
@@ -69,49 +70,23 @@ select g.tipo_registro tipo_registro,
                        tc.codigo_tipo_cliente codigo_tipo_cliente
                   -- The lines summed per customer and postal code from the keys
                   -- alone; the texts are made per customer, not per line.
-                  from (select ns.codigo_cliente, nf.codigo_empresa, nf.cep_dest,
-                               sum(case when cp.operacao = 'V' then inf.total_item else 0 end) total_item
-                          from orbex_ven.integracao_neogrid i
-                          join orbex_mat.fornecedor f on f.codigo_fornecedor = i.codigo_fornecedor
-                          join orbex_ven.parametros p on p.codigo_empresa = i.codigo_empresa
-                          join orbex_nfe.nota_fiscal nf on nf.codigo_empresa = i.codigo_empresa
-                          join orbex_nfe.item_nota inf on inf.id_nota_fiscal = nf.id_nota_fiscal
-                          join orbex_ven.produto pro on pro.codigo_produto = inf.codigo_produto
-                          join orbex_mat.nota_saida ns on ns.id_nota_fiscal = nf.id_nota_fiscal
-                          join orbex_ven.pedido pd on pd.sequencial_pedido = ns.sequencial_pedido
-                          join orbex_ven.categoria_pedido cp on cp.sequencial_categoria_pedido = ns.sequencial_categoria_pedido
-                          join orbex_fin.representante r on r.codigo_representante = pd.codigo_representante
-                         where i.id_integracao_neogrid = :id_integracao_neogrid
-                           and exists (select 1
-                                         from orbex_ven.produto_neogrid pn
-                                        where pn.id_integracao_neogrid = i.id_integracao_neogrid
-                                          and pn.sequencial_produto = pro.sequencial_produto)
-                           and cp.operacao in ('V', 'B', 'O')
-                           and nf.data_emissao between :data_inicial and :data_final
-                           and nf.situacao in ('A', 'C')
-                         group by ns.codigo_cliente, nf.codigo_empresa, nf.cep_dest
+                  from (select l.codigo_cliente, l.codigo_empresa, l.cep_dest,
+                               sum(case when l.operacao = 'V' then l.total_item else 0 end) total_item
+                          from linha_periodo_neogrid l
+                         where l.id_integracao_neogrid = :id_integracao_neogrid
+                           and l.ramo = 'V'
+                           and l.tem_parametros = 1
+                           and l.data_emissao between :data_inicial and :data_final
+                         group by l.codigo_cliente, l.codigo_empresa, l.cep_dest
                         union all
-                        select ne.codigo_cliente, i.codigo_empresa, nf.cep_dest,
-                               sum(inf.total_item * (-1)) total_item
-                          from orbex_ven.integracao_neogrid i
-                          join orbex_mat.fornecedor f on f.codigo_fornecedor = i.codigo_fornecedor
-                          join orbex_ven.parametros p on p.codigo_empresa = i.codigo_empresa
-                          join orbex_nfe.nota_fiscal nf on nf.codigo_empresa = i.codigo_empresa
-                          join orbex_nfe.item_nota inf on inf.id_nota_fiscal = nf.id_nota_fiscal
-                          join orbex_ven.produto pro on pro.codigo_produto = inf.codigo_produto
-                          join orbex_mat.nota_entrada ne on ne.id_nota_fiscal = nf.id_nota_fiscal
-                          join orbex_mat.categoria_nota_entrada ct on ct.sequencial_categoria_entrada = ne.sequencial_categoria_entrada
-                          join orbex_ven.boletim_ocorrencia_dev bo on bo.sequencial_nota_entrada = ne.sequencial_nota_entrada
-                          join orbex_ven.pedido pd on pd.sequencial_pedido = bo.sequencial_pedido
-                          join orbex_fin.representante r on r.codigo_representante = pd.codigo_representante
-                         where i.id_integracao_neogrid = :id_integracao_neogrid
-                           and exists (select 1
-                                         from orbex_ven.produto_neogrid pn
-                                        where pn.id_integracao_neogrid = i.id_integracao_neogrid
-                                          and pn.sequencial_produto = pro.sequencial_produto)
-                           and nf.data_emissao between :data_inicial and :data_final
-                           and nf.situacao = 'A'
-                         group by ne.codigo_cliente, i.codigo_empresa, nf.cep_dest) k
+                        select l.codigo_cliente, l.codigo_empresa, l.cep_dest,
+                               sum(l.total_item * (-1)) total_item
+                          from linha_periodo_neogrid l
+                         where l.id_integracao_neogrid = :id_integracao_neogrid
+                           and l.ramo = 'D'
+                           and l.tem_parametros = 1
+                           and l.data_emissao between :data_inicial and :data_final
+                         group by l.codigo_cliente, l.codigo_empresa, l.cep_dest) k
                   join orbex_fin.cliente c on c.codigo_cliente = k.codigo_cliente
                   join orbex_fis.empresa e on e.codigo_empresa = k.codigo_empresa
                   join orbex_ven.entidade et on et.id_entidade = c.id_entidade

@@ -1,9 +1,11 @@
 -- One D record per customer invoiced in the three months up to the period's
--- end, from its latest invoice: the order team's manager and supervisor (each
--- standing in for the other when missing, the order's representative when the
--- order has no team) and the order's representative. A field without a
--- value (a representative without a name) is written as blanks of its
--- width, so every record has its 229 characters.
+-- end (sale lines of Q_LinhasPeriodo, cancelled invoices included, of a
+-- company with sales parameters), from its latest invoice: the order team's
+-- manager and supervisor (each standing in for the other when missing, the
+-- order's representative when the order has no team) and the order's
+-- representative. A field without a value (a representative without a
+-- name) is written as blanks of its width, so every record has its 229
+-- characters.
 select 'D' tipo_registro,
        nvl(rpad(substr(t.cnpj_empresa, 1, 14), 14, ' '), rpad(' ', 14, ' ')) cnpj_empresa,
        nvl(rpad(substr(t.cnpj_cliente, 1, 18), 18, ' '), rpad(' ', 18, ' ')) cnpj_cliente,
@@ -13,10 +15,10 @@ select 'D' tipo_registro,
        nvl(rpad(substr(t.nome_supervisor, 1, 50), 50, ' '), rpad(' ', 50, ' ')) nome_supervisor,
        nvl(rpad(substr(t.codigo_representante, 1, 20), 20, ' '), rpad(' ', 20, ' ')) codigo_representante,
        nvl(rpad(substr(t.nome_representante, 1, 50), 50, ' '), rpad(' ', 50, ' ')) nome_representante
-  from (select orbex.so_numero(e.cgc) cnpj_empresa,
+  from (select orbex.so_numero(l.cgc_empresa) cnpj_empresa,
                orbex.so_numero(c.cgc) cnpj_cliente,
                c.codigo_cliente codigo_cliente,
-               nf.data_emissao data_emissao,
+               l.data_emissao data_emissao,
                nvl(nvl(equipe_venda.codigo_gerente, equipe_venda.codigo_supervisor), r.codigo_representante) codigo_gerente,
                nvl(nvl(equipe_venda.nome_gerente, equipe_venda.nome_supervisor), r.razao_social) nome_gerente,
                nvl(nvl(equipe_venda.codigo_supervisor, equipe_venda.codigo_gerente), r.codigo_representante) codigo_supervisor,
@@ -24,25 +26,15 @@ select 'D' tipo_registro,
                r.codigo_representante codigo_representante,
                r.razao_social nome_representante,
                -- the latest day's invoice with the highest key; partitioned by
-               -- the note's customer key, not the customer table's: a window on
+               -- the line's customer key, not the customer table's: a window on
                -- the latter lets a planner walk every customer and search the
-               -- period's invoices for each
-               row_number() over (partition by ns.codigo_cliente
-                                  order by ns.codigo_cliente, nf.data_emissao desc, nf.id_nota_fiscal desc) ultima_venda
-          from orbex_ven.integracao_neogrid i
-          join orbex_mat.fornecedor f on f.codigo_fornecedor = i.codigo_fornecedor
-          join orbex_ven.parametros p on p.codigo_empresa = i.codigo_empresa
-          join orbex_nfe.nota_fiscal nf on nf.codigo_empresa = i.codigo_empresa
-          join orbex_nfe.item_nota inf on inf.id_nota_fiscal = nf.id_nota_fiscal
-          join orbex_ven.produto pro on pro.codigo_produto = inf.codigo_produto
-          join orbex_mat.nota_saida ns on ns.id_nota_fiscal = nf.id_nota_fiscal
-          join orbex_ven.pedido pd on pd.sequencial_pedido = ns.sequencial_pedido
-          join orbex_fin.cliente c on c.codigo_cliente = ns.codigo_cliente
-          join orbex_ven.categoria_pedido cp on cp.sequencial_categoria_pedido = ns.sequencial_categoria_pedido
+               -- period's lines for each
+               row_number() over (partition by l.codigo_cliente
+                                  order by l.codigo_cliente, l.data_emissao desc, l.id_nota_fiscal desc) ultima_venda
+          from linha_periodo_neogrid l
+          join orbex_fin.cliente c on c.codigo_cliente = l.codigo_cliente
           join orbex_ven.entidade et on et.id_entidade = c.id_entidade
-          join orbex_fin.representante r on r.codigo_representante = pd.codigo_representante
-          join orbex_fis.empresa e on e.codigo_empresa = i.codigo_empresa
-          left join orbex_ven.setor_entrega se on se.id_setor_entrega = c.id_setor_entrega
+          join orbex_fin.representante r on r.codigo_representante = l.codigo_representante
           -- Per sales team, its manager and its supervisor: the member of the
           -- type with the lowest code.
           left join (select m.id_equipe_venda,
@@ -60,14 +52,10 @@ select 'D' tipo_registro,
                                join orbex_fin.representante ra on ra.codigo_representante = mb.codigo_representante
                               where ra.tipo_agente in ('G', 'S')) m
                       where m.ordem = 1
-                      group by m.id_equipe_venda) equipe_venda on equipe_venda.id_equipe_venda = pd.id_equipe_venda
-         where i.id_integracao_neogrid = :id_integracao_neogrid
-           and cp.operacao in ('V', 'B', 'O')
-           and nf.situacao in ('A', 'C')
-           and nf.data_emissao between add_months(:data_final, -3) and :data_final
-           and exists (select 1
-                         from orbex_ven.produto_neogrid pr
-                        where pr.id_integracao_neogrid = i.id_integracao_neogrid
-                          and pr.sequencial_produto = pro.sequencial_produto)) t
+                      group by m.id_equipe_venda) equipe_venda on equipe_venda.id_equipe_venda = l.id_equipe_venda
+         where l.id_integracao_neogrid = :id_integracao_neogrid
+           and l.ramo = 'V'
+           and l.tem_parametros = 1
+           and l.data_emissao between add_months(:data_final, -3) and :data_final) t
  where t.ultima_venda = 1
  order by t.codigo_cliente, t.data_emissao

@@ -1,5 +1,5 @@
--- Items of outgoing invoices and of return invoices (negative) of the
--- integration's products in the period, one fixed-width D record each.
+-- The period's lines (Q_LinhasPeriodo) of active outgoing invoices and of
+-- return invoices (negative), one fixed-width D record each.
 -- A field without a value is written as blanks of its width, so every
 -- record has its 177 characters and a positional reader never shifts.
 -- The quantity is rounded half away from zero to four decimals. A quantity
@@ -52,87 +52,60 @@ select 'D' tipo_registro,
             then concat(concat(concat(concat(concat('nota fiscal série ', t.serie), ' número '), t.numero_documento),
                                ', item '), t.numero_item)
        end estouro_registro
-  from (select orbex.so_numero(e.cgc) cnpj_empresa,
+  from (select orbex.so_numero(l.cgc_empresa) cnpj_empresa,
                nvl((select min(pean.codigo_ean)
                       from orbex_ven.produto_ean pean
-                     where pean.sequencial_produto = pro.sequencial_produto
-                       and pean.codigo_empresa = e.codigo_empresa
-                       and pean.padrao in ('13', '14')), pro.codigo_produto) numero_cod_barras,
-               inf.quantidade * 10000 quantidade_vendida,
+                     where pean.sequencial_produto = l.sequencial_produto
+                       and pean.codigo_empresa = l.codigo_empresa
+                       and pean.padrao in ('13', '14')), l.codigo_produto) numero_cod_barras,
+               l.quantidade * 10000 quantidade_vendida,
                -- An item without quantity has no unit price: 0 rather than a failed file.
-               case when inf.quantidade = 0 then 0
-                    else trunc(inf.total_item / inf.quantidade, 2) * 100 end valor_unitario,
-               nf.numero_documento numero_documento,
-               nf.serie serie,
-               inf.numero_item numero_item,
-               to_char(pd.data_faturamento, 'YYYYMMDD') data_faturamento,
-               case cp.operacao when 'V' then 'N' when 'O' then 'T' when 'B' then 'B' end tipo_transacao,
+               case when l.quantidade = 0 then 0
+                    else trunc(l.total_item / l.quantidade, 2) * 100 end valor_unitario,
+               l.numero_documento numero_documento,
+               l.serie serie,
+               l.numero_item numero_item,
+               to_char(l.data_faturamento, 'YYYYMMDD') data_faturamento,
+               case l.operacao when 'V' then 'N' when 'O' then 'T' when 'B' then 'B' end tipo_transacao,
                orbex.so_numero(c.cgc) cnpj_cliente,
-               orbex.so_numero(nf.cep_dest) cep_dest,
-               r.codigo_representante representante,
-               inf.unidade_medida unidade_medida
-          from orbex_ven.integracao_neogrid i
-          join orbex_mat.fornecedor f on f.codigo_fornecedor = i.codigo_fornecedor
-          join orbex_nfe.nota_fiscal nf on nf.codigo_empresa = i.codigo_empresa
-          join orbex_nfe.item_nota inf on inf.id_nota_fiscal = nf.id_nota_fiscal
-          join orbex_ven.produto pro on pro.codigo_produto = inf.codigo_produto
-          join orbex_mat.nota_saida ns on ns.id_nota_fiscal = nf.id_nota_fiscal
-          join orbex_ven.pedido pd on pd.sequencial_pedido = ns.sequencial_pedido
-          join orbex_fin.cliente c on c.codigo_cliente = ns.codigo_cliente
-          join orbex_ven.categoria_pedido cp on cp.sequencial_categoria_pedido = ns.sequencial_categoria_pedido
-          join orbex_fin.representante r on r.codigo_representante = pd.codigo_representante
-          join orbex_fis.empresa e on e.codigo_empresa = nf.codigo_empresa
-         where i.id_integracao_neogrid = :id_integracao_neogrid
-           and exists (select 1
-                         from orbex_ven.produto_neogrid pn
-                        where pn.id_integracao_neogrid = i.id_integracao_neogrid
-                          and pn.sequencial_produto = pro.sequencial_produto)
-           and cp.operacao in ('V', 'B', 'O')
-           and nf.situacao in ('A')
-           and nf.data_emissao between :data_inicial and :data_final
+               orbex.so_numero(l.cep_dest) cep_dest,
+               l.codigo_representante representante,
+               l.unidade_medida unidade_medida
+          from linha_periodo_neogrid l
+          join orbex_fin.cliente c on c.codigo_cliente = l.codigo_cliente
+         where l.id_integracao_neogrid = :id_integracao_neogrid
+           and l.ramo = 'V'
+           and l.situacao = 'A'
+           and l.data_emissao between :data_inicial and :data_final
         union all
         -- Returns: the category is that of the order the return refers to.
-        select orbex.so_numero(e.cgc) cnpj_empresa,
+        select orbex.so_numero(l.cgc_empresa) cnpj_empresa,
                nvl((select min(pean.codigo_ean)
                       from orbex_ven.produto_ean pean
-                     where pean.sequencial_produto = pro.sequencial_produto
-                       and pean.codigo_empresa = e.codigo_empresa
-                       and pean.padrao in ('13', '14')), pro.codigo_produto) numero_cod_barras,
-               (inf.quantidade * 10000) * (-1) quantidade_vendida,
-               case when inf.quantidade = 0 then 0
-                    else trunc(inf.total_item / inf.quantidade, 2) * 100 end valor_unitario,
-               nf.numero_documento numero_documento,
-               nf.serie serie,
-               min(inf.numero_item) numero_item,
-               to_char(nf.data_emissao, 'YYYYMMDD') data_faturamento,
-               case cp.operacao when 'V' then 'N' when 'O' then 'T' when 'B' then 'B' end tipo_transacao,
+                     where pean.sequencial_produto = l.sequencial_produto
+                       and pean.codigo_empresa = l.codigo_empresa
+                       and pean.padrao in ('13', '14')), l.codigo_produto) numero_cod_barras,
+               (l.quantidade * 10000) * (-1) quantidade_vendida,
+               case when l.quantidade = 0 then 0
+                    else trunc(l.total_item / l.quantidade, 2) * 100 end valor_unitario,
+               l.numero_documento numero_documento,
+               l.serie serie,
+               min(l.numero_item) numero_item,
+               to_char(l.data_emissao, 'YYYYMMDD') data_faturamento,
+               case l.operacao when 'V' then 'N' when 'O' then 'T' when 'B' then 'B' end tipo_transacao,
                orbex.so_numero(c.cgc) cnpj_cliente,
-               orbex.so_numero(nf.cep_dest) cep_dest,
-               max(r.codigo_representante) representante,
-               inf.unidade_medida unidade_medida
-          from orbex_ven.integracao_neogrid i
-          join orbex_mat.fornecedor f on f.codigo_fornecedor = i.codigo_fornecedor
-          join orbex_nfe.nota_fiscal nf on nf.codigo_empresa = i.codigo_empresa
-          join orbex_nfe.item_nota inf on inf.id_nota_fiscal = nf.id_nota_fiscal
-          join orbex_ven.produto pro on pro.codigo_produto = inf.codigo_produto
-          join orbex_mat.nota_entrada ne on ne.id_nota_fiscal = nf.id_nota_fiscal
-          join orbex_mat.categoria_nota_entrada ct on ct.sequencial_categoria_entrada = ne.sequencial_categoria_entrada
-          join orbex_ven.boletim_ocorrencia_dev bo on bo.sequencial_nota_entrada = ne.sequencial_nota_entrada
-          join orbex_ven.pedido pd on pd.sequencial_pedido = bo.sequencial_pedido
-          join orbex_fin.cliente c on c.codigo_cliente = ne.codigo_cliente
-          join orbex_fin.representante r on r.codigo_representante = pd.codigo_representante
-          join orbex_fis.empresa e on e.codigo_empresa = i.codigo_empresa
-          join orbex_ven.categoria_pedido cp on cp.sequencial_categoria_pedido = pd.sequencial_categoria_pedido
-         where i.id_integracao_neogrid = :id_integracao_neogrid
-           and exists (select 1
-                         from orbex_ven.produto_neogrid pn
-                        where pn.id_integracao_neogrid = i.id_integracao_neogrid
-                          and pn.sequencial_produto = pro.sequencial_produto)
-           and nf.situacao = 'A'
-           and nf.data_emissao between :data_inicial and :data_final
-         group by e.cgc, f.cgc, pro.codigo_produto, pro.sequencial_produto, inf.quantidade, inf.total_item,
-                  nf.numero_documento, nf.data_emissao, inf.cfop, c.tipo_pessoa, c.cgc, c.razao_social,
-                  nf.cep_dest, e.codigo_empresa, nf.serie, cp.operacao, inf.unidade_medida) t
+               orbex.so_numero(l.cep_dest) cep_dest,
+               max(l.codigo_representante) representante,
+               l.unidade_medida unidade_medida
+          from linha_periodo_neogrid l
+          join orbex_fin.cliente c on c.codigo_cliente = l.codigo_cliente
+         where l.id_integracao_neogrid = :id_integracao_neogrid
+           and l.ramo = 'D'
+           and l.sequencial_categoria_pedido is not null
+           and l.data_emissao between :data_inicial and :data_final
+         group by l.cgc_empresa, l.cgc_fornecedor, l.codigo_produto, l.sequencial_produto, l.quantidade, l.total_item,
+                  l.numero_documento, l.data_emissao, l.cfop, c.tipo_pessoa, c.cgc, c.razao_social,
+                  l.cep_dest, l.codigo_empresa, l.serie, l.operacao, l.unidade_medida) t
  -- billing date, then series and number as written, then the bar code; the
  -- other fields settle the rest, so the same data always gives the same file
  order by 4, 5, 6, 7, 8, 3, 9, 11, 12, 18

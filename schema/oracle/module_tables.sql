@@ -48,6 +48,41 @@ CREATE TABLE orbex_ven.historico_neogrid (
     REFERENCES orbex_ven.integracao_neogrid (id_integracao_neogrid)
 );
 
+-- The integration's period lines: the export writes them once per
+-- integration (only the session's own rows, kept until it deletes them) and
+-- its sales files read them. The same shape as the module's T_LinhaPeriodo,
+-- taken from the ERP's own columns.
+CREATE GLOBAL TEMPORARY TABLE orbex_ven.linha_periodo_neogrid ON COMMIT PRESERVE ROWS AS
+select i.id_integracao_neogrid id_integracao_neogrid,
+       'V' ramo,
+       0 tem_parametros,
+       i.codigo_empresa codigo_empresa,
+       e.cgc cgc_empresa,
+       f.cgc cgc_fornecedor,
+       nf.id_nota_fiscal id_nota_fiscal,
+       nf.situacao situacao,
+       nf.serie serie,
+       nf.numero_documento numero_documento,
+       nf.data_emissao data_emissao,
+       nf.cep_dest cep_dest,
+       inf.numero_item numero_item,
+       pro.codigo_produto codigo_produto,
+       pro.sequencial_produto sequencial_produto,
+       inf.quantidade quantidade,
+       inf.total_item total_item,
+       inf.cfop cfop,
+       inf.unidade_medida unidade_medida,
+       ns.codigo_cliente codigo_cliente,
+       pd.data_faturamento data_faturamento,
+       pd.codigo_representante codigo_representante,
+       pd.id_equipe_venda id_equipe_venda,
+       cp.sequencial_categoria_pedido sequencial_categoria_pedido,
+       cp.operacao operacao
+  from orbex_ven.integracao_neogrid i, orbex_fis.empresa e, orbex_mat.fornecedor f, orbex_nfe.nota_fiscal nf,
+       orbex_nfe.item_nota inf, orbex_ven.produto pro, orbex_mat.nota_saida ns, orbex_ven.pedido pd,
+       orbex_ven.categoria_pedido cp
+ where 1 = 0;
+
 -- The sales queries test each invoice item's product against the integration.
 CREATE INDEX orbex_ven.ix_produto_neogrid_integracao ON orbex_ven.produto_neogrid (id_integracao_neogrid, sequencial_produto);
 CREATE INDEX orbex_ven.ix_integracao_filiais_integr ON orbex_ven.integracao_neogrid_filiais (id_integracao_neogrid);
@@ -64,6 +99,8 @@ GRANT SELECT, INSERT, UPDATE, DELETE ON orbex_ven.integracao_neogrid TO orbex_us
 GRANT SELECT, INSERT, UPDATE, DELETE ON orbex_ven.produto_neogrid TO orbex_user;
 GRANT SELECT, INSERT, UPDATE, DELETE ON orbex_ven.integracao_neogrid_filiais TO orbex_user;
 GRANT SELECT, INSERT ON orbex_ven.historico_neogrid TO orbex_user;
+GRANT SELECT, INSERT, DELETE ON orbex_ven.linha_periodo_neogrid TO orbex_user;
+CREATE OR REPLACE PUBLIC SYNONYM linha_periodo_neogrid FOR orbex_ven.linha_periodo_neogrid;
 GRANT SELECT ON orbex_ven.sq_integracao_neogrid TO orbex_user;
 GRANT SELECT ON orbex_ven.sq_produto_neogrid TO orbex_user;
 GRANT SELECT ON orbex_ven.sq_integracao_neogrid_filiais TO orbex_user;

@@ -3,6 +3,8 @@
 #include "export/integracaoneogriddatamodule.h"
 #include "neogridtest.h"
 #include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -70,6 +72,11 @@ private slots:
         QTest::newRow("SELLOUT without sales parameters") << "sellout" << 2 << "02_KVD_SELLOUT_20240331.txt";
         QTest::newRow("PDVS without sales parameters") << "pdvs" << 2 << "02_KVD_PDVS_20240331.txt";
         QTest::newRow("SELLOUTALL without sales parameters") << "selloutall" << 2 << "02_KVD_SELLOUTALL_20240331.txt";
+        // A read-only session (a standby) cannot write the period's lines
+        // into a table: the sales files read them inline, to the same bytes.
+        QTest::newRow("SELLOUT, read-only session") << "sellout read-only" << 1 << "01_KVD_SELLOUT_20240331.txt";
+        QTest::newRow("PDVS, read-only session") << "pdvs read-only" << 1 << "01_KVD_PDVS_20240331.txt";
+        QTest::newRow("SELLOUTALL, read-only session") << "selloutall read-only" << 1 << "01_KVD_SELLOUTALL_20240331.txt";
     }
 
     void wholeFile()
@@ -80,7 +87,17 @@ private slots:
 
         QTemporaryDir out;
         QVERIFY(out.isValid());
-        TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+        std::unique_ptr<Connection> readOnly;
+        if (generator.endsWith(QLatin1String(" read-only"))) {
+            generator.chop(10);
+            readOnly = m_db->connect();
+            readOnly->setServerClock(kServerClock);
+            QSqlQuery q(readOnly->db());
+            QVERIFY2(q.exec(TestDb::backend() == Backend::PostgreSQL ? QStringLiteral("set default_transaction_read_only = on")
+                                                                      : QStringLiteral("pragma query_only = 1")),
+                     qPrintable(q.lastError().text()));
+        }
+        TF_IntegracaoNeoGridDataModule dm(readOnly ? *readOnly : m_db->admin());
         const QString folder = out.path();
         GeneratedFile written;
         if (generator == QLatin1String("cadprod"))
@@ -105,6 +122,48 @@ private slots:
         // Nothing else is left in the folder: no staging remains.
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                  QStringList{fileName});
+    }
+
+    // The period's lines have one shape everywhere: the Oracle table is made
+    // from the same select as the session's temporary table, and the rule
+    // fills the table's columns in their order.
+    void periodLinesHaveOneShape()
+    {
+        const auto withoutComments = [](const QString &sql) {
+            QString text;
+            for (const QString &line : sql.split(u'\n'))
+                text += line.left(line.indexOf(QLatin1String("--")) < 0 ? line.size() : line.indexOf(QLatin1String("--"))) + u' ';
+            return text.simplified();
+        };
+        const QString shape = withoutComments(TF_IntegracaoNeoGridDataModule::querySql(QStringLiteral("T_LinhaPeriodo")));
+        const QString oracle = withoutComments(QString::fromUtf8(readAll(QStringLiteral(ORACLE_DIR "/module_tables.sql"))));
+        const QString create = QStringLiteral("CREATE GLOBAL TEMPORARY TABLE orbex_ven.linha_periodo_neogrid "
+                                              "ON COMMIT PRESERVE ROWS AS ");
+        QVERIFY2(oracle.contains(create + shape + u';'), "the Oracle table's select differs from T_LinhaPeriodo");
+
+        QTemporaryDir out;
+        QVERIFY(out.isValid());
+        TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+        dm.gerar_sellout(1, out.path(), QStringLiteral("SELLOUT.txt"), kDataInicial, kDataFinal);
+        Query table;
+        table.setConnection(&m_db->admin());
+        table.setSql(QStringLiteral("select * from linha_periodo_neogrid where 1 = 0"));
+        table.open();
+        Query rule;
+        rule.setConnection(&m_db->admin());
+        rule.setSql(QStringLiteral("select * from (\n%1\n) l where 1 = 0")
+                        .arg(TF_IntegracaoNeoGridDataModule::querySql(QStringLiteral("Q_LinhasPeriodo"))));
+        rule.paramByName(QStringLiteral("id_integracao_neogrid")).setAsFloat(1);
+        for (const char *name : {"inicio_vendas", "data_inicial", "data_final"})
+            rule.paramByName(QString::fromLatin1(name)).setAsDate(kDataInicial);
+        rule.open();
+        QStringList tableColumns, ruleColumns;
+        for (int i = 0; i < table.fieldCount(); ++i)
+            tableColumns << table.field(i).fieldName().toLower();
+        for (int i = 0; i < rule.fieldCount(); ++i)
+            ruleColumns << rule.field(i).fieldName().toLower();
+        QCOMPARE(ruleColumns, tableColumns);
+        QCOMPARE(tableColumns.size(), 25);
     }
 
     // Mended: a ";" or a line break in a product, supplier, customer, city or
