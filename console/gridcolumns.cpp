@@ -114,7 +114,8 @@ GridColumns::GridColumns(DataGrid *grid, const QList<GridColumn> &columns)
     header->setSectionsClickable(false);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_grid->viewport()->installEventFilter(this);
+    m_viewport = m_grid->viewport();
+    m_viewport->installEventFilter(this);
     // After the grid's own reload, which sizes every column to its contents.
     if (TDataSource *source = m_grid->dataSource())
         connect(source, &TDataSource::dataChanged, this, &GridColumns::apply);
@@ -203,7 +204,7 @@ void GridColumns::fitWidths()
 
 bool GridColumns::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_grid->viewport()) {
+    if (watched == m_viewport) {
         if (event->type() == QEvent::Resize) {
             fitWidths();
         } else if (event->type() == QEvent::ToolTip) {

@@ -3,7 +3,9 @@
 #include <QHeaderView>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 class DataGrid;
 
@@ -44,6 +46,9 @@ private:
     class QAbstractItemDelegate *delegateFor(GridColumn::Kind kind);
 
     DataGrid *m_grid;
+    // Kept apart from the grid: the viewport is deleted while the grid is
+    // already half destroyed, and its last events still pass this filter.
+    QPointer<QWidget> m_viewport;
     QList<GridColumn> m_columns;
     QHash<int, class QAbstractItemDelegate *> m_delegates;
 };
