@@ -156,12 +156,13 @@ void TF_IntegracaoNeoGridDataModule::prepareSalesLines(int id, const QDate &sale
             m_salesLines = key;
             return;
         }
-        // On Oracle the table is a global temporary table of the module's schema.
-        if (backend != Backend::Oracle)
-            runSqlScript(m_connection, QStringLiteral("create temporary table if not exists linha_periodo_neogrid as\n")
-                                           + querySql(QStringLiteral("T_LinhaPeriodo")));
         m_salesLinesMode = SalesLinesMode::Table;
     }
+    // Every time: a connection opened again has lost its temporary tables. On
+    // Oracle the table is a global temporary table of the module's schema.
+    if (backend != Backend::Oracle)
+        runSqlScript(m_connection, QStringLiteral("create temporary table if not exists linha_periodo_neogrid as\n")
+                                       + querySql(QStringLiteral("T_LinhaPeriodo")));
     clearSalesLines();
     m_salesLines = key;
     try {
