@@ -8,6 +8,7 @@
 #include "console/integracaoneogridunileverdetalhe.h"
 #include "console/integracaoneogridunileverperiodoselecionado.h"
 #include "consoletest.h"
+#include "windowsteps.h"
 #include "console/integracaoregras.h"
 #include "export/interruption.h"
 #include "export/exportrun.h"
@@ -87,37 +88,6 @@ QStringList shownRows(DataGrid *grid, const GridColumns *columns)
         rows << cells.join(u'|');
     }
     return rows;
-}
-
-// Shows a window and waits until it is the active one, as it is for a person.
-bool activate(QWidget *window)
-{
-    window->show();
-    window->activateWindow();
-    return QTest::qWaitForWindowActive(window);
-}
-
-// Minimises a window and restores it as a window manager does (the restore
-// is a spontaneous show); returns the spontaneous shows that came.
-int minimiseAndRestore(QWidget *w)
-{
-    struct Count : QObject
-    {
-        int spontaneous = 0;
-        bool eventFilter(QObject *, QEvent *e) override
-        {
-            if (e->type() == QEvent::Show && e->spontaneous())
-                ++spontaneous;
-            return false;
-        }
-    } count;
-    w->installEventFilter(&count);
-    w->setWindowState(w->windowState() | Qt::WindowMinimized);
-    QCoreApplication::processEvents();
-    w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
-    QCoreApplication::processEvents();
-    w->removeEventFilter(&count);
-    return count.spontaneous;
 }
 
 // Picks an entry of a lookup combo box as a person does: F4 opens the list,

@@ -128,29 +128,6 @@ public:
     void FormShow(QObject *) override { ++shows; }
 };
 
-// Minimises a window and restores it as a window manager does (the restore
-// is a spontaneous show); returns the spontaneous shows that came.
-int minimiseAndRestore(QWidget *w)
-{
-    struct Count : QObject
-    {
-        int spontaneous = 0;
-        bool eventFilter(QObject *, QEvent *e) override
-        {
-            if (e->type() == QEvent::Show && e->spontaneous())
-                ++spontaneous;
-            return false;
-        }
-    } count;
-    w->installEventFilter(&count);
-    w->setWindowState(w->windowState() | Qt::WindowMinimized);
-    QCoreApplication::processEvents();
-    w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
-    QCoreApplication::processEvents();
-    w->removeEventFilter(&count);
-    return count.spontaneous;
-}
-
 // A record editor whose restrictions a test reads without showing it.
 class RestrictionReader : public TCF_DetailGridXE
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include "windowsteps.h"
 #include "framework/interaction.h"
 #include "session/global_library.h"
 #include "testdb.h"
@@ -39,15 +40,6 @@ struct UiSession
 
     Connection &main() { return session.DBXConnection; }
 };
-
-// Shows a window and waits until it is the active one, so that keys reach
-// its focused control as a person's would.
-inline bool activate(QWidget *window)
-{
-    window->show();
-    window->activateWindow();
-    return QTest::qWaitForWindowActive(window);
-}
 
 // Runs `step` once the modal loop of the next modal window has started.
 inline void whenModal(std::function<void(QWidget *)> step, int attempts = 500)

@@ -117,3 +117,27 @@ void startBuiltProgram(QProcess &process, const QString &program, const QStringL
     const QString runner = emulator.takeFirst();
     process.start(runner, emulator + QStringList{program} + arguments);
 }
+
+QString runBuiltTool(const QString &program, const QStringList &arguments)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"ORBEX_SERVER", "ORBEX_USER_NAME", "ORBEX_CONFIG", "ORBEX_FOLDER_LOCK_WAIT"})
+        env.remove(QLatin1String(name));
+    env.insert(QStringLiteral("ORBEX_ROLE_PASSWORD"), TestDb::rolePassword());
+    env.insert(QStringLiteral("ORBEX_PASSWORD"), QString());
+    p.setProcessEnvironment(env);
+    startBuiltProgram(p, program, arguments);
+    if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QStringLiteral("%1 failed (%2): %3%4").arg(program).arg(p.exitCode())
+            .arg(QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()));
+    return QString();
+}
+
+QStringList TestDb::toolConnection() const
+{
+    QStringList args{QStringLiteral("--server"), server()};
+    if (!user().isEmpty())
+        args << QStringLiteral("--user") << user();
+    return args;
+}

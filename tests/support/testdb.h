@@ -31,6 +31,8 @@ public:
     // The connection that created the database; stays open for the test.
     Connection &admin() { return *m_admin; }
     void exec(const QString &sql);
+    // The tools' connection options for this database (--server, --user).
+    QStringList toolConnection() const;
 
 private:
     QString m_server, m_user, m_password, m_pgName;
@@ -47,3 +49,7 @@ class QProcess;
 // emulator (ORBEX_TEST_EMULATOR, the i386 build under qemu-user) the program
 // runs through it too, as the test itself does.
 void startBuiltProgram(QProcess &process, const QString &program, const QStringList &arguments);
+// Runs a tool of this build on a stand-in database as a scheduled job would:
+// the tests' role password, no database password, none of the caller's
+// ORBEX_ settings. Returns an empty text, or what went wrong and the output.
+QString runBuiltTool(const QString &program, const QStringList &arguments);

@@ -4,7 +4,6 @@
 // the NeoGrid header date when the runs straddle midnight.
 #include "testdb.h"
 #include <QDir>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -19,30 +18,6 @@ struct Side
     std::unique_ptr<TestDb> db;
     QString out;
 };
-
-QString run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"ORBEX_SERVER", "ORBEX_USER_NAME", "ORBEX_CONFIG", "ORBEX_FOLDER_LOCK_WAIT"})
-        env.remove(QLatin1String(name));
-    env.insert(QStringLiteral("ORBEX_ROLE_PASSWORD"), TestDb::rolePassword());
-    env.insert(QStringLiteral("ORBEX_PASSWORD"), QString());
-    p.setProcessEnvironment(env);
-    startBuiltProgram(p, program, args);
-    if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return QStringLiteral("%1 failed (%2): %3%4").arg(program).arg(p.exitCode())
-            .arg(QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()));
-    return QString();
-}
-
-QStringList connection(const TestDb &db)
-{
-    QStringList args{QStringLiteral("--server"), db.server()};
-    if (!db.user().isEmpty())
-        args << QStringLiteral("--user") << db.user();
-    return args;
-}
 
 // Every export file under `root`, keyed by folder and name without the clock.
 QMap<QString, QByteArray> exportFiles(const QString &root)
@@ -101,8 +76,8 @@ private slots:
             qputenv("ORBEX_TEST_BACKEND", b.name.toLatin1());
             b.db = std::make_unique<TestDb>(TestDb::Empty);
             b.out = QDir(work.path()).filePath(b.name);
-            const QString failed = run(QStringLiteral(ORBEX_ERP),
-                                       QStringList{QStringLiteral("demo")} + connection(*b.db)
+            const QString failed = runBuiltTool(QStringLiteral(ORBEX_ERP),
+                                       QStringList{QStringLiteral("demo")} + b.db->toolConnection()
                                            + QStringList{QStringLiteral("--scale"), QStringLiteral("3"),
                                                          QStringLiteral("--seed"), QString::number(seed),
                                                          QStringLiteral("--output"), b.out, QStringLiteral("--force")});
@@ -110,8 +85,8 @@ private slots:
         }
         QMap<QString, QByteArray> files[2];
         for (int i = 0; i < 2; ++i) {
-            const QString failed = run(QStringLiteral(NEOGRID_EXPORT),
-                                       connection(*backends[i].db)
+            const QString failed = runBuiltTool(QStringLiteral(NEOGRID_EXPORT),
+                                       backends[i].db->toolConnection()
                                            + QStringList{QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo,
                                                          QStringLiteral("--summary")});
             QVERIFY2(failed.isEmpty(), qPrintable(failed));
@@ -130,8 +105,8 @@ private slots:
             for (const QString &name : dir.entryList(QDir::Files))
                 QVERIFY(dir.remove(name));
         }
-        const QString failed = run(QStringLiteral(NEOGRID_EXPORT),
-                                   connection(*backends[0].db)
+        const QString failed = runBuiltTool(QStringLiteral(NEOGRID_EXPORT),
+                                   backends[0].db->toolConnection()
                                        + QStringList{QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo,
                                                      QStringLiteral("--summary")});
         QVERIFY2(failed.isEmpty(), qPrintable(failed));

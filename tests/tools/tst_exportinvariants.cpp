@@ -4,27 +4,10 @@
 #include "data/query.h"
 #include "testdb.h"
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-
-QString run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"ORBEX_SERVER", "ORBEX_USER_NAME", "ORBEX_CONFIG", "ORBEX_FOLDER_LOCK_WAIT"})
-        env.remove(QLatin1String(name));
-    env.insert(QStringLiteral("ORBEX_ROLE_PASSWORD"), TestDb::rolePassword());
-    env.insert(QStringLiteral("ORBEX_PASSWORD"), QString());
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return QStringLiteral("%1 failed (%2): %3%4").arg(program).arg(p.exitCode())
-            .arg(QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()));
-    return QString();
-}
 
 // The lines of the one file in `folder` whose name starts with `prefix`.
 QStringList fileLines(const QString &folder, const QString &prefix)
@@ -72,16 +55,14 @@ private slots:
         ORBEX_REQUIRE_BACKEND();
         QVERIFY(m_work.isValid());
         m_db = std::make_unique<TestDb>(TestDb::Empty);
-        QStringList connection{QStringLiteral("--server"), m_db->server()};
-        if (!m_db->user().isEmpty())
-            connection << QStringLiteral("--user") << m_db->user();
-        QString failed = run(QStringLiteral(ORBEX_ERP),
+        const QStringList connection = m_db->toolConnection();
+        QString failed = runBuiltTool(QStringLiteral(ORBEX_ERP),
                              QStringList{QStringLiteral("demo")} + connection
                                  + QStringList{QStringLiteral("--scale"), QStringLiteral("3"), QStringLiteral("--seed"),
                                                QStringLiteral("11"), QStringLiteral("--output"), m_work.path(),
                                                QStringLiteral("--force")});
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
-        failed = run(QStringLiteral(NEOGRID_EXPORT),
+        failed = runBuiltTool(QStringLiteral(NEOGRID_EXPORT),
                      connection + QStringList{QStringLiteral("--from"), QStringLiteral("2024-06-01"),
                                               QStringLiteral("--to"), QStringLiteral("2024-06-30"),
                                               QStringLiteral("--summary")});
