@@ -19,19 +19,8 @@ case "${1:-}" in
   *) echo "usage: scripts/package.sh [--try]" >&2; exit 2 ;;
 esac
 
-bash scripts/setup.sh
 # dpkg-shlibdeps (dpkg-dev) for Depends, file for CPack's strip, lintian.
-missing=()
-for p in dpkg-dev file lintian; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends \
-    -o DPkg::Lock::Timeout=600 "${missing[@]}" >/dev/null
-fi
+bash scripts/setup.sh dpkg-dev file lintian
 
 bash scripts/build.sh neogrid-export orbex-erp orbex-host orbex_neogrid orbex_manpages orbex_changelog >/dev/null
 rm -rf "$BUILD_DIR/package"
