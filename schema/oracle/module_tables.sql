@@ -48,6 +48,19 @@ CREATE TABLE orbex_ven.historico_neogrid (
     REFERENCES orbex_ven.integracao_neogrid (id_integracao_neogrid)
 );
 
+-- One row per file a run published: the proof of the set a receiver got.
+CREATE TABLE orbex_ven.historico_neogrid_arquivo (
+  id_historico_neogrid        NUMBER(10)     NOT NULL,
+  ordem                       NUMBER(3)      NOT NULL,
+  nome_arquivo                VARCHAR2(255)  NOT NULL,
+  tamanho_bytes               NUMBER(18)     NOT NULL,
+  quantidade_linhas           NUMBER(12)     NOT NULL,
+  sha256                      CHAR(64)       NOT NULL,
+  CONSTRAINT pk_historico_neogrid_arquivo PRIMARY KEY (id_historico_neogrid, ordem),
+  CONSTRAINT fk_historico_neogrid_arquivo FOREIGN KEY (id_historico_neogrid)
+    REFERENCES orbex_ven.historico_neogrid (id_historico_neogrid)
+);
+
 -- The integration's period lines: the export writes them once per
 -- integration (only the session's own rows, kept until it deletes them) and
 -- its sales files read them. The same shape as the module's T_LinhaPeriodo,
@@ -99,6 +112,7 @@ GRANT SELECT, INSERT, UPDATE, DELETE ON orbex_ven.integracao_neogrid TO orbex_us
 GRANT SELECT, INSERT, UPDATE, DELETE ON orbex_ven.produto_neogrid TO orbex_user;
 GRANT SELECT, INSERT, UPDATE, DELETE ON orbex_ven.integracao_neogrid_filiais TO orbex_user;
 GRANT SELECT, INSERT ON orbex_ven.historico_neogrid TO orbex_user;
+GRANT SELECT, INSERT ON orbex_ven.historico_neogrid_arquivo TO orbex_user;
 GRANT SELECT, INSERT, DELETE ON orbex_ven.linha_periodo_neogrid TO orbex_user;
 CREATE OR REPLACE PUBLIC SYNONYM linha_periodo_neogrid FOR orbex_ven.linha_periodo_neogrid;
 GRANT SELECT ON orbex_ven.sq_integracao_neogrid TO orbex_user;

@@ -37,6 +37,17 @@ CREATE TABLE orbex_ven.historico_neogrid (
   mensagem_integracao ${clob}
 );
 
+-- One row per file a run published: the proof of the set a receiver got.
+CREATE TABLE orbex_ven.historico_neogrid_arquivo (
+  id_historico_neogrid ${id} NOT NULL,
+  ordem ${id} NOT NULL,
+  nome_arquivo ${text} NOT NULL,
+  tamanho_bytes ${id} NOT NULL,
+  quantidade_linhas ${id} NOT NULL,
+  sha256 ${text} NOT NULL,
+  PRIMARY KEY (id_historico_neogrid, ordem)
+);
+
 -- The sales queries test each invoice item's product against the integration.
 CREATE INDEX ix_produto_neogrid_integracao ON orbex_ven.produto_neogrid (id_integracao_neogrid, sequencial_produto);
 CREATE INDEX ix_integracao_filiais_integracao ON orbex_ven.integracao_neogrid_filiais (id_integracao_neogrid);
