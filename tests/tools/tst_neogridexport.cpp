@@ -576,10 +576,10 @@ private slots:
     {
         clearOutput();
         const int before = lastHistoryKey();
-        // Above every file of the run but the larger sell-out files; the
-        // SQLite history table's pages lie further in, so PostgreSQL only.
-        if (TestDb::backend() != Backend::PostgreSQL)
-            QSKIP("the limit would also stop SQLite's own writes of the history row");
+        // Above the smaller files of the run, below the sell-out files. On
+        // SQLite the history table's pages lie further into its file than
+        // that, so there the rows cannot be written and the run says so.
+        const bool pg = TestDb::backend() == Backend::PostgreSQL;
         QProcess p;
         p.setProcessEnvironment(environment());
         p.setChildProcessModifier([] {
@@ -594,7 +594,13 @@ private slots:
         QVERIFY2(p.exitCode() == 1, qPrintable(out + err));
         const QString cause = QString::fromLocal8Bit(strerror(EFBIG));
         QVERIFY2(out.contains(cause) && err.contains(cause), qPrintable(out + err));
+        // Every integration ran and was reported.
+        QCOMPARE(out.split(u'\n').filter(QRegularExpression(QStringLiteral("^Integration \\d"))).size(), 4);
         const QList<History> h = historySince(before);
+        if (!pg) {
+            QVERIFY2(out.contains(QStringLiteral("history row not written")), qPrintable(out));
+            return;
+        }
         QCOMPARE(h.size(), 4);
         int tooLarge = 0;
         for (const History &row : h)

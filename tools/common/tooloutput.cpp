@@ -152,5 +152,7 @@ void ToolOutput::setUp(const char *program)
 {
     setProgram(program);
     std::signal(SIGPIPE, SIG_IGN);
+    // A write over the file size limit fails with its cause, as a full disk does.
+    std::signal(SIGXFSZ, SIG_IGN);
     qInstallMessageHandler(messageHandler);
 }

@@ -36,7 +36,8 @@ bool stderrIsJournal();
 QString stdoutFailure();
 
 // For every tool at start: a closed pipe on stdout or stderr makes a write
-// fail (EPIPE) rather than killing the process, and what Qt says goes through
-// err(), its SQL drivers' noise left out.
+// fail (EPIPE) rather than killing the process, so does a write over the file
+// size limit (EFBIG, "File too large", no SIGXFSZ), and what Qt says goes
+// through err(), its SQL drivers' noise left out.
 void setUp(const char *program);
 }

@@ -224,8 +224,6 @@ int main(int argc, char **argv)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);   // every thread inherits it
     std::thread(watchSignals, stopSignals).detach();
     ToolOutput::setUp("neogrid-export");
-    // A write over the file size limit fails with its cause, as a full disk does.
-    std::signal(SIGXFSZ, SIG_IGN);
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("neogrid-export"));

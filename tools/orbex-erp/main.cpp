@@ -104,10 +104,11 @@ int main(int argc, char **argv)
         "Creates the ERP database of the NeoGrid/Mtrix export module.\n\n"
         "  create   an empty ERP database (host stand-in and the module's tables)\n"
         "  demo     the same, filled with deterministic demo data\n\n"
-        "The application role password comes from ORBEX_ROLE_PASSWORD or the settings file;\n"
+        "The application role password comes from ORBEX_ROLE_PASSWORD or the settings file\n"
+        "(ORBEX_CONFIG, /etc/orbex/orbex.conf or ~/.config/orbex/orbex.conf; see orbex.conf(5));\n"
         "a database password, if the server needs one, from ORBEX_PASSWORD."));
-    parser.addHelpOption();
-    parser.addVersionOption();
+    const QCommandLineOption helpOpt = parser.addHelpOption();
+    const QCommandLineOption versionOpt = parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("create or demo"));
     const QCommandLineOption serverOpt(QStringLiteral("server"),
                                        QStringLiteral("sqlite:FOLDER or postgresql://host:port/dbname"),
@@ -126,7 +127,15 @@ int main(int argc, char **argv)
                                                       "the database)."),
                                        QStringLiteral("dir"));
     parser.addOptions({serverOpt, userOpt, forceOpt, scaleOpt, seedOpt, outputOpt});
-    parser.process(app);
+    // Qt's own error line would print the option as given, control characters and all.
+    if (!parser.parse(app.arguments())) {
+        ToolOutput::error(parser.errorText());
+        return 1;
+    }
+    if (parser.isSet(helpOpt))
+        parser.showHelp(0);
+    if (parser.isSet(versionOpt))
+        parser.showVersion();
 
     const QStringList args = parser.positionalArguments();
     const QString command = args.value(0);
