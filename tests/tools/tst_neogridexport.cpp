@@ -506,6 +506,39 @@ private slots:
                  qPrintable(h.first().message));
     }
 
+    // The folders the service account must write: active integrations only,
+    // each once, as the file system names it (no closing separator), and no
+    // period needed. Integration 6 is given integration 1's folder with a
+    // closing separator, so the two must come out as one line.
+    void listFolders_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::newRow("all active") << QStringList{} << QList<int>{1, 2, 3, 4};
+        QTest::newRow("one") << QStringList{QStringLiteral("--integration"), QStringLiteral("2")} << QList<int>{2};
+        QTest::newRow("inactive") << QStringList{QStringLiteral("--integration"), QStringLiteral("5")} << QList<int>{};
+    }
+    void listFolders()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QList<int>, expected);
+        m_db->exec(QStringLiteral("update orbex_ven.integracao_neogrid set integracao_neogrid_caminho = '%1/'"
+                                  " where id_integracao_neogrid = 6").arg(integrationFolder(1)));
+        const auto restore = qScopeGuard([this] {
+            m_db->exec(QStringLiteral("update orbex_ven.integracao_neogrid set integracao_neogrid_caminho = '%1'"
+                                      " where id_integracao_neogrid = 6").arg(integrationFolder(6)));
+        });
+        const int before = lastHistoryKey();
+        const Result r = exportRun(args << QStringLiteral("--list-folders"), environment());
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QStringList folders;
+        for (int id : expected)
+            folders << integrationFolder(id);
+        folders.sort();
+        QCOMPARE(r.out.split(u'\n', Qt::SkipEmptyParts), folders);
+        QCOMPARE(historySince(before).size(), 0);
+    }
+
     void help()
     {
         const Result r = run(QStringLiteral(NEOGRID_EXPORT), {QStringLiteral("--help")}, environment());
