@@ -7,6 +7,7 @@
 #include "export/folderlock.h"
 #include "export/interruption.h"
 #include "export/integracaoneogriddatamodule.h"
+#include "export/manifest.h"
 #include "schema/sqlite_host_functions.h"
 #include "session/global_library.h"
 #include "tools/neogrid-export/period.h"
@@ -33,6 +34,7 @@ const char *helpText =
     "Usage: neogrid-export [--server URI] [--user NAME] [--company N] [--password-file FILE]\n"
     "                      [--integration ID] (--from DATE --to DATE | --period NAME)\n"
     "                      [--summary] [--timings] [--lock-wait SECONDS]\n"
+    "       neogrid-export [connection options] --verify [--integration ID]\n"
     "\n"
     "Exports the NeoGrid / Mtrix v11 files of every active integration (or one)\n"
     "for a period, writing each integration's files into its folder and one\n"
@@ -70,6 +72,14 @@ const char *helpText =
     "130 / 143 stopped by SIGINT / SIGTERM: the file being written is discarded,\n"
     "the integration's history row says so and no further integration starts.\n"
     "\n"
+    "Checking the folders:\n"
+    "  --verify            compare each active integration's folder (or the one of\n"
+    "                      --integration) with the last set it published: one\n"
+    "                      line per file, unchanged, changed (its SHA-256 or size\n"
+    "                      differs), missing, or unknown (a file of the\n"
+    "                      integration's names that is not in that set); exit 0\n"
+    "                      when everything matches, 1 otherwise\n"
+    "\n"
     "  --help              this text\n"
     "  --version           the program's version\n";
 
@@ -93,11 +103,14 @@ public:
         std::fprintf(stderr, "neogrid-export: integration %d waits up to %d s for %s, which another export is writing\n",
                      o.id, seconds, qPrintable(o.folder));
     }
-    void fileWritten(const IntegrationOutcome &, const GeneratedFile &f) override
+    void fileStaged(const GeneratedFile &f) override
     {
         // A file's time runs from the end of the one before it.
         if (m_timings)
             std::fprintf(stderr, "time %s %.3f\n", qPrintable(f.fileName), m_clock.restart() / 1000.0);
+    }
+    void fileWritten(const IntegrationOutcome &, const GeneratedFile &f) override
+    {
         if (m_progress)
             std::fprintf(stderr, "  %s\n", qPrintable(f.fileName));
     }
@@ -202,6 +215,7 @@ int main(int argc, char **argv)
     p.addOption({QStringLiteral("summary"), {}});
     p.addOption({QStringLiteral("timings"), {}});
     p.addOption({QStringLiteral("lock-wait"), {}, QStringLiteral("seconds")});
+    p.addOption({QStringLiteral("verify"), {}});
     p.addOption({{QStringLiteral("h"), QStringLiteral("help")}, {}});
     p.addOption({QStringLiteral("version"), {}});
     if (!p.parse(app.arguments()))
@@ -222,9 +236,10 @@ int main(int argc, char **argv)
     if (!ok || integration < 0)
         return usageError(QStringLiteral("--integration takes a whole number (0 for all)"));
 
+    const bool verify = p.isSet(QStringLiteral("verify"));
     Period period;
     QString periodError;
-    if (!resolvePeriod(p.value(QStringLiteral("from")), p.value(QStringLiteral("to")), p.value(QStringLiteral("period")),
+    if (!verify && !resolvePeriod(p.value(QStringLiteral("from")), p.value(QStringLiteral("to")), p.value(QStringLiteral("period")),
                        QDate::currentDate(), period, periodError))
         return usageError(periodError);
 
@@ -265,6 +280,28 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "neogrid-export: cannot connect: %s\n", qPrintable(errorText(e)));
         Global_Library = nullptr;
         return BadUsage;
+    }
+
+    if (verify) {
+        int code = SomeFailed;
+        try {
+            const QList<Manifest::VerifiedSet> sets = Manifest::verify(c, integration);
+            if (sets.isEmpty() && integration != 0) {
+                std::fprintf(stderr, "neogrid-export: integration %d does not exist\n", integration);
+                code = BadUsage;
+            } else {
+                const QStringList lines = Manifest::report(sets);
+                for (const QString &line : lines)
+                    out << line << '\n';
+                code = lines.last().startsWith(QLatin1String("OK:")) ? AllSucceeded : SomeFailed;
+            }
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "neogrid-export: cannot verify: %s\n", qPrintable(errorText(e)));
+            code = BadUsage;
+        }
+        out.flush();
+        Global_Library = nullptr;
+        return code;
     }
 
     CliReporter reporter(out, p.isSet(QStringLiteral("timings")));
