@@ -147,6 +147,7 @@ ExportFile::ExportFile(ExportFileSet &set, const QString &fileName, bool ownSet)
     m_fd = ::openat(set.m_stagingFd, m_fileName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (m_fd < 0)
         fail("create", errno);
+    m_created = true;
     m_buffer.reserve(kBufferSize);
     m_buffer.append("\xEF\xBB\xBF", 3);
 }
@@ -244,7 +245,8 @@ void ExportFile::discard()
 void ExportFile::release()
 {
     closeFd(m_fd);
-    if (!m_done && m_set->m_stagingFd >= 0)
+    // Only a file this object created: another of the same name stays.
+    if (!m_done && m_created && m_set->m_stagingFd >= 0)
         ::unlinkat(m_set->m_stagingFd, m_fileName.constData(), 0);
     m_done = true;
     // A file on its own takes its staging with it.

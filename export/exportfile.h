@@ -105,6 +105,7 @@ private:
     int m_lines = 0;
     int m_failAtLine = 0;
     bool m_failAtCommit = false;
+    bool m_created = false;
     bool m_done = false;
 };
 
