@@ -100,6 +100,7 @@ select i.id_integracao_neogrid id_integracao_neogrid,
 CREATE INDEX orbex_ven.ix_produto_neogrid_integracao ON orbex_ven.produto_neogrid (id_integracao_neogrid, sequencial_produto);
 CREATE INDEX orbex_ven.ix_integracao_filiais_integr ON orbex_ven.integracao_neogrid_filiais (id_integracao_neogrid);
 CREATE INDEX orbex_ven.ix_historico_neogrid_integr ON orbex_ven.historico_neogrid (id_integracao_neogrid);
+CREATE INDEX orbex_ven.ix_historico_arquivo_nome ON orbex_ven.historico_neogrid_arquivo (nome_arquivo);
 
 -- NOCACHE keeps gaps small; gaps are allowed, reuse never happens.
 CREATE SEQUENCE orbex_ven.sq_integracao_neogrid START WITH 1 INCREMENT BY 1 NOCACHE;
