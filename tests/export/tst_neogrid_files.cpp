@@ -124,9 +124,9 @@ private slots:
                  QStringList{fileName});
     }
 
-    // The period's lines have one shape everywhere: the Oracle table is made
-    // from the same select as the session's temporary table, and the rule
-    // fills the table's columns in their order.
+    // The period's lines have one shape everywhere: the shipped Oracle script
+    // makes its table from the select this build's module makes the session's
+    // table from, and the rule fills the table's columns in their order.
     void periodLinesHaveOneShape()
     {
         const auto withoutComments = [](const QString &sql) {
@@ -136,10 +136,11 @@ private slots:
             return text.simplified();
         };
         const QString shape = withoutComments(TF_IntegracaoNeoGridDataModule::querySql(QStringLiteral("T_LinhaPeriodo")));
-        const QString oracle = withoutComments(QString::fromUtf8(readAll(QStringLiteral(ORACLE_DIR "/module_tables.sql"))));
+        const QString oracle = withoutComments(QString::fromUtf8(readAll(QStringLiteral(ORACLE_TABLES_SQL))));
         const QString create = QStringLiteral("CREATE GLOBAL TEMPORARY TABLE orbex_ven.linha_periodo_neogrid "
                                               "ON COMMIT PRESERVE ROWS AS ");
-        QVERIFY2(oracle.contains(create + shape + u';'), "the Oracle table's select differs from T_LinhaPeriodo");
+        QVERIFY2(oracle.contains(create + shape + u';'),
+                 "the shipped Oracle script does not make its table from this T_LinhaPeriodo");
 
         QTemporaryDir out;
         QVERIFY(out.isValid());
