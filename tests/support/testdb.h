@@ -31,6 +31,9 @@ public:
     // The connection that created the database; stays open for the test.
     Connection &admin() { return *m_admin; }
     void exec(const QString &sql);
+    // Runs a script file of portable statements (a test's fixture); a file
+    // that cannot be read raises as a failing statement does.
+    void runScriptFile(const QString &path);
     // The tools' connection options for this database (--server, --user).
     QStringList toolConnection() const;
 
@@ -51,6 +54,10 @@ private:
 // the backend (suites that use both at once).
 #define ORBEX_REQUIRE_PG() \
     do { if (qEnvironmentVariableIsEmpty("ORBEX_TEST_PG")) QSKIP(ORBEX_PG_SKIP_TEXT); } while (0)
+
+// The rows of a query on `connection`, each as its fields' texts joined by
+// '/', in the query's order: a table's contents in one comparable value.
+QStringList rowsAsText(Connection &connection, const QString &sql);
 
 class QProcess;
 // Starts a program of this build. Where the build's programs run through an
