@@ -9,6 +9,7 @@
 #include "export/integracaoneogriddatamodule.h"
 #include "schema/sqlite_host_functions.h"
 #include "session/global_library.h"
+#include "tools/neogrid-export/folders.h"
 #include "tools/neogrid-export/period.h"
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -33,6 +34,7 @@ const char *helpText =
     "Usage: neogrid-export [--server URI] [--user NAME] [--company N] [--password-file FILE]\n"
     "                      [--integration ID] (--from DATE --to DATE | --period NAME)\n"
     "                      [--summary] [--timings] [--lock-wait SECONDS]\n"
+    "       neogrid-export [--server URI] [--user NAME] [--integration ID] --list-folders\n"
     "\n"
     "Exports the NeoGrid / Mtrix v11 files of every active integration (or one)\n"
     "for a period, writing each integration's files into its folder and one\n"
@@ -60,6 +62,9 @@ const char *helpText =
     "  --lock-wait SECONDS how long to wait for an output folder that another\n"
     "                      run is writing (default 30, or ORBEX_FOLDER_LOCK_WAIT);\n"
     "                      then that integration fails\n"
+    "  --list-folders      print the output folder of each active integration (or\n"
+    "                      of --integration ID), one per line, and export nothing:\n"
+    "                      the folders the scheduled run's account must write\n"
     "\n"
     "Output: per integration, the files written with their line counts or the\n"
     "error, then one result line. Progress goes to stderr when it is a terminal.\n"
@@ -177,6 +182,23 @@ QString whyNotSelected(Connection &c, int integration)
     return QStringLiteral("integration %1 was not selected").arg(integration);
 }
 
+int printFolders(Connection &c, int integration, QTextStream &out)
+{
+    IntegrationFolders found;
+    try {
+        found = activeIntegrationFolders(c, integration);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "neogrid-export: the integrations' folders could not be read: %s\n", qPrintable(errorText(e)));
+        return BadUsage;
+    }
+    for (const QString &folder : found.folders)
+        out << folder << '\n';
+    out.flush();
+    for (int id : found.withoutFolder)
+        std::fprintf(stderr, "neogrid-export: warning: integration %d has no folder; its files would go to the working folder\n", id);
+    return AllSucceeded;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -202,6 +224,7 @@ int main(int argc, char **argv)
     p.addOption({QStringLiteral("summary"), {}});
     p.addOption({QStringLiteral("timings"), {}});
     p.addOption({QStringLiteral("lock-wait"), {}, QStringLiteral("seconds")});
+    p.addOption({QStringLiteral("list-folders"), {}});
     p.addOption({{QStringLiteral("h"), QStringLiteral("help")}, {}});
     p.addOption({QStringLiteral("version"), {}});
     if (!p.parse(app.arguments()))
@@ -222,9 +245,10 @@ int main(int argc, char **argv)
     if (!ok || integration < 0)
         return usageError(QStringLiteral("--integration takes a whole number (0 for all)"));
 
+    const bool listFolders = p.isSet(QStringLiteral("list-folders"));
     Period period;
     QString periodError;
-    if (!resolvePeriod(p.value(QStringLiteral("from")), p.value(QStringLiteral("to")), p.value(QStringLiteral("period")),
+    if (!listFolders && !resolvePeriod(p.value(QStringLiteral("from")), p.value(QStringLiteral("to")), p.value(QStringLiteral("period")),
                        QDate::currentDate(), period, periodError))
         return usageError(periodError);
 
@@ -265,6 +289,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "neogrid-export: cannot connect: %s\n", qPrintable(errorText(e)));
         Global_Library = nullptr;
         return BadUsage;
+    }
+
+    if (listFolders) {
+        const int status = printFolders(c, integration, out);
+        Global_Library = nullptr;
+        return status;
     }
 
     CliReporter reporter(out, p.isSet(QStringLiteral("timings")));
