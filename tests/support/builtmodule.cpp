@@ -15,11 +15,6 @@ BuiltModule::BuiltModule()
     openConsole = reinterpret_cast<Ex_F_IntegracaoNeoGridUnileverFunc>(symbol("Ex_F_IntegracaoNeoGridUnilever"));
 }
 
-BuiltModule::~BuiltModule()
-{
-    unload();
-}
-
 QString BuiltModule::path()
 {
     return QStringLiteral(ORBEX_MODULE_FILE);

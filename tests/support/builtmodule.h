@@ -3,12 +3,13 @@
 #include <QString>
 
 // The built module (libneogrid.so) loaded as the host loads it: by path, with
-// its exports looked up by name. Unloaded when it goes, or by unload().
+// its exports looked up by name. Only unload() unloads it: a test that stops
+// half-way leaves it loaded, as unloading code whose objects still live (the
+// session, windows) would crash the rest of the run.
 class BuiltModule
 {
 public:
     BuiltModule();
-    ~BuiltModule();
     BuiltModule(const BuiltModule &) = delete;
     BuiltModule &operator=(const BuiltModule &) = delete;
 
