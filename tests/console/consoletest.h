@@ -28,11 +28,7 @@ public:
     {
         qputenv("ORBEX_CONFIG", QByteArray("/nonexistent/orbex.conf"));
         qputenv("ORBEX_ROLE_PASSWORD", TestDb::rolePassword().toUtf8());
-        QFile f(QStringLiteral(FIXTURE_DIR "/console.sql"));
-        if (!f.open(QIODevice::ReadOnly))
-            qFatal("cannot read the console fixture");
-        for (const QString &stmt : splitSqlScript(QString::fromUtf8(f.readAll())))
-            db->exec(stmt);
+        db->runScriptFile(QStringLiteral(FIXTURE_DIR "/console.sql"));
         ::Module::startUp(qApp);
         ::Module::createLookupDialog();
         QString text = QStringLiteral("SERVER NAME=%1\r\nUSER NAME=%2\r\nPASSWORD=%3\r\n")

@@ -65,13 +65,7 @@ class TestDetailGrid : public QObject
     // What a second session sees.
     QStringList stored()
     {
-        Query q(m_reader.get());
-        q.setSql(QStringLiteral("select id, nome from orbex_ven.teste_detalhe order by id"));
-        q.open();
-        QStringList out;
-        for (; !q.eof(); q.next())
-            out << q.field(0).asString() + u'/' + q.field(1).asString();
-        return out;
+        return rowsAsText(*m_reader, QStringLiteral("select id, nome from orbex_ven.teste_detalhe order by id"));
     }
 
     void newRow(const QVariant &id, const QVariant &nome)
