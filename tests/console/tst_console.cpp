@@ -10,6 +10,7 @@
 #include "consoletest.h"
 #include "windowsteps.h"
 #include "console/integracaoregras.h"
+#include "console/runprogress.h"
 #include "export/interruption.h"
 #include "export/exportrun.h"
 #include "framework/dbedit.h"
@@ -220,7 +221,11 @@ private slots:
             QCOMPARE(ed->DBText1->text(), QStringLiteral("FORNECEDOR GAMA LTDA"));
             QVERIFY(m_ui->messages.isEmpty());
             // The upper fields in their tab order; Enter moves on as Tab does.
+            QCOMPARE(QApplication::focusWidget(), ed->bFornecedor);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             QCOMPARE(QApplication::focusWidget(), ed->DBEditCaminhoArquivo);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), ed->bCaminho);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             QCOMPARE(QApplication::focusWidget(), ed->DBEditSiglaNomeArquivo);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -290,7 +295,12 @@ private slots:
                 QVERIFY(!p->isVisible());
             });
             click(ed->bAdicionaIntegração);
-            QCOMPARE(m_ui->texts(QStringLiteral("information")), QStringList{ExportRunText::success()});
+            // The success box says how many integrations and files, and where.
+            const QStringList infos = m_ui->texts(QStringLiteral("information"));
+            QCOMPARE(infos.size(), 1);
+            QVERIFY2(infos.first().startsWith(ExportRunText::success() + QStringLiteral("\r\rIntegrações: 1. Arquivos: 5 ("))
+                         && infos.first().endsWith(QStringLiteral("\rPasta: ") + out),
+                     qPrintable(infos.first()));
             const QStringList history = shownRows(ed->cxGridDBTableView1, ed->historicoColumns);
             QCOMPARE(history.size(), 2);
             const QString march = formatDate(QDate(2024, 3, 1)) + u'|' + formatDate(QDate(2024, 3, 31));
@@ -411,18 +421,28 @@ private slots:
         auto list = openList();
         const int before = m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid"));
         whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
+            ed->DBEditCaminhoArquivo->setFocus();
+            QTest::keyClicks(ed->DBEditCaminhoArquivo, QStringLiteral("/srv/orbex-teste/um"));
             ed->DBEditFornecedor->setFocus();
             QTest::keyClicks(ed->DBEditFornecedor, code);
             QTest::keyClick(ed->DBEditFornecedor, Qt::Key_Tab);
             QCOMPARE(ed->DBText1->text(), name);
             QCOMPARE(m_ui->texts(QStringLiteral("error")), error.isEmpty() ? QStringList() : QStringList{error});
             QCoreApplication::processEvents();
+            // A refused supplier keeps the focus in its field.
+            QCOMPARE(QApplication::focusWidget(), stored ? static_cast<QWidget *>(ed->bFornecedor) : ed->DBEditFornecedor);
             ed->DBEditFornecedor->setFocus();
             click(ed->B_Novo);
+            if (stored) {
+                ed->DBEditCaminhoArquivo->setFocus();
+                QTest::keyClicks(ed->DBEditCaminhoArquivo, QStringLiteral("/srv/orbex-teste/dois"));
+            }
             click(ed->B_Grava);
             if (!stored) {
                 QCOMPARE(m_ui->texts(QStringLiteral("error")).size(), 3);
                 QVERIFY(ed->isVisible());
+                QCOMPARE(QApplication::focusWidget(), ed->DBEditFornecedor);
+                m_ui->askAnswer = Interaction::Answer::Nao;
                 click(ed->B_Sair);
             }
         });
@@ -442,6 +462,8 @@ private slots:
             lookupPicks(QStringLiteral("FORNECEDOR G"));
             click(ed->bFornecedor);
             QCOMPARE(ed->DBEditFornecedor->text(), QStringLiteral("10"));
+            ed->DBEditCaminhoArquivo->setFocus();
+            QTest::keyClicks(ed->DBEditCaminhoArquivo, QStringLiteral("/srv/orbex-teste/filhos"));
             QCOMPARE(ed->DBText1->text(), QStringLiteral("FORNECEDOR GAMA LTDA"));
             // A cancelled lookup adds nothing, though the integration is stored by then.
             lookupCancels();
@@ -672,8 +694,11 @@ private slots:
         QCOMPARE(p->DBLookupComboBox1->currentIndex(), -1);
         pickEntry(p->DBLookupComboBox1, 0, true);
         QCOMPARE(p->vid_integracao_neogrid, 902);
+        // Nothing to export is said so, not reported as a success; the screen stays.
         click(p->B_Sair);
-        QCOMPARE(m_ui->texts(QStringLiteral("information")), QStringList{ExportRunText::success()});
+        QVERIFY(m_ui->texts(QStringLiteral("information")).isEmpty());
+        QCOMPARE(m_ui->texts(QStringLiteral("warning")), QStringList{ConsoleRunReporter::nothingText()});
+        QVERIFY(p->isVisible());
         QCOMPARE(historyRows(), 0);
     }
 
@@ -714,7 +739,10 @@ private slots:
         QCOMPARE(m_ui->texts(QStringLiteral("confirm")).size(), 2);
         QCOMPARE(m_ui->texts(QStringLiteral("confirm")).last(), QStringLiteral("Deseja interromper a exportação em andamento?"));
         QVERIFY(!p->isVisible());
-        QCOMPARE(m_ui->texts(QStringLiteral("information")), QStringList{ExportRunText::success()});
+        QCOMPARE(m_ui->texts(QStringLiteral("information")).size(), 1);
+        QVERIFY2(m_ui->texts(QStringLiteral("information")).first().endsWith(
+                     QStringLiteral("\rPastas: %1, %2").arg(folder(QStringLiteral("a")), folder(QStringLiteral("b")))),
+                 qPrintable(m_ui->texts(QStringLiteral("information")).first()));
         QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.historico_neogrid where automatico = 0"
                                                 " and id_integracao_neogrid in (901, 904)")), 2);
         QCOMPARE(historyRows(), 2);
@@ -810,8 +838,10 @@ private slots:
             ed->DBEditFornecedor->setFocus();
             QTest::keyClicks(ed->DBEditFornecedor, QStringLiteral("10"));
             QTest::keyClick(ed->DBEditFornecedor, Qt::Key_Tab);
-            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("pasta_nova"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);   // past the search button
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("/srv/orbex-teste/pasta_nova"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);   // past the folder button
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("NOVA"));
             QVERIFY(minimiseAndRestore(list.get()) > 0);
             activate(ed);
@@ -822,12 +852,12 @@ private slots:
         click(list->btnNovo);
         QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid")), before + 1);
         QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid where id_integracao_neogrid = 1"
-                                                " and codigo_fornecedor = 10 and integracao_neogrid_caminho = 'pasta_nova'"
+                                                " and codigo_fornecedor = 10 and integracao_neogrid_caminho = '/srv/orbex-teste/pasta_nova'"
                                                 " and sigla_nome_arquivo = 'NOVA'")), 1);
         QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid"
                                                 " where sigla_nome_arquivo is not null")), 2);   // 904's BETA and the new one
         QCOMPARE(m_module->value(QStringLiteral("select integracao_neogrid_caminho from orbex_ven.integracao_neogrid"
-                                                " where id_integracao_neogrid = 901")).toString(), QStringLiteral("saida_901"));
+                                                " where id_integracao_neogrid = 901")).toString(), QStringLiteral("/srv/orbex-teste/saida_901"));
     }
 
     // After the run's closing message the editor has the keyboard again:
@@ -995,7 +1025,9 @@ private slots:
         if (how.startsWith(QLatin1String("close")))
             QCOMPARE(m_ui->texts(QStringLiteral("confirm")).last(), QStringLiteral("Deseja interromper a exportação em andamento?"));
         if (!stops) {
-            QCOMPARE(m_ui->texts(QStringLiteral("information")), QStringList{ExportRunText::success()});
+            QCOMPARE(m_ui->texts(QStringLiteral("information")).size(), 1);
+            QVERIFY(m_ui->texts(QStringLiteral("information")).first().startsWith(
+                ExportRunText::success() + QStringLiteral("\r\rIntegrações: 2. Arquivos: 10 (")));
             QCOMPARE(historyRows(), 2);
             return;
         }
@@ -1016,25 +1048,79 @@ private slots:
                  qPrintable(left.join(u' ')));
     }
 
-    // Saving an integration into the folder of another active integration of
-    // the same company and layout warns (the save itself goes through).
-    void sharedFolderWarns()
+    // Saving an active integration whose files in its folder would have the
+    // names of another active one's asks first: "Não" stores nothing and
+    // leaves the user in the folder field; "Sim" stores, and is not asked
+    // again while the editor is open.
+    void sharedFolderAsks_data()
     {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("Não: back to the folder") << false;
+        QTest::newRow("Sim: stored") << true;
+    }
+    void sharedFolderAsks()
+    {
+        QFETCH(bool, answer);
         start();
         auto list = openList();
+        m_ui->confirmAnswer = answer;
         whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
             ed->DBEditFornecedor->setFocus();
             QTest::keyClicks(ed->DBEditFornecedor, QStringLiteral("14"));
             QTest::keyClick(ed->DBEditFornecedor, Qt::Key_Tab);
-            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" saida_901/ "));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);   // past the search button
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("/srv/orbex-teste/saida_901/ "));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             click(ed->B_Grava);
-            QVERIFY(!ed->isVisible());
+            QCOMPARE(m_ui->texts(QStringLiteral("confirm")),
+                     QStringList{IntegracaoRegras::pastaEmUsoText(QStringLiteral("/srv/orbex-teste/saida_901/"),
+                                                                  {901, 1, QStringLiteral("FORNECEDOR GAMA LTDA")})});
+            QCOMPARE(m_ui->messages.last().icon, Interaction::ConfirmIcon::Warning);
+            QCOMPARE(ed->isVisible(), !answer);
+            if (!answer) {
+                QCOMPARE(QApplication::focusWidget(), ed->DBEditCaminhoArquivo);
+                QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid where id_integracao_neogrid = 1")), 0);
+                m_ui->askAnswer = Interaction::Answer::Nao;
+                click(ed->B_Sair);
+            }
         });
         click(list->btnNovo);
-        QCOMPARE(m_ui->texts(QStringLiteral("warning")),
-                 QStringList{IntegracaoRegras::pastaEmUsoText(QStringLiteral("saida_901/"),
-                                                              {901, QStringLiteral("FORNECEDOR GAMA LTDA")})});
-        QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid where id_integracao_neogrid = 1")), 1);
+        QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid where id_integracao_neogrid = 1")),
+                 answer ? 1 : 0);
+    }
+
+    // An empty or relative folder is refused when the integration is stored,
+    // with the focus put in the folder field.
+    void folderMustBeAbsolute_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("relative") << QStringLiteral("rel/out");
+    }
+    void folderMustBeAbsolute()
+    {
+        QFETCH(QString, typed);
+        start();
+        auto list = openList();
+        whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
+            ed->DBEditFornecedor->setFocus();
+            QTest::keyClicks(ed->DBEditFornecedor, QStringLiteral("10"));
+            QTest::keyClick(ed->DBEditFornecedor, Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);   // past the search button
+            QTest::keyClicks(QApplication::focusWidget(), typed);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            click(ed->B_Grava);
+            QCOMPARE(m_ui->texts(QStringLiteral("warning")), QStringList{IntegracaoRegras::pastaInvalida(typed)});
+            QVERIFY(ed->isVisible());
+            QCOMPARE(QApplication::focusWidget(), ed->DBEditCaminhoArquivo);
+            // The first add stores the integration: refused the same way.
+            click(ed->B_Adiciona);
+            QCOMPARE(m_ui->texts(QStringLiteral("warning")).size(), 2);
+            m_ui->askAnswer = Interaction::Answer::Nao;
+            click(ed->B_Sair);
+        });
+        click(list->btnNovo);
+        QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid")), 4);
     }
 };
 
