@@ -197,7 +197,11 @@ void TF_IntegracaoNeoGridUnileverDetalhe::criaAtalhos()
     };
     atalho(Qt::Key_F2, [=] { clica(bFornecedor); });
     atalho(Qt::Key_F3, [=] { clica(bCaminho); });
-    atalho(Qt::CTRL | Qt::Key_E, [=] { clica(bAdicionaIntegração); });
+    atalho(Qt::CTRL | Qt::Key_E, [=] {
+        // The run's button lives on the history tab, which then shows its new rows.
+        PageControl1->setCurrentWidget(TabSheet2);
+        clica(bAdicionaIntegração);
+    });
     atalho(Qt::Key_Insert, [=] {
         if (PageControl1->currentWidget() == tbProdutos)
             clica(B_Adiciona);

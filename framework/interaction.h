@@ -70,7 +70,7 @@ public:
 
     QList<Message> messages;
     bool confirmAnswer = true;            // answer to every confirmation
-    Answer askAnswer = Answer::Cancelar;  // answer to every three-way question
+    Answer askAnswer = Answer::Nao;       // answer to every three-way question
     QString folderAnswer;                 // answer to chooseFolder
     QDateTime clock;                      // invalid: the system clock
 
