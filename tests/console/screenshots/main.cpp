@@ -10,6 +10,7 @@
 #include "data/query.h"
 #include "export/exportrun.h"
 #include "export/integracaoneogriddatamodule.h"
+#include "framework/dbedit.h"
 #include "framework/errordisplay.h"
 #include "framework/grids.h"
 #include "framework/interaction.h"
