@@ -1,20 +1,25 @@
 // neogrid-export: the unattended export run, for schedules and operators.
 #include "data/dberror.h"
 #include "data/query.h"
+#include "data/queryinterrupt.h"
 #include "data/sqlscript.h"
 #include "export/exportrun.h"
 #include "export/exportfile.h"
 #include "export/folderlock.h"
 #include "export/interruption.h"
 #include "export/integracaoneogriddatamodule.h"
+#include "export/manifest.h"
 #include "schema/sqlite_host_functions.h"
 #include "session/global_library.h"
+#include "session/settings.h"
+#include "tools/neogrid-export/folders.h"
 #include "tools/neogrid-export/period.h"
+#include "tooloutput.h"
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTextStream>
+#include <QRegularExpression>
 #include <csignal>
 #include <cstdio>
 #include <pthread.h>
@@ -33,6 +38,8 @@ const char *helpText =
     "Usage: neogrid-export [--server URI] [--user NAME] [--company N] [--password-file FILE]\n"
     "                      [--integration ID] (--from DATE --to DATE | --period NAME)\n"
     "                      [--summary] [--timings] [--lock-wait SECONDS]\n"
+    "       neogrid-export [--server URI] [--user NAME] [--integration ID] --verify\n"
+    "       neogrid-export [--server URI] [--user NAME] [--integration ID] --list-folders\n"
     "\n"
     "Exports the NeoGrid / Mtrix v11 files of every active integration (or one)\n"
     "for a period, writing each integration's files into its folder and one\n"
@@ -47,7 +54,8 @@ const char *helpText =
     "  The user's password comes from the environment variable ORBEX_PASSWORD or\n"
     "  from --password-file FILE (first line); never from the command line.\n"
     "  The application role's password comes from ORBEX_ROLE_PASSWORD or the\n"
-    "  module's settings file (see session/README.md).\n"
+    "  settings file: ORBEX_CONFIG, else /etc/orbex/orbex.conf, else\n"
+    "  ~/.config/orbex/orbex.conf, never the working folder (see orbex.conf(5)).\n"
     "\n"
     "What to export:\n"
     "  --integration ID    one integration; 0 (default) for all active ones\n"
@@ -60,24 +68,43 @@ const char *helpText =
     "  --lock-wait SECONDS how long to wait for an output folder that another\n"
     "                      run is writing (default 30, or ORBEX_FOLDER_LOCK_WAIT);\n"
     "                      then that integration fails\n"
+    "  --list-folders      print the output folder of each active integration (or\n"
+    "                      of --integration ID), one per line, and export nothing:\n"
+    "                      the folders the scheduled run's account must write\n"
     "\n"
     "Output: per integration, the files written with their line counts or the\n"
-    "error, then one result line. Progress goes to stderr when it is a terminal.\n"
+    "error, then one result line. Each failed integration's cause also goes to\n"
+    "stderr as one line, and progress when stderr is a terminal. Control\n"
+    "characters in names, folders and messages are shown escaped (\\n, \\xHH).\n"
+    "Under systemd's journal (JOURNAL_STREAM) each stderr line starts with its\n"
+    "priority: <3> error, <4> warning, <6> information.\n"
+    "A closed standard output or error does not stop the run.\n"
     "Exit status: 0 every integration succeeded (a run of all that finds none\n"
     "active warns and exits 0); 1 an integration failed or a history row was not\n"
     "written; 2 bad usage, configuration or connection, or --integration names\n"
     "one that does not exist, is inactive or has no enabled products;\n"
-    "130 / 143 stopped by SIGINT / SIGTERM: the file being written is discarded,\n"
-    "the integration's history row says so and no further integration starts.\n"
+    "129 / 130 / 143 stopped by SIGHUP / SIGINT / SIGTERM: the file being written\n"
+    "is discarded, a query under way is interrupted, the integration's history\n"
+    "row says so and no further integration starts.\n"
+    "\n"
+    "Checking the folders:\n"
+    "  --verify            compare each active integration's folder (or the one of\n"
+    "                      --integration) with the last set it published: one\n"
+    "                      line per file, unchanged, changed (its SHA-256 or size\n"
+    "                      differs), missing, or unknown (a file of the\n"
+    "                      integration's names that is not in that set); exit 0\n"
+    "                      when everything matches, 1 otherwise\n"
     "\n"
     "  --help              this text\n"
-    "  --version           the program's version\n";
+    "  --version           the program's version\n"
+    "\n"
+    "See neogrid-export(1) and orbex.conf(5).\n";
 
 class CliReporter : public RunReporter
 {
 public:
-    CliReporter(QTextStream &out, bool timings)
-        : m_out(out), m_progress(::isatty(STDERR_FILENO)), m_timings(timings)
+    explicit CliReporter(bool timings)
+        : m_progress(::isatty(STDERR_FILENO)), m_timings(timings)
     {
     }
 
@@ -85,40 +112,52 @@ public:
     {
         m_clock.start();
         if (m_progress)
-            std::fprintf(stderr, "Exporting integration %d (company %d, layout %s)...\n", o.id, o.company,
-                         qPrintable(o.layout.isEmpty() ? QStringLiteral("-") : o.layout));
+            ToolOutput::err(ToolOutput::Priority::Info, QStringLiteral("Exporting integration %1 (company %2, layout %3)...")
+                                                            .arg(o.id).arg(o.company)
+                                                            .arg(o.layout.isEmpty() ? QStringLiteral("-") : o.layout));
     }
     void waitingForFolder(const IntegrationOutcome &o, int seconds) override
     {
-        std::fprintf(stderr, "neogrid-export: integration %d waits up to %d s for %s, which another export is writing\n",
-                     o.id, seconds, qPrintable(o.folder));
+        ToolOutput::info(QStringLiteral("integration %1 waits up to %2 s for %3, which another export is writing")
+                             .arg(o.id).arg(seconds).arg(o.folder));
     }
-    void fileWritten(const IntegrationOutcome &, const GeneratedFile &f) override
+    void fileStaged(const GeneratedFile &f) override
     {
         // A file's time runs from the end of the one before it.
         if (m_timings)
-            std::fprintf(stderr, "time %s %.3f\n", qPrintable(f.fileName), m_clock.restart() / 1000.0);
+            ToolOutput::err(ToolOutput::Priority::Info, QStringLiteral("time ") + f.fileName + u' '
+                                                            + QString::number(m_clock.restart() / 1000.0, 'f', 3));
+    }
+    void fileWritten(const IntegrationOutcome &, const GeneratedFile &f) override
+    {
         if (m_progress)
-            std::fprintf(stderr, "  %s\n", qPrintable(f.fileName));
+            ToolOutput::err(ToolOutput::Priority::Info, QStringLiteral("  ") + f.fileName);
     }
     void integrationFinished(const IntegrationOutcome &o) override
     {
-        m_out << "Integration " << o.id << " (company " << o.company << ", supplier " << o.supplier << ", layout "
-              << (o.layout == QLatin1String("N") ? "NeoGrid" : "Mtrix v11") << ") -> " << o.folder << '\n';
+        ToolOutput::out(QStringLiteral("Integration %1 (company %2, supplier %3, layout %4) -> %5")
+                            .arg(o.id).arg(o.company)
+                            .arg(o.supplier, o.layout == QLatin1String("N") ? QStringLiteral("NeoGrid") : QStringLiteral("Mtrix v11"),
+                                 o.folder));
         for (const GeneratedFile &f : o.files)
-            m_out << "  " << f.path << "  " << f.lines << " lines\n";
-        if (!o.succeeded())
-            m_out << "  " << o.error << '\n';
-        if (!o.historyError.isEmpty())
-            m_out << "  history row not written: " << o.historyError << '\n';
-        m_out.flush();
+            ToolOutput::out(QStringLiteral("  ") + f.path + QStringLiteral("  ") + QString::number(f.lines) + QStringLiteral(" lines"));
+        // The summary stays on stdout; the cause of a failure goes to stderr
+        // too, one line, for a scheduler's mail and the journal's error level.
+        const QString who = QStringLiteral("integration %1 (company %2)").arg(o.id).arg(o.company);
+        if (!o.succeeded()) {
+            ToolOutput::out(QStringLiteral("  ") + o.error);
+            ToolOutput::error(who + QStringLiteral(" failed: ") + o.error);
+        }
+        if (!o.historyError.isEmpty()) {
+            ToolOutput::out(QStringLiteral("  history row not written: ") + o.historyError);
+            ToolOutput::error(who + QStringLiteral(": history row not written: ") + o.historyError);
+        }
     }
     // Unattended runs show no message box; the result line says it all.
     void showInformation(const QString &) override {}
     void showError(const QString &) override {}
 
 private:
-    QTextStream &m_out;
     bool m_progress;
     bool m_timings;
     QElapsedTimer m_clock;
@@ -126,35 +165,49 @@ private:
 
 int usageError(const QString &message)
 {
-    std::fprintf(stderr, "neogrid-export: %s\nTry 'neogrid-export --help'.\n", qPrintable(message));
+    ToolOutput::error(message);
+    ToolOutput::err(ToolOutput::Priority::Info, QStringLiteral("Try 'neogrid-export --help'."));
     return BadUsage;
 }
 
-const char *signalName(int signal)
+QString signalName(int signal)
 {
-    return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal";
+    return signal == SIGINT    ? QStringLiteral("SIGINT")
+           : signal == SIGTERM ? QStringLiteral("SIGTERM")
+           : signal == SIGHUP  ? QStringLiteral("SIGHUP")
+                               : QStringLiteral("a signal");
 }
 
-// SIGINT and SIGTERM are taken by a thread of their own: the first asks the
-// run to stop, which it does at the next row or while waiting for a folder.
-// A run that does not stop within the grace time (a long query), or a second
-// signal, ends the process at once after removing its staging; the folder
-// locks go with the process.
+// SIGINT, SIGTERM and SIGHUP (the operator's terminal closing) are taken by a
+// thread of their own: the first asks the run to stop, which it does at the
+// next row or while waiting for a folder, and interrupts a query under way
+// (a long one, or one waiting for a lock) so that the history row is written.
+// A run that does not stop within the grace time, or a second signal, ends the
+// process at once after removing its staging; the folder locks go with the
+// process.
 void watchSignals(sigset_t set)
 {
     int signal = 0;
     if (sigwait(&set, &signal) != 0)
         return;
     RunInterruption::request(signal);
-    std::fprintf(stderr, "neogrid-export: %s received; stopping after the current row\n", signalName(signal));
+    QueryInterrupt::interruptAll();
+    ToolOutput::warning(QStringLiteral("%1 received; stopping after the current row").arg(signalName(signal)));
     timespec grace{kStopGraceSeconds, 0};
     siginfo_t info;
     sigtimedwait(&set, &info, &grace);
     ExportFile::removeAllStaging();
-    std::fprintf(stderr, "neogrid-export: stopped by %s; the file being written was discarded, "
-                         "no history row was written for it\n", signalName(signal));
-    std::fflush(stderr);
+    ToolOutput::error(QStringLiteral("stopped by %1; the file being written was discarded, "
+                                     "no history row was written for it").arg(signalName(signal)));
     _exit(128 + signal);
+}
+
+// The result line of a run a signal stopped (a query it interrupted included).
+int stopped(int signal, qsizetype integrations)
+{
+    ToolOutput::out(QStringLiteral("INTERRUPTED: stopped by %1 after %2 integration(s); the file being written was discarded")
+                        .arg(signalName(signal)).arg(integrations));
+    return 128 + signal;
 }
 
 // Why a run of one integration exported nothing: it does not exist, is
@@ -177,6 +230,22 @@ QString whyNotSelected(Connection &c, int integration)
     return QStringLiteral("integration %1 was not selected").arg(integration);
 }
 
+int printFolders(Connection &c, int integration)
+{
+    IntegrationFolders found;
+    try {
+        found = activeIntegrationFolders(c, integration);
+    } catch (const std::exception &e) {
+        ToolOutput::error(QStringLiteral("the integrations' folders could not be read: ") + errorText(e));
+        return BadUsage;
+    }
+    for (const QString &folder : found.folders)
+        ToolOutput::out(folder);
+    for (int id : found.withoutFolder)
+        ToolOutput::warning(QStringLiteral("integration %1 has no folder; its files would go to the working folder").arg(id));
+    return AllSucceeded;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -185,8 +254,10 @@ int main(int argc, char **argv)
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);   // every thread inherits it
     std::thread(watchSignals, stopSignals).detach();
+    ToolOutput::setUp("neogrid-export");
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("neogrid-export"));
@@ -202,6 +273,8 @@ int main(int argc, char **argv)
     p.addOption({QStringLiteral("summary"), {}});
     p.addOption({QStringLiteral("timings"), {}});
     p.addOption({QStringLiteral("lock-wait"), {}, QStringLiteral("seconds")});
+    p.addOption({QStringLiteral("verify"), {}});
+    p.addOption({QStringLiteral("list-folders"), {}});
     p.addOption({{QStringLiteral("h"), QStringLiteral("help")}, {}});
     p.addOption({QStringLiteral("version"), {}});
     if (!p.parse(app.arguments()))
@@ -214,6 +287,11 @@ int main(int argc, char **argv)
         std::puts("neogrid-export " ORBEX_VERSION);
         return AllSucceeded;
     }
+    // A company code is digits; anything else would be read as company 0.
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
+    if (p.isSet(QStringLiteral("company")) && !digits.match(p.value(QStringLiteral("company"))).hasMatch())
+        return usageError(QStringLiteral("--company takes a company code of digits only, not '%1'")
+                              .arg(p.value(QStringLiteral("company"))));
     if (!p.positionalArguments().isEmpty())
         return usageError(QStringLiteral("unexpected argument: %1").arg(p.positionalArguments().first()));
 
@@ -222,9 +300,11 @@ int main(int argc, char **argv)
     if (!ok || integration < 0)
         return usageError(QStringLiteral("--integration takes a whole number (0 for all)"));
 
+    const bool verify = p.isSet(QStringLiteral("verify"));
+    const bool listFolders = p.isSet(QStringLiteral("list-folders"));
     Period period;
     QString periodError;
-    if (!resolvePeriod(p.value(QStringLiteral("from")), p.value(QStringLiteral("to")), p.value(QStringLiteral("period")),
+    if (!verify && !listFolders && !resolvePeriod(p.value(QStringLiteral("from")), p.value(QStringLiteral("to")), p.value(QStringLiteral("period")),
                        QDate::currentDate(), period, periodError))
         return usageError(periodError);
 
@@ -245,11 +325,11 @@ int main(int argc, char **argv)
     if (p.isSet(QStringLiteral("password-file"))) {
         QFile f(p.value(QStringLiteral("password-file")));
         if (!f.open(QIODevice::ReadOnly))
-            return usageError(QStringLiteral("cannot read the password file %1: %2").arg(f.fileName(), f.errorString()));
+            return usageError(QStringLiteral("cannot read the password file %1: %2")
+                                  .arg(Settings::adminPath(f.fileName()), f.errorString()));
         password = QString::fromUtf8(f.readLine()).remove(u'\n').remove(u'\r');
     }
 
-    QTextStream out(stdout);
     installSqliteHostFunctions();
     TGlobal_Library session;
     Global_Library = &session;
@@ -262,12 +342,43 @@ int main(int argc, char **argv)
     try {
         c.open();
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "neogrid-export: cannot connect: %s\n", qPrintable(errorText(e)));
+        if (const int signal = RunInterruption::requested()) {
+            Global_Library = nullptr;
+            return stopped(signal, 0);
+        }
+        // A driver's message may quote the server text, password and all.
+        ToolOutput::error(QStringLiteral("cannot connect: ") + errorText(e).replace(server, ToolOutput::maskedServer(server)));
         Global_Library = nullptr;
         return BadUsage;
     }
 
-    CliReporter reporter(out, p.isSet(QStringLiteral("timings")));
+    if (listFolders) {
+        const int status = printFolders(c, integration);
+        Global_Library = nullptr;
+        return status;
+    }
+    if (verify) {
+        int code = SomeFailed;
+        try {
+            const QList<Manifest::VerifiedSet> sets = Manifest::verify(c, integration);
+            if (sets.isEmpty() && integration != 0) {
+                ToolOutput::error(QStringLiteral("integration %1 does not exist").arg(integration));
+                code = BadUsage;
+            } else {
+                const QStringList lines = Manifest::report(sets);
+                for (const QString &line : lines)
+                    ToolOutput::out(line);
+                code = lines.last().startsWith(QLatin1String("OK:")) ? AllSucceeded : SomeFailed;
+            }
+        } catch (const std::exception &e) {
+            ToolOutput::error(QStringLiteral("cannot verify: ") + errorText(e));
+            code = BadUsage;
+        }
+        Global_Library = nullptr;
+        return code;
+    }
+
+    CliReporter reporter(p.isSet(QStringLiteral("timings")));
     RunOutcome run;
     try {
         TF_IntegracaoNeoGridDataModule dm(c);
@@ -275,7 +386,11 @@ int main(int argc, char **argv)
         dm.setFolderLockTimeout(lockWaitMs);
         run = dm.gerar_arquivos(integration, period.from, period.to, true, p.isSet(QStringLiteral("summary")));
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "neogrid-export: the integrations could not be selected: %s\n", qPrintable(errorText(e)));
+        if (const int signal = RunInterruption::requested()) {
+            Global_Library = nullptr;
+            return stopped(signal, 0);
+        }
+        ToolOutput::error(QStringLiteral("the integrations could not be selected: ") + errorText(e));
         Global_Library = nullptr;
         return BadUsage;
     }
@@ -288,19 +403,24 @@ int main(int argc, char **argv)
         } catch (const std::exception &e) {
             why = QStringLiteral("integration %1 was not selected (%2)").arg(integration).arg(errorText(e));
         }
-        std::fprintf(stderr, "neogrid-export: nothing exported: %s\n", qPrintable(why));
+        ToolOutput::error(QStringLiteral("nothing exported: ") + why);
         Global_Library = nullptr;
         return BadUsage;
     }
     Global_Library = nullptr;
     if (run.integrations.isEmpty() && !RunInterruption::requested())
-        std::fprintf(stderr, "neogrid-export: warning: no active integration with enabled products; nothing exported\n");
+        ToolOutput::warning(QStringLiteral("no active integration with enabled products; nothing exported"));
 
+    // Nothing on stdout reached its reader: the history rows still hold the outcome.
+    const auto reportLostOutput = [] {
+        if (const QString why = ToolOutput::stdoutFailure(); !why.isEmpty())
+            ToolOutput::warning(QStringLiteral("the standard output could not be written (%1); "
+                                               "the history rows hold each integration's outcome").arg(why));
+    };
     if (const int signal = RunInterruption::requested()) {
-        out << "INTERRUPTED: stopped by " << signalName(signal) << " after " << run.integrations.size()
-            << " integration(s); the file being written was discarded\n";
-        out.flush();
-        return 128 + signal;
+        const int status = stopped(signal, run.integrations.size());
+        reportLostOutput();
+        return status;
     }
 
     int failed = 0, unrecorded = 0, files = 0;
@@ -311,12 +431,14 @@ int main(int argc, char **argv)
     }
     const QString periodText = period.from.toString(Qt::ISODate) + QStringLiteral(" to ") + period.to.toString(Qt::ISODate);
     if (failed == 0 && unrecorded == 0) {
-        out << "OK: " << run.integrations.size() << " integration(s), " << files << " file(s), period " << periodText << '\n';
+        ToolOutput::out(QStringLiteral("OK: %1 integration(s), %2 file(s), period %3").arg(run.integrations.size()).arg(files).arg(periodText));
+        reportLostOutput();
         return AllSucceeded;
     }
-    out << "FAILED: " << failed << " of " << run.integrations.size() << " integration(s) failed";
+    QString summary = QStringLiteral("FAILED: %1 of %2 integration(s) failed").arg(failed).arg(run.integrations.size());
     if (unrecorded)
-        out << ", " << unrecorded << " history row(s) not written";
-    out << ", period " << periodText << '\n';
+        summary += QStringLiteral(", %1 history row(s) not written").arg(unrecorded);
+    ToolOutput::out(summary + QStringLiteral(", period ") + periodText);
+    reportLostOutput();
     return SomeFailed;
 }
