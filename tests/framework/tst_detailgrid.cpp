@@ -207,7 +207,9 @@ private slots:
             QTest::keyClicks(editor->nome, QStringLiteral("nunca"));
         });
         editor->NovoRegistro(*m_list);
-        QVERIFY(boxes.messages.isEmpty());
+        // Typing not stored: asked first; "Não" drops it.
+        QCOMPARE(boxes.texts(QStringLiteral("ask")), QStringList{QStringLiteral("Deseja gravar as alterações?")});
+        QCOMPARE(boxes.messages.size(), 1);
         QCOMPARE(m_list->state(), Query::State::Browse);
         QCOMPARE(m_list->recordCount(), 1);
         QCOMPARE(m_list->changeCount(), 0);
