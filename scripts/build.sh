@@ -9,6 +9,8 @@ cd "$(dirname "$0")/.."
 # another clone compiled. Debian's -ffile-prefix-map=<checkout>=. is then
 # hashed as relative too.
 export CCACHE_BASEDIR=$PWD
+# Debug information names the build folder; the cache need not.
+export CCACHE_NOHASHDIR=1
 BUILD_DIR=${BUILD_DIR:-build}
 # CI (CI=true) builds with warnings as errors; a tree configured otherwise is
 # switched over.
