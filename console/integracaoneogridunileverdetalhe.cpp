@@ -195,20 +195,20 @@ void TF_IntegracaoNeoGridUnileverDetalhe::criaAtalhos()
         if (b->isVisible() && b->isEnabled())
             b->click();
     };
-    atalho(Qt::Key_F2, [=] { clica(bFornecedor); });
-    atalho(Qt::Key_F3, [=] { clica(bCaminho); });
-    atalho(Qt::CTRL | Qt::Key_E, [=] {
+    atalho(Qt::Key_F2, [this, clica] { clica(bFornecedor); });
+    atalho(Qt::Key_F3, [this, clica] { clica(bCaminho); });
+    atalho(Qt::CTRL | Qt::Key_E, [this, clica] {
         // The run's button lives on the history tab, which then shows its new rows.
         PageControl1->setCurrentWidget(TabSheet2);
         clica(bAdicionaIntegração);
     });
-    atalho(Qt::Key_Insert, [=] {
+    atalho(Qt::Key_Insert, [this, clica] {
         if (PageControl1->currentWidget() == tbProdutos)
             clica(B_Adiciona);
         else if (PageControl1->currentWidget() == TabSheet1)
             clica(b_adicionaFilial);
     });
-    atalho(Qt::CTRL | Qt::Key_Delete, [=] {
+    atalho(Qt::CTRL | Qt::Key_Delete, [this, clica] {
         if (PageControl1->currentWidget() == tbProdutos)
             clica(B_Exclui);
         else if (PageControl1->currentWidget() == TabSheet1)
