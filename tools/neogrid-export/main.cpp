@@ -9,6 +9,7 @@
 #include "export/integracaoneogriddatamodule.h"
 #include "schema/sqlite_host_functions.h"
 #include "session/global_library.h"
+#include "tools/neogrid-export/parallelrun.h"
 #include "tools/neogrid-export/period.h"
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -32,7 +33,7 @@ constexpr int kStopGraceSeconds = 5;
 const char *helpText =
     "Usage: neogrid-export [--server URI] [--user NAME] [--company N] [--password-file FILE]\n"
     "                      [--integration ID] (--from DATE --to DATE | --period NAME)\n"
-    "                      [--summary] [--timings] [--lock-wait SECONDS]\n"
+    "                      [--summary] [--timings] [--lock-wait SECONDS] [--jobs N]\n"
     "\n"
     "Exports the NeoGrid / Mtrix v11 files of every active integration (or one)\n"
     "for a period, writing each integration's files into its folder and one\n"
@@ -52,14 +53,22 @@ const char *helpText =
     "What to export:\n"
     "  --integration ID    one integration; 0 (default) for all active ones\n"
     "  --from YYYY-MM-DD --to YYYY-MM-DD   the period, both days included\n"
-    "  --period NAME       instead of --from/--to: yesterday, today,\n"
+    "  --period NAME       instead of --from/--to: missed, yesterday, today,\n"
     "                      previous-month, current-month (to yesterday),\n"
-    "                      previous-week (Monday to Sunday)\n"
+    "                      previous-week (Monday to Sunday); missed: for each\n"
+    "                      integration every day after its last successful\n"
+    "                      automatic run up to yesterday, one run per day in\n"
+    "                      order (yesterday alone when it has none)\n"
+    "  --max-days DAYS     with missed: at most the last DAYS days (default 31);\n"
+    "                      older missed days are named in a warning\n"
     "  --summary           also write the NeoGrid sell-out summary (SELLOUTALL)\n"
     "  --timings           print the seconds each file took to stderr\n"
     "  --lock-wait SECONDS how long to wait for an output folder that another\n"
     "                      run is writing (default 30, or ORBEX_FOLDER_LOCK_WAIT);\n"
     "                      then that integration fails\n"
+    "  --jobs N            up to N integrations at once, each on its own\n"
+    "                      connection (default 1); one folder's integrations\n"
+    "                      run one after another\n"
     "\n"
     "Output: per integration, the files written with their line counts or the\n"
     "error, then one result line. Progress goes to stderr when it is a terminal.\n"
@@ -202,6 +211,8 @@ int main(int argc, char **argv)
     p.addOption({QStringLiteral("summary"), {}});
     p.addOption({QStringLiteral("timings"), {}});
     p.addOption({QStringLiteral("lock-wait"), {}, QStringLiteral("seconds")});
+    p.addOption({QStringLiteral("jobs"), {}, QStringLiteral("n"), QStringLiteral("1")});
+    p.addOption({QStringLiteral("max-days"), {}, QStringLiteral("days"), QStringLiteral("31")});
     p.addOption({{QStringLiteral("h"), QStringLiteral("help")}, {}});
     p.addOption({QStringLiteral("version"), {}});
     if (!p.parse(app.arguments()))
@@ -224,9 +235,17 @@ int main(int argc, char **argv)
 
     Period period;
     QString periodError;
-    if (!resolvePeriod(p.value(QStringLiteral("from")), p.value(QStringLiteral("to")), p.value(QStringLiteral("period")),
-                       QDate::currentDate(), period, periodError))
+    QDate today;
+    if (!runToday(today, periodError)
+        || !resolvePeriod(p.value(QStringLiteral("from")), p.value(QStringLiteral("to")), p.value(QStringLiteral("period")),
+                          today, period, periodError))
         return usageError(periodError);
+    ExportRunSettings settings;
+    if (!parseJobs(p.value(QStringLiteral("jobs")), &settings.jobs, periodError)
+        || !parseMaxDays(p.value(QStringLiteral("max-days")), &settings.maxDays, periodError))
+        return usageError(periodError);
+    if (p.isSet(QStringLiteral("max-days")) && !period.missed)
+        return usageError(QStringLiteral("--max-days applies to --period missed only"));
 
     int lockWait = 30;
     if (qEnvironmentVariableIsSet("ORBEX_FOLDER_LOCK_WAIT")
@@ -267,13 +286,21 @@ int main(int argc, char **argv)
         return BadUsage;
     }
 
-    CliReporter reporter(out, p.isSet(QStringLiteral("timings")));
+    settings.server = server;
+    settings.user = c.userName();
+    settings.password = password;
+    settings.company = p.value(QStringLiteral("company"));
+    settings.integration = integration;
+    settings.period = period;
+    settings.summary = p.isSet(QStringLiteral("summary"));
+    settings.lockWaitMs = lockWaitMs;
+    const bool timings = p.isSet(QStringLiteral("timings"));
     RunOutcome run;
+    ExportRunInfo runInfo;
     try {
-        TF_IntegracaoNeoGridDataModule dm(c);
-        dm.setReporter(&reporter);
-        dm.setFolderLockTimeout(lockWaitMs);
-        run = dm.gerar_arquivos(integration, period.from, period.to, true, p.isSet(QStringLiteral("summary")));
+        run = runExport(c, settings, [&] { return std::make_unique<CliReporter>(out, timings); }, runInfo);
+        if (runInfo.firstDay.isValid())
+            period = {runInfo.firstDay, runInfo.lastDay, period.missed};
     } catch (const std::exception &e) {
         std::fprintf(stderr, "neogrid-export: the integrations could not be selected: %s\n", qPrintable(errorText(e)));
         Global_Library = nullptr;
@@ -281,7 +308,7 @@ int main(int argc, char **argv)
     }
 
     // Asked for one integration and got none: say why rather than "OK".
-    if (run.integrations.isEmpty() && integration != 0 && !RunInterruption::requested()) {
+    if (runInfo.selected == 0 && integration != 0 && !RunInterruption::requested()) {
         QString why;
         try {
             why = whyNotSelected(c, integration);
@@ -293,7 +320,7 @@ int main(int argc, char **argv)
         return BadUsage;
     }
     Global_Library = nullptr;
-    if (run.integrations.isEmpty() && !RunInterruption::requested())
+    if (runInfo.selected == 0 && !RunInterruption::requested())
         std::fprintf(stderr, "neogrid-export: warning: no active integration with enabled products; nothing exported\n");
 
     if (const int signal = RunInterruption::requested()) {
