@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
+#include <exception>
 #include <cstdio>
 #include <mutex>
 #include <thread>
@@ -98,9 +99,17 @@ public:
         std::vector<std::thread> threads;
         for (int n = 1; n < connections; ++n)
             threads.emplace_back([this, n] { workOnOwnConnection(n); });
-        work(main);
+        std::exception_ptr failure;
+        try {
+            work(main);
+        } catch (...) {
+            // The other connections finish their integrations first.
+            failure = std::current_exception();
+        }
         for (std::thread &t : threads)
             t.join();
+        if (failure)
+            std::rethrow_exception(failure);
 
         std::sort(m_outcomes.begin(), m_outcomes.end(),
                   [](const auto &a, const auto &b) { return a.first < b.first; });
@@ -133,7 +142,12 @@ private:
                                  "the others take its integrations\n", n + 1, m_s.jobs, qPrintable(errorText(e)));
             return;
         }
-        work(c);
+        try {
+            work(c);
+        } catch (const std::exception &e) {
+            std::lock_guard g(m_turn);
+            std::fprintf(stderr, "neogrid-export: connection %d stopped: %s\n", n + 1, qPrintable(errorText(e)));
+        }
     }
 
     const QList<Task> *nextFolder()
