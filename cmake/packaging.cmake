@@ -1,5 +1,8 @@
-# Installation and the Debian package (scripts/package.sh runs CPack). Only
-# the shipped targets are named here: the three tools and the module.
+# Installation and the Debian packages (scripts/package.sh runs CPack). Only
+# the shipped targets are named here: the three tools and the module. Two
+# packages: orbex-neogrid, the headless part a server runs (neogrid-export,
+# orbex-erp, the SQL scripts, the scheduled run), and orbex-neogrid-console,
+# the module with its console and orbex-host, which alone need the GUI stack.
 
 # The package installs under /usr (Debian's layout, multiarch library folder);
 # an explicit CMAKE_INSTALL_PREFIX still wins.
@@ -12,9 +15,11 @@ include(GNUInstallDirs)
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 set(ORBEX_PACKAGE_NAME orbex-neogrid)
+set(ORBEX_CONSOLE_PACKAGE_NAME orbex-neogrid-console)
 set(ORBEX_MODULE_DIR ${CMAKE_INSTALL_LIBDIR}/orbex)
 set(ORBEX_DATA_DIR ${CMAKE_INSTALL_DATADIR}/${ORBEX_PACKAGE_NAME})
 set(ORBEX_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/${ORBEX_PACKAGE_NAME})
+set(ORBEX_CONSOLE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/${ORBEX_CONSOLE_PACKAGE_NAME})
 set(ORBEX_TOOLS neogrid-export orbex-erp orbex-host)
 
 foreach(tool IN LISTS ORBEX_TOOLS)
@@ -25,21 +30,24 @@ target_compile_definitions(orbex-host PRIVATE
   ORBEX_INSTALL_BINDIR="${CMAKE_INSTALL_FULL_BINDIR}"
   ORBEX_INSTALLED_MODULE="${CMAKE_INSTALL_PREFIX}/${ORBEX_MODULE_DIR}/libneogrid.so")
 
-install(TARGETS ${ORBEX_TOOLS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS neogrid-export orbex-erp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT headless)
+install(TARGETS orbex-host RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT console)
 # A plug-in loaded by path, not a library to link: a folder of its own, no
 # SONAME, no development files.
-install(TARGETS orbex_neogrid LIBRARY DESTINATION ${ORBEX_MODULE_DIR} NAMELINK_SKIP)
+install(TARGETS orbex_neogrid LIBRARY DESTINATION ${ORBEX_MODULE_DIR} NAMELINK_SKIP COMPONENT console)
 
 # The scripts an ERP's DBA runs: the module's tables, sequences and helper
 # functions, for Oracle as they stand and for PostgreSQL with the column
 # types the module creates them with.
 file(GLOB oracle_sql CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/schema/oracle/*.sql)
-install(FILES ${oracle_sql} DESTINATION ${ORBEX_DATA_DIR}/sql/oracle)
+install(FILES ${oracle_sql} DESTINATION ${ORBEX_DATA_DIR}/sql/oracle COMPONENT headless)
 set(pg_tables_in ${PROJECT_SOURCE_DIR}/schema/sql/module_tables.sql)
 set(pg_sequences_in ${PROJECT_SOURCE_DIR}/schema/sql/postgresql_sequences.sql)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${pg_tables_in} ${pg_sequences_in})
+set(pg_grants_in ${PROJECT_SOURCE_DIR}/schema/sql/postgresql_module_grants.sql)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${pg_tables_in} ${pg_sequences_in} ${pg_grants_in})
 file(READ ${pg_tables_in} pg_tables)
 file(READ ${pg_sequences_in} pg_sequences)
+file(READ ${pg_grants_in} pg_grants)
 foreach(pair "id=numeric" "number=numeric" "text=varchar" "date=date" "datetime=timestamp" "clob=text")
   string(REPLACE "=" ";" pair "${pair}")
   list(GET pair 0 placeholder)
@@ -49,11 +57,11 @@ endforeach()
 string(REGEX REPLACE "^--[^\n]*\n--[^\n]*\n" "" pg_tables "${pg_tables}")
 file(WRITE ${CMAKE_BINARY_DIR}/packaging/postgresql/module_tables.sql
   "-- The module's tables and key sequences on the ERP's PostgreSQL database.\n"
-  "-- Run once by a DBA as the owner of schema orbex_ven.\n${pg_tables}\n${pg_sequences}")
+  "-- Run once by a DBA as the owner of schema orbex_ven.\n${pg_tables}\n${pg_sequences}\n${pg_grants}")
 install(FILES ${CMAKE_BINARY_DIR}/packaging/postgresql/module_tables.sql
-  DESTINATION ${ORBEX_DATA_DIR}/sql/postgresql)
+  DESTINATION ${ORBEX_DATA_DIR}/sql/postgresql COMPONENT headless)
 install(FILES ${PROJECT_SOURCE_DIR}/data/sql/postgresql_compat.sql
-  DESTINATION ${ORBEX_DATA_DIR}/sql/postgresql RENAME compat_functions.sql)
+  DESTINATION ${ORBEX_DATA_DIR}/sql/postgresql RENAME compat_functions.sql COMPONENT headless)
 
 # Man pages, one roff source each, compressed as Debian ships them.
 set(man_sources neogrid-export.1 orbex-erp.1 orbex-host.1 orbex.conf.5)
@@ -65,15 +73,27 @@ foreach(page IN LISTS man_sources)
     DEPENDS ${PROJECT_SOURCE_DIR}/packaging/man/${page} VERBATIM)
   list(APPEND man_outputs ${out})
   string(REGEX REPLACE ".*\\.([0-9])$" "\\1" section ${page})
-  install(FILES ${out} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+  set(component headless)
+  if(page STREQUAL "orbex-host.1")
+    set(component console)
+  endif()
+  install(FILES ${out} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section} COMPONENT ${component})
 endforeach()
 add_custom_target(orbex_manpages ALL DEPENDS ${man_outputs})
 
-# Documentation: the READMEs, the Debian changelog and copyright.
-install(FILES README.md DESTINATION ${ORBEX_DOC_DIR})
-foreach(folder data export framework console host session schema tools/orbex-host)
+# Documentation: the READMEs, each with the package of what it describes, and
+# the Debian changelog and copyright in both.
+install(FILES README.md DESTINATION ${ORBEX_DOC_DIR} COMPONENT headless)
+install(FILES packaging/README.md DESTINATION ${ORBEX_DOC_DIR}/packaging COMPONENT headless)
+foreach(folder data export session schema framework console host tools/orbex-host)
+  set(component headless)
+  set(docdir ${ORBEX_DOC_DIR})
+  if(folder MATCHES "^(framework|console|host|tools/orbex-host)$")
+    set(component console)
+    set(docdir ${ORBEX_CONSOLE_DOC_DIR})
+  endif()
   if(EXISTS ${PROJECT_SOURCE_DIR}/${folder}/README.md)
-    install(FILES ${folder}/README.md DESTINATION ${ORBEX_DOC_DIR}/${folder})
+    install(FILES ${folder}/README.md DESTINATION ${docdir}/${folder} COMPONENT ${component})
   endif()
 endforeach()
 set(changelog ${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz)
@@ -81,44 +101,72 @@ add_custom_command(OUTPUT ${changelog}
   COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/packaging/changelog > ${changelog}
   DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog VERBATIM)
 add_custom_target(orbex_changelog ALL DEPENDS ${changelog})
-install(FILES ${changelog} packaging/copyright DESTINATION ${ORBEX_DOC_DIR})
+foreach(component headless console)
+  set(docdir ${ORBEX_DOC_DIR})
+  if(component STREQUAL "console")
+    set(docdir ${ORBEX_CONSOLE_DOC_DIR})
+  endif()
+  install(FILES ${changelog} packaging/copyright DESTINATION ${docdir} COMPONENT ${component})
+endforeach()
+
+install(FILES packaging/orbex-neogrid-console.lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${ORBEX_CONSOLE_PACKAGE_NAME} COMPONENT console)
 
 # The scheduled run: a one-shot service and its nightly timer, both disabled
 # until the administrator enables the timer. Its settings live in /etc/orbex.
 install(FILES packaging/neogrid-export.service packaging/neogrid-export.timer
-  DESTINATION /lib/systemd/system)
+  DESTINATION /lib/systemd/system COMPONENT headless)
 install(FILES packaging/neogrid-export.default
-  DESTINATION ${CMAKE_INSTALL_FULL_SYSCONFDIR}/orbex RENAME neogrid-export)
+  DESTINATION ${CMAKE_INSTALL_FULL_SYSCONFDIR}/orbex RENAME neogrid-export COMPONENT headless)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${ORBEX_PACKAGE_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "NeoGrid / Mtrix v11 sell-out export module for the Orbex ERP")
 set(ORBEX_PACKAGE_MAINTAINER "Orbex ERP packaging <packaging@orbex.invalid>" CACHE STRING
-  "Maintainer field of the Debian package")
+  "Maintainer field of the Debian packages")
 set(CPACK_PACKAGE_CONTACT "${ORBEX_PACKAGE_MAINTAINER}")
 set(CPACK_STRIP_FILES ON)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL headless console)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 2)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# CPack puts the summary first and formats the paragraphs.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Exports a distributor's sell-out data (products, sites, stock, sales, points
-of sale, sales force) for a period to the files of the NeoGrid (';'-delimited)
-and Mtrix v11 (fixed-width) collection services, one folder per integration,
-and records every run in the ERP database.
-
-Ships neogrid-export (the unattended run, with a nightly systemd timer that
-is disabled until enabled), orbex-erp (creates an ERP database, empty or with
-demo data), orbex-host (the host stand-in that loads the module), the module
-libneogrid.so and the SQL scripts a DBA runs on Oracle or PostgreSQL.")
 # What the binaries link (dpkg-shlibdeps), and the Qt plug-ins they load.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-psql, qt6-qpa-plugins")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+# CPack takes the first line as the summary and formats the paragraphs.
+set(ORBEX_PACKAGE_ABOUT "Exports a distributor's sell-out data (products, sites, stock, sales, points
+of sale, sales force) for a period to the files of the NeoGrid (';'-delimited)
+and Mtrix v11 (fixed-width) collection services, one folder per integration,
+and records every run in the ERP database.")
+set(CPACK_DEBIAN_HEADLESS_PACKAGE_NAME ${ORBEX_PACKAGE_NAME})
+set(CPACK_DEBIAN_HEADLESS_DESCRIPTION "NeoGrid / Mtrix v11 sell-out export for the Orbex ERP (unattended run)
+${ORBEX_PACKAGE_ABOUT}
+
+Ships neogrid-export (the unattended run, with a nightly systemd timer that
+is disabled until enabled, run by the system account orbex-neogrid),
+orbex-erp (creates an ERP database, empty or with demo data) and the SQL
+scripts a DBA runs on Oracle or PostgreSQL. No graphical libraries.")
+# adduser: the postinst makes the account.
+set(CPACK_DEBIAN_HEADLESS_PACKAGE_DEPENDS "adduser, libqt6sql6-sqlite, libqt6sql6-psql")
+set(CPACK_DEBIAN_HEADLESS_PACKAGE_CONTROL_EXTRA
   ${PROJECT_SOURCE_DIR}/packaging/debian/conffiles
+  ${PROJECT_SOURCE_DIR}/packaging/debian/postinst
   ${PROJECT_SOURCE_DIR}/packaging/debian/prerm
   ${PROJECT_SOURCE_DIR}/packaging/debian/postrm)
-set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+set(CPACK_DEBIAN_CONSOLE_PACKAGE_NAME ${ORBEX_CONSOLE_PACKAGE_NAME})
+set(CPACK_DEBIAN_CONSOLE_DESCRIPTION "NeoGrid / Mtrix v11 sell-out export for the Orbex ERP (module and console)
+${ORBEX_PACKAGE_ABOUT}
+
+Ships the module libneogrid.so that the ERP loads, with its integration
+console (Qt Widgets), and orbex-host, the host stand-in that loads it.")
+set(CPACK_DEBIAN_CONSOLE_PACKAGE_DEPENDS
+  "libqt6sql6-sqlite, libqt6sql6-psql, qt6-qpa-plugins, qt6-translations-l10n")
+# The SQL scripts, orbex.conf(5) and the unattended run are in the other one.
+set(CPACK_DEBIAN_CONSOLE_PACKAGE_SUGGESTS ${ORBEX_PACKAGE_NAME})
+
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/package)
 include(CPack)

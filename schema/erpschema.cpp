@@ -180,6 +180,10 @@ void ErpSchema::create(Connection &c, const QString &rolePassword)
     if (pg) {
         runSqlScript(c, readSqlResource(QStringLiteral(":/schema/sql/postgresql_sequences.sql")));
         runSqlScript(c, readSqlResource(QStringLiteral(":/schema/sql/postgresql_host_functions.sql")));
+        // The application role's rights, so a login that owns nothing can run
+        // the module: the ERP's own, then the module's (the shipped script's).
+        runSqlScript(c, readSqlResource(QStringLiteral(":/schema/sql/postgresql_host_grants.sql")));
+        runSqlScript(c, readSqlResource(QStringLiteral(":/schema/sql/postgresql_module_grants.sql")));
     } else {
         runSqlScript(c, readSqlResource(QStringLiteral(":/schema/sql/sqlite_sequences.sql")));
     }

@@ -309,3 +309,5 @@ $$;
 -- DUAL: one row, DUMMY = 'X'.
 ------------------------------------------------------------------------------
 CREATE OR REPLACE VIEW public.dual AS SELECT 'X'::varchar(1) AS dummy;
+-- Readable by every login, as Oracle's is.
+GRANT SELECT ON public.dual TO PUBLIC;

@@ -790,6 +790,94 @@ private slots:
             QCOMPARE(files(integrationFolder(id)), QStringList());
     }
 
+    // The folders the service account must write: active integrations only,
+    // each once, as the file system names it (no closing separator), and no
+    // period needed. Integration 6 is given integration 1's folder with a
+    // closing separator, so the two must come out as one line.
+    void listFolders_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::newRow("all active") << QStringList{} << QList<int>{1, 2, 3, 4};
+        QTest::newRow("one") << QStringList{QStringLiteral("--integration"), QStringLiteral("2")} << QList<int>{2};
+        QTest::newRow("inactive") << QStringList{QStringLiteral("--integration"), QStringLiteral("5")} << QList<int>{};
+    }
+    void listFolders()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QList<int>, expected);
+        m_db->exec(QStringLiteral("update orbex_ven.integracao_neogrid set integracao_neogrid_caminho = '%1/'"
+                                  " where id_integracao_neogrid = 6").arg(integrationFolder(1)));
+        const auto restore = qScopeGuard([this] {
+            m_db->exec(QStringLiteral("update orbex_ven.integracao_neogrid set integracao_neogrid_caminho = '%1'"
+                                      " where id_integracao_neogrid = 6").arg(integrationFolder(6)));
+        });
+        const int before = lastHistoryKey();
+        const Result r = exportRun(args << QStringLiteral("--list-folders"), environment());
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QStringList folders;
+        for (int id : expected)
+            folders << integrationFolder(id);
+        folders.sort();
+        QCOMPARE(r.out.split(u'\n', Qt::SkipEmptyParts), folders);
+        QCOMPARE(historySince(before).size(), 0);
+    }
+
+    // PostgreSQL: the export runs as a login that owns nothing and holds only
+    // the application role, with the grants of the shipped scripts; without
+    // the role the same login is refused, so the grants are what let it in.
+    void dedicatedLogin_data()
+    {
+        QTest::addColumn<bool>("member");
+        QTest::newRow("member of orbex_user") << true;
+        QTest::newRow("no role") << false;
+    }
+    void dedicatedLogin()
+    {
+        QFETCH(bool, member);
+        if (TestDb::backend() != Backend::PostgreSQL)
+            QSKIP("logins and grants are PostgreSQL's");
+        const QString login = QStringLiteral("orbex_t_login_%1").arg(QCoreApplication::applicationPid());
+        m_db->exec(QStringLiteral("CREATE ROLE %1 LOGIN").arg(login));
+        const auto drop = qScopeGuard([&] { m_db->exec(QStringLiteral("DROP ROLE %1").arg(login)); });
+        if (member)
+            m_db->exec(QStringLiteral("GRANT orbex_user TO %1").arg(login));
+        clearOutput();
+        const int before = lastHistoryKey();
+        const Result r = run(QStringLiteral(NEOGRID_EXPORT),
+                             {QStringLiteral("--server"), m_db->server(), QStringLiteral("--user"), login,
+                              QStringLiteral("--integration"), QStringLiteral("1"), QStringLiteral("--from"), kFrom,
+                              QStringLiteral("--to"), kTo, QStringLiteral("--summary")},
+                             environment());
+        if (!member) {
+            QCOMPARE(r.exitCode, 2);
+            QVERIFY2(r.err.contains(QStringLiteral("permission denied")), qPrintable(r.err));
+            QCOMPARE(historySince(before).size(), 0);
+            return;
+        }
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        QCOMPARE(files(integrationFolder(1)), neogridNames(QStringLiteral("01")));
+        const QList<History> h = historySince(before);
+        QCOMPARE(h.size(), 1);
+        QCOMPARE(h.first().automatico, 1);
+        // The record of the files a run published: the same login writes and reads it.
+        Connection c(QStringLiteral("login"));
+        c.setDatabase(m_db->server());
+        c.setUserName(login);
+        c.open();
+        Query q(&c);
+        q.setSql(QStringLiteral("insert into orbex_ven.historico_neogrid_arquivo (id_historico_neogrid, ordem,"
+                                " nome_arquivo, tamanho_bytes, quantidade_linhas, sha256)"
+                                " values (:id, 99, 'x.txt', 0, 0, 'x')"));
+        q.paramByName(QStringLiteral("id")).setAsInteger(lastHistoryKey());
+        q.execSql();
+        q.setSql(QStringLiteral("select count(*) arquivos from orbex_ven.historico_neogrid_arquivo where ordem = 99"));
+        q.open();
+        QCOMPARE(q.fieldByName(QStringLiteral("arquivos")).asInteger(), 1);
+        q.close();
+        c.close();
+    }
+
     void help()
     {
         const Result r = run(QStringLiteral(NEOGRID_EXPORT), {QStringLiteral("--help")}, environment());

@@ -10,6 +10,7 @@
 #include "schema/sqlite_host_functions.h"
 #include "session/global_library.h"
 #include "tools/neogrid-export/parallelrun.h"
+#include "tools/neogrid-export/folders.h"
 #include "tools/neogrid-export/period.h"
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -34,6 +35,8 @@ const char *helpText =
     "Usage: neogrid-export [--server URI] [--user NAME] [--company N] [--password-file FILE]\n"
     "                      [--integration ID] (--from DATE --to DATE | --period NAME)\n"
     "                      [--summary] [--timings] [--lock-wait SECONDS] [--jobs N]\n"
+    "                      [--summary] [--timings] [--lock-wait SECONDS]\n"
+    "       neogrid-export [--server URI] [--user NAME] [--integration ID] --list-folders\n"
     "\n"
     "Exports the NeoGrid / Mtrix v11 files of every active integration (or one)\n"
     "for a period, writing each integration's files into its folder and one\n"
@@ -69,6 +72,9 @@ const char *helpText =
     "  --jobs N            up to N integrations at once, each on its own\n"
     "                      connection (default 1); one folder's integrations\n"
     "                      run one after another\n"
+    "  --list-folders      print the output folder of each active integration (or\n"
+    "                      of --integration ID), one per line, and export nothing:\n"
+    "                      the folders the scheduled run's account must write\n"
     "\n"
     "Output: per integration, the files written with their line counts or the\n"
     "error, then one result line. Progress goes to stderr when it is a terminal.\n"
@@ -186,6 +192,23 @@ QString whyNotSelected(Connection &c, int integration)
     return QStringLiteral("integration %1 was not selected").arg(integration);
 }
 
+int printFolders(Connection &c, int integration, QTextStream &out)
+{
+    IntegrationFolders found;
+    try {
+        found = activeIntegrationFolders(c, integration);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "neogrid-export: the integrations' folders could not be read: %s\n", qPrintable(errorText(e)));
+        return BadUsage;
+    }
+    for (const QString &folder : found.folders)
+        out << folder << '\n';
+    out.flush();
+    for (int id : found.withoutFolder)
+        std::fprintf(stderr, "neogrid-export: warning: integration %d has no folder; its files would go to the working folder\n", id);
+    return AllSucceeded;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -213,6 +236,7 @@ int main(int argc, char **argv)
     p.addOption({QStringLiteral("lock-wait"), {}, QStringLiteral("seconds")});
     p.addOption({QStringLiteral("jobs"), {}, QStringLiteral("n"), QStringLiteral("1")});
     p.addOption({QStringLiteral("max-days"), {}, QStringLiteral("days"), QStringLiteral("31")});
+    p.addOption({QStringLiteral("list-folders"), {}});
     p.addOption({{QStringLiteral("h"), QStringLiteral("help")}, {}});
     p.addOption({QStringLiteral("version"), {}});
     if (!p.parse(app.arguments()))
@@ -233,12 +257,14 @@ int main(int argc, char **argv)
     if (!ok || integration < 0)
         return usageError(QStringLiteral("--integration takes a whole number (0 for all)"));
 
+    const bool listFolders = p.isSet(QStringLiteral("list-folders"));
     Period period;
     QString periodError;
     QDate today;
-    if (!runToday(today, periodError)
-        || !resolvePeriod(p.value(QStringLiteral("from")), p.value(QStringLiteral("to")), p.value(QStringLiteral("period")),
-                          today, period, periodError))
+    if (!listFolders
+        && (!runToday(today, periodError)
+            || !resolvePeriod(p.value(QStringLiteral("from")), p.value(QStringLiteral("to")),
+                              p.value(QStringLiteral("period")), today, period, periodError)))
         return usageError(periodError);
     ExportRunSettings settings;
     if (!parseJobs(p.value(QStringLiteral("jobs")), &settings.jobs, periodError)
@@ -284,6 +310,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "neogrid-export: cannot connect: %s\n", qPrintable(errorText(e)));
         Global_Library = nullptr;
         return BadUsage;
+    }
+
+    if (listFolders) {
+        const int status = printFolders(c, integration, out);
+        Global_Library = nullptr;
+        return status;
     }
 
     settings.server = server;
