@@ -1,5 +1,6 @@
 #include "data/connection.h"
 #include "data/dberror.h"
+#include "data/queryinterrupt.h"
 #include "data/sqlitecursor.h"
 #include <QAtomicInt>
 #include <QSqlError>
@@ -82,6 +83,7 @@ void Connection::open()
         m_db.close();
         throw DbError(QStringLiteral("connect"), msg.trimmed().isEmpty() ? QStringLiteral("connection failed") : msg);
     }
+    QueryInterrupt::attach(*this, m_db);
     try {
         d.prepareSession(m_db);
         if (m_clock.isValid())
@@ -89,6 +91,7 @@ void Connection::open()
         if (afterConnect)
             afterConnect(*this);
     } catch (...) {
+        QueryInterrupt::detach(*this);
         m_db.close();
         m_inTransaction = false;
         throw;
@@ -106,6 +109,7 @@ void Connection::endCursors()
 void Connection::close()
 {
     endCursors();
+    QueryInterrupt::detach(*this);
     if (m_db.isValid() && m_db.isOpen()) {
         if (m_inTransaction)
             m_db.rollback();

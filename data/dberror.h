@@ -7,12 +7,16 @@
 class DbError : public std::runtime_error
 {
 public:
-    DbError(const QString &operation, const QString &driverMessage, const QString &sql = {});
+    DbError(const QString &operation, const QString &driverMessage, const QString &sql = {},
+            const QString &nativeCode = {});
     explicit DbError(const QString &message);
 
     QString operation() const { return m_operation; }
     QString driverMessage() const { return m_driverMessage; }
     QString sql() const { return m_sql; }
+    // The server's own code (PostgreSQL's SQLSTATE, Oracle's ORA number),
+    // empty when the error did not come from a statement.
+    QString nativeCode() const { return m_nativeCode; }
     // The text a user sees: the driver's message (or the plain message).
     QString message() const { return m_message; }
 
@@ -20,6 +24,7 @@ private:
     QString m_operation;
     QString m_driverMessage;
     QString m_sql;
+    QString m_nativeCode;
     QString m_message;
 };
 

@@ -92,7 +92,7 @@ void SqliteDialect::configure(QSqlDatabase &db, const QString &database, const Q
     // SQLite ignores it; the host functions read it as the session's user.
     db.setUserName(user);
     // URI file names, so that ATTACH can say whether it may create the file.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000;QSQLITE_OPEN_URI"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_URI").arg(kBusyTimeoutMs));
 }
 
 void SqliteDialect::prepareSession(QSqlDatabase &db) const

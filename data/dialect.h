@@ -76,6 +76,8 @@ private:
 class SqliteDialect : public Dialect
 {
 public:
+    // How long a statement waits for another connection's lock.
+    static constexpr int kBusyTimeoutMs = 30000;
     static const QStringList &schemas();
     static QString folderOf(const QString &database);
 

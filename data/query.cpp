@@ -236,7 +236,7 @@ void Query::fetchRow()
     m_stream->finish();
     if (error.isValid()) {
         m_stream.reset();
-        throw DbError(QStringLiteral("fetch"), error.text(), sqlText());
+        throw DbError(QStringLiteral("fetch"), error.text(), sqlText(), error.nativeErrorCode());
     }
 }
 
@@ -297,9 +297,9 @@ void Query::open()
             m_rows.push_back(std::move(r));
         }
         if (q->lastError().isValid()) {
-            const QString message = q->lastError().text();
+            const QSqlError error = q->lastError();
             clearAll();
-            throw DbError(QStringLiteral("fetch"), message, sqlText());
+            throw DbError(QStringLiteral("fetch"), error.text(), sqlText(), error.nativeErrorCode());
         }
         m_cursor = 0;
         m_eof = m_rows.empty();

@@ -107,9 +107,9 @@ QVariantList Query::bindValues(const QStringList &order, const QString &op)
 void Query::bindAndExec(QSqlQuery &q, const QString &driverSql, const QStringList &order, const QString &op)
 {
     if (!q.prepare(driverSql))
-        throw DbError(op, q.lastError().text(), sqlText());
+        throw DbError(op, q.lastError().text(), sqlText(), q.lastError().nativeErrorCode());
     for (const QVariant &v : bindValues(order, op))
         q.addBindValue(v);
     if (!q.exec())
-        throw DbError(op, q.lastError().text(), sqlText());
+        throw DbError(op, q.lastError().text(), sqlText(), q.lastError().nativeErrorCode());
 }

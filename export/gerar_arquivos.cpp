@@ -1,4 +1,5 @@
 #include "data/dberror.h"
+#include "data/queryinterrupt.h"
 #include "export/exportfile.h"
 #include "export/exportrun.h"
 #include "export/folderlock.h"
@@ -191,6 +192,8 @@ void TF_IntegracaoNeoGridDataModule::runIntegration(IntegrationOutcome &out, con
 void TF_IntegracaoNeoGridDataModule::writeHistory(IntegrationOutcome &out, const QDate &from, const QDate &to,
                                                   bool Automatico)
 {
+    // A stop interrupts the queries of the run, never its record.
+    const QueryInterrupt::Shield shield(m_connection);
     try {
         Query &h = Q_historico;
         h.close();
@@ -241,7 +244,9 @@ RunOutcome TF_IntegracaoNeoGridDataModule::gerar_arquivos(int id_integracao_neog
             } catch (const RunInterrupted &) {
                 out.error = QStringLiteral("Erro: ") + RunInterruption::description();
             } catch (const std::exception &e) {
-                out.error = QStringLiteral("Erro: ") + errorText(e);
+                // A query the stop interrupted fails with the database's words; the stop is the cause.
+                out.error = QStringLiteral("Erro: ")
+                            + (RunInterruption::requested() ? RunInterruption::description() : errorText(e));
             }
             writeHistory(out, data_inicial, data_final, Automatico);
             if (m_reporter)

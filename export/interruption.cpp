@@ -34,6 +34,7 @@ QString RunInterruption::description()
         return QStringLiteral("Exportação interrompida pelo usuário");
     const QString name = signal == SIGINT    ? QStringLiteral("SIGINT")
                          : signal == SIGTERM ? QStringLiteral("SIGTERM")
+                         : signal == SIGHUP  ? QStringLiteral("SIGHUP")
                                              : QStringLiteral("sinal %1").arg(signal);
     return QStringLiteral("Exportação interrompida (%1)").arg(name);
 }

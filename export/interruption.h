@@ -12,8 +12,8 @@ constexpr int ByUser = -1;
 void request(int signal);
 int requested();   // the signal number, 0 when none
 void clear();
-// "Exportação interrompida (SIGTERM)", or "Exportação interrompida pelo
-// usuário" for ByUser: the text the history row carries.
+// "Exportação interrompida (SIGTERM)" (SIGINT, SIGHUP), or "Exportação
+// interrompida pelo usuário" for ByUser: the text the history row carries.
 QString description();
 // Throws RunInterrupted when a stop was requested.
 void check();

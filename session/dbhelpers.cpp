@@ -61,14 +61,33 @@ QVariant GetEmpresa(TGlobal_Library &session)
 }
 
 namespace {
-// The message the callers show, followed by what the database said (busy,
-// read-only, no privilege, no connection...), so the real cause stays visible.
-std::runtime_error sequenceFailure(const QString &name, const QString &cause = QString())
+// "Sequence <name> não existe!" only when the sequence really is missing (the
+// name is not one, the stand-in has no row for it, the server says so by its
+// code); every other failure (busy, read-only, no privilege, no connection)
+// says what the database said. Either way the database's words follow.
+std::runtime_error sequenceFailure(const QString &name, bool missing, const QString &cause = QString())
 {
-    QString message = QStringLiteral("Sequence ") + name + QStringLiteral(" não existe!");
+    QString message = missing ? QStringLiteral("Sequence ") + name + QStringLiteral(" não existe!")
+                              : QStringLiteral("Não foi possível obter o próximo valor da sequence ") + name;
     if (!cause.trimmed().isEmpty())
-        message += QStringLiteral(" (") + cause.simplified() + u')';   // one line: the run's closing box separates lines
+        message += missing ? QStringLiteral(" (") + cause.simplified() + u')'   // one line: the run's closing box separates lines
+                           : QStringLiteral(": ") + cause.simplified();
     return std::runtime_error(message.toStdString());
+}
+
+bool saysSequenceMissing(const std::exception &e, const QString &name)
+{
+    const auto *db = dynamic_cast<const DbError *>(&e);
+    if (!db)
+        return false;
+    if (db->operation() == QLatin1String("next sequence value"))   // not a sequence name at all
+        return true;
+    const QString code = db->nativeCode();
+    // PostgreSQL: undefined relation (naming this one) or schema; Oracle: ORA-02289.
+    if (code == QLatin1String("42P01"))
+        return db->message().contains(name.section(u'.', -1), Qt::CaseInsensitive);
+    return code == QLatin1String("3F000") || code == QLatin1String("2289")
+           || db->message().contains(QLatin1String("ORA-02289"));
 }
 }
 
@@ -85,11 +104,11 @@ double ProximoSequencial(Connection &connection, const HostDatabase &host, const
         if (found)
             value = q.fieldByName(QStringLiteral("SEQUENCIAL")).asFloat();
     } catch (const std::exception &e) {
-        throw sequenceFailure(name, errorText(e));
+        throw sequenceFailure(name, saysSequenceMissing(e, name), errorText(e));
     }
     // No row: the stand-in has no such sequence, and the database said nothing more.
     if (!found)
-        throw sequenceFailure(name);
+        throw sequenceFailure(name, true);
     return value;
 }
 
@@ -99,7 +118,7 @@ double ProximoSequencial(const QString &sequence)
     try {
         session = &globalLibrary();
     } catch (const std::exception &e) {
-        throw sequenceFailure(sequence.trimmed(), errorText(e));
+        throw sequenceFailure(sequence.trimmed(), false, errorText(e));
     }
     return ProximoSequencial(*session, sequence);
 }
@@ -110,7 +129,7 @@ double ProximoSequencial(TGlobal_Library &session, const QString &sequence)
     try {
         host = &session.hostDatabase();
     } catch (const std::exception &e) {
-        throw sequenceFailure(sequence.trimmed(), errorText(e));
+        throw sequenceFailure(sequence.trimmed(), false, errorText(e));
     }
     return ProximoSequencial(session.DBXConnection, *host, sequence);
 }

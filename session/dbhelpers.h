@@ -29,8 +29,10 @@ QVariant GetEmpresa();
 QVariant GetEmpresa(TGlobal_Library &session);
 
 // The next value of a schema-qualified sequence. Blanks around the name are
-// ignored; every failure raises "Sequence <name> não existe!" followed by the
-// database's own message in parentheses when there is one.
+// ignored. A sequence that does not exist raises "Sequence <name> não existe!",
+// followed by the database's own message in parentheses when there is one;
+// any other failure "Não foi possível obter o próximo valor da sequence
+// <name>: " and what the database said.
 double ProximoSequencial(const QString &sequence);
 double ProximoSequencial(TGlobal_Library &session, const QString &sequence);
 // The same on a given connection (the export engine's).

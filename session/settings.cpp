@@ -1,22 +1,77 @@
 #include "session/settings.h"
+#include "data/dberror.h"
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
+#include <cerrno>
+#include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <link.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
-// The value of `key` in `[section]` of an INI file exactly as written, blanks
+QString g_systemFile = QStringLiteral("/etc/orbex/orbex.conf");
+
+// The systemd credentials of the packaged unit and the files they are loaded
+// from (LoadCredential= in neogrid-export.service): what the admin edits.
+struct Credential
+{
+    const char *name, *source;
+};
+constexpr Credential kCredentials[] = {{"orbex.conf", "/etc/orbex/orbex.conf"}, {"password", "/etc/orbex/password"}};
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+[[noreturn]] void unreadable(const QString &path, int error)
+{
+    throw DbError(QStringLiteral("settings"), QStringLiteral("Cannot read the settings file %1: %2")
+                                                  .arg(Settings::adminPath(path), systemReason(error)));
+}
+
+// The whole file, or a DbError naming it and the reason.
+QByteArray readWhole(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        unreadable(path, errno);
+    QByteArray data;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        unreadable(path, EISDIR);
+    }
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            unreadable(path, error);
+        }
+        if (n == 0)
+            break;
+        data.append(buffer, n);
+    }
+    ::close(fd);
+    return data;
+}
+
+// The value of `key` in `[section]` of an INI text exactly as written, blanks
 // around it trimmed and one pair of enclosing double quotes removed; names
 // compare without case, the first match wins. QSettings
 // would read "a,b" as a list and return no string at all, and would take
 // backslashes as escapes; a password is neither.
-QString rawIniValue(const QString &path, const QString &section, const QString &key)
+QString rawIniValue(const QByteArray &data, const QString &section, const QString &key)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QString text = QString::fromUtf8(file.readAll());
+    QString text = QString::fromUtf8(data);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     QString current;
@@ -41,25 +96,68 @@ QString rawIniValue(const QString &path, const QString &section, const QString &
     return {};
 }
 
+// The folder of the module library this code runs in; empty inside a
+// program. For the main program dladdr answers argv[0], which for a program
+// started by bare name is a path relative to the working folder.
 QString moduleFolder()
 {
     Dl_info info{};
-    if (dladdr(reinterpret_cast<void *>(&Settings::settingsFilePath), &info) && info.dli_fname)
-        return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
-    return {};
+    link_map *map = nullptr;
+    if (!dladdr1(reinterpret_cast<void *>(&Settings::settingsFilePath), &info, reinterpret_cast<void **>(&map),
+                 RTLD_DL_LINKMAP)
+        || !map || !map->l_name || !*map->l_name)
+        return {};
+    return QFileInfo(QString::fromLocal8Bit(map->l_name)).absolutePath();
 }
+
+// False only when nothing stands at the path; any other failure is the file's
+// to report when it is read.
+bool present(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+        return true;
+    return errno != ENOENT && errno != ENOTDIR;
+}
+}
+
+QString Settings::systemFile()
+{
+    return g_systemFile;
+}
+
+void Settings::setSystemFileForTesting(const QString &path)
+{
+    g_systemFile = path;
+}
+
+bool Settings::underSystemd()
+{
+    return qEnvironmentVariableIsSet("INVOCATION_ID") || qEnvironmentVariableIsSet("CREDENTIALS_DIRECTORY");
+}
+
+QStringList Settings::candidateFiles()
+{
+    const QString env = qEnvironmentVariable("ORBEX_CONFIG");
+    if (!env.isEmpty())
+        return {env};
+    QStringList files;
+    const QString beside = moduleFolder();
+    if (!beside.isEmpty())
+        files << QDir(beside).filePath(QStringLiteral("orbex.conf"));
+    files << systemFile();
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (!config.isEmpty())
+        files << QDir(config).filePath(QStringLiteral("orbex/orbex.conf"));
+    return files;
 }
 
 QString Settings::settingsFilePath()
 {
-    const QString env = qEnvironmentVariable("ORBEX_CONFIG");
-    if (!env.isEmpty())
-        return env;
-    const QString beside = moduleFolder();
-    if (!beside.isEmpty() && QFileInfo::exists(QDir(beside).filePath(QStringLiteral("orbex.conf"))))
-        return QDir(beside).filePath(QStringLiteral("orbex.conf"));
-    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return QDir(config).filePath(QStringLiteral("orbex/orbex.conf"));
+    for (const QString &path : candidateFiles())
+        if (present(path))
+            return path;
+    return {};
 }
 
 QString Settings::rolePassword()
@@ -68,14 +166,42 @@ QString Settings::rolePassword()
     if (!env.isEmpty())
         return env;
     const QString path = settingsFilePath();
-    if (!QFileInfo::exists(path))
+    if (path.isEmpty())
         return {};
-    return rawIniValue(path, QStringLiteral("role"), QStringLiteral("password"));
+    return rawIniValue(readWhole(path), QStringLiteral("role"), QStringLiteral("password"));
 }
 
 QString Settings::missingRolePasswordMessage()
 {
+    QString where = settingsFilePath();
+    if (!where.isEmpty()) {
+        where = adminPath(where);
+    } else if (!qEnvironmentVariable("ORBEX_CONFIG").isEmpty()) {
+        where = adminPath(qEnvironmentVariable("ORBEX_CONFIG"));
+    } else if (underSystemd()) {
+        // A service reads the system file: name only that one.
+        where = systemFile();
+    } else {
+        QStringList files;
+        for (const QString &f : candidateFiles())
+            files << QDir::toNativeSeparators(f);
+        where = files.join(QStringLiteral(" or "));
+    }
     return QStringLiteral("The ERP application role password is not configured: set the environment variable "
-                          "ORBEX_ROLE_PASSWORD or the key password in section [role] of %1")
-        .arg(QDir::toNativeSeparators(settingsFilePath()));
+                          "ORBEX_ROLE_PASSWORD or the key password in section [role] of %1 (see orbex.conf(5))")
+        .arg(where);
+}
+
+QString Settings::adminPath(const QString &path)
+{
+    const QString credentials = qEnvironmentVariable("CREDENTIALS_DIRECTORY");
+    if (!credentials.isEmpty()) {
+        const QFileInfo info(path);
+        if (QDir::cleanPath(info.absolutePath()) == QDir::cleanPath(QDir(credentials).absolutePath())) {
+            for (const Credential &c : kCredentials)
+                if (info.fileName() == QLatin1String(c.name))
+                    return QStringLiteral("%1 (the service's credential %2)").arg(QLatin1String(c.source), info.fileName());
+        }
+    }
+    return QDir::toNativeSeparators(path);
 }

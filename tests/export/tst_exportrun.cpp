@@ -1084,6 +1084,8 @@ private slots:
         QVERIFY2(o.succeeded(), qPrintable(o.error));
         QCOMPARE(o.files.size(), 5);
         QVERIFY2(o.historyError.contains(said, Qt::CaseInsensitive), qPrintable(o.historyError));
+        // The sequence is there: the message must not say it is missing.
+        QVERIFY2(!o.historyError.contains(QStringLiteral("não existe")), qPrintable(o.historyError));
         QCOMPARE(m_rec.errors.size(), 1);
         QVERIFY2(m_rec.errors.first().contains(o.historyError), qPrintable(m_rec.errors.first()));
 

@@ -2,7 +2,9 @@
 #include "host/neogrid.h"
 #include "testdb.h"
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
 #include <dlfcn.h>
 
 // The module as the host sees it: orbex-host loading libneogrid.so into a
@@ -20,7 +22,9 @@ class TestOrbexHost : public QObject
         QString output;   // stdout and stderr
     };
 
-    Run runHost(const QString &rolePassword, const QStringList &extra)
+    Run runHost(const QString &rolePassword, const QStringList &extra,
+                const std::function<void(QProcessEnvironment &)> &adjust = {},
+                const QString &module = QStringLiteral(ORBEX_MODULE_FILE))
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -28,11 +32,12 @@ class TestOrbexHost : public QObject
         env.insert(QStringLiteral("ORBEX_CONFIG"), QStringLiteral("/nonexistent/orbex.conf"));
         env.insert(QStringLiteral("ORBEX_PASSWORD"), m_dbPassword);
         env.remove(QStringLiteral("ORBEX_MODULE"));
+        if (adjust)
+            adjust(env);
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.setStandardInputFile(QProcess::nullDevice());
-        QStringList args{QStringLiteral("--library"), QStringLiteral(ORBEX_MODULE_FILE),
-                         QStringLiteral("--server"), m_db->server()};
+        QStringList args{QStringLiteral("--library"), module, QStringLiteral("--server"), m_db->server()};
         if (!m_db->user().isEmpty())
             args << QStringLiteral("--user") << m_db->user();
         startBuiltProgram(p, QStringLiteral(ORBEX_HOST_TOOL), args + extra);
@@ -59,6 +64,25 @@ private slots:
         QVERIFY(r.output.contains(QLatin1String("LibExit: module released")));
         QVERIFY(!r.output.contains(m_dbPassword));
         QVERIFY(!r.output.contains(TestDb::rolePassword()));
+    }
+
+    // The module still reads orbex.conf beside itself (the programs never
+    // read one beside them, which for a bare name was the working folder).
+    void settingsBesideTheModule()
+    {
+        QTemporaryDir folder;
+        const QString module = folder.filePath(QStringLiteral("libneogrid.so"));
+        QVERIFY(QFile::copy(QStringLiteral(ORBEX_MODULE_FILE), module));
+        QFile conf(folder.filePath(QStringLiteral("orbex.conf")));
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write("[role]\npassword=" + TestDb::rolePassword().toUtf8() + "\n");
+        conf.close();
+        const Run r = runHost(QString(), {}, [&](QProcessEnvironment &env) {
+            env.remove(QStringLiteral("ORBEX_ROLE_PASSWORD"));
+            env.remove(QStringLiteral("ORBEX_CONFIG"));
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("none")));
+        }, module);
+        QVERIFY2(r.exitCode == 0 && r.output.contains(QLatin1String("DBSyncXE: connected")), qPrintable(r.output));
     }
 
     void wrongRolePasswordFails()

@@ -251,9 +251,10 @@ private slots:
         QCOMPARE(raised([] { Module::setEmpresa(12); }), connectionError);
         QCOMPARE(raised([] { GetEmpresa(); }), connectionError);
         QCOMPARE(raised([] { EntidadeAtiva(1); }), connectionError);
-        // Its own message, and the cause after it.
+        // Mended: its own message says what failed, not that the sequence is missing.
         QCOMPARE(raised([] { ProximoSequencial(QStringLiteral("orbex_ven.sq_historico_neogrid")); }),
-                 QStringLiteral("Sequence orbex_ven.sq_historico_neogrid não existe! (%1)").arg(connectionError));
+                 QStringLiteral("Não foi possível obter o próximo valor da sequence orbex_ven.sq_historico_neogrid: %1")
+                     .arg(connectionError));
     }
 
     void proximoSequencial()

@@ -8,11 +8,17 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QScopeGuard>
+#include <QThread>
+#include <QUrl>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <QScopeGuard>
 #include <csignal>
+#include <sys/resource.h>
 
 namespace {
 const QString kFrom = QStringLiteral("2024-06-01");
@@ -119,6 +125,28 @@ class TestNeoGridExport : public QObject
     Result exportRun(const QStringList &args, const QProcessEnvironment &env)
     {
         return run(QStringLiteral(NEOGRID_EXPORT), connection() + args, env);
+    }
+
+    // neogrid-export inside a bash script that runs it as "$@" (with the
+    // build's emulator, if any), for pipes and settings of the shell's own.
+    Result exportThroughShell(const QString &script, const QStringList &args, const QProcessEnvironment &env)
+    {
+        const QStringList emulator = qEnvironmentVariable("ORBEX_TEST_EMULATOR").split(u' ', Qt::SkipEmptyParts);
+        return run(QStringLiteral("bash"),
+                   QStringList{QStringLiteral("-c"), script, QStringLiteral("neogrid-export")} + emulator
+                       + QStringList{QStringLiteral(NEOGRID_EXPORT)} + connection() + args,
+                   env);
+    }
+
+    void setFolder(int id, const QString &folder)
+    {
+        std::unique_ptr<Connection> c = m_db->connect();
+        Query q(c.get());
+        q.setSql(QStringLiteral("update orbex_ven.integracao_neogrid set integracao_neogrid_caminho = :folder"
+                                " where id_integracao_neogrid = :id"));
+        q.paramByName(QStringLiteral("folder")).setAsString(folder);
+        q.paramByName(QStringLiteral("id")).setAsInteger(id);
+        q.execSql();
     }
 
     void clearOutput()
@@ -328,6 +356,10 @@ private slots:
         for (const char *bad : {"86401", "4294968", "-1", "1.5", "1e3", "soon"})
             QTest::addRow("--lock-wait %s", bad) << period + QStringList{QStringLiteral("--lock-wait"), QLatin1String(bad)}
                                                 << QStringList{QStringLiteral("--lock-wait"), QLatin1String(bad)} << unset;
+        // Mended: a company code that is not digits was read as company 0.
+        for (const char *bad : {"abc", "-1", "1.5", "", "12x"})
+            QTest::addRow("--company '%s'", bad) << period + QStringList{QStringLiteral("--company"), QLatin1String(bad)}
+                                                 << QStringList{QStringLiteral("--company")} << unset;
         for (const char *bad : {"0", "65", "two"})
             QTest::addRow("--jobs %s", bad) << period + QStringList{QStringLiteral("--jobs"), QLatin1String(bad)}
                                            << QStringList{QStringLiteral("--jobs"), QLatin1String(bad)} << unset;
@@ -475,6 +507,11 @@ private slots:
         QVERIFY2(r.out.trimmed().split(u'\n').last().startsWith(QStringLiteral("FAILED:")), qPrintable(r.out));
         const QRegularExpression failure(QStringLiteral("Erro: .*%1").arg(QRegularExpression::escape(QDir::toNativeSeparators(held))));
         QVERIFY2(r.out.contains(failure), qPrintable(r.out));
+        // Mended: the cause also goes to stderr, one line (stderr was empty).
+        const QStringList failed = r.err.split(u'\n').filter(QStringLiteral(" failed: "));
+        QCOMPARE(failed.size(), 1);
+        QVERIFY2(failed.first().startsWith(QStringLiteral("neogrid-export: integration 1 ")) && failed.first().contains(failure),
+                 qPrintable(r.err));
         QCOMPARE(files(held), QStringList());
         QCOMPARE(files(integrationFolder(3)).size(), 5);
 
@@ -544,6 +581,8 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::newRow("SIGINT") << int(SIGINT) << QStringLiteral("SIGINT");
         QTest::newRow("SIGTERM") << int(SIGTERM) << QStringLiteral("SIGTERM");
+        // Mended: the operator's terminal closing killed the run without a word or a history row.
+        QTest::newRow("SIGHUP") << int(SIGHUP) << QStringLiteral("SIGHUP");
     }
     void stoppedBySignal()
     {
@@ -581,6 +620,266 @@ private slots:
         QCOMPARE(h.first().id, 1);
         QVERIFY2(h.first().message.startsWith(QStringLiteral("Erro: ")) && h.first().message.contains(name),
                  qPrintable(h.first().message));
+    }
+
+    // Mended: a reader that quits (stdout a closed pipe) or a closed stderr
+    // killed the run with SIGPIPE after the first integration; now every
+    // integration runs and gets its history row.
+    void closedPipe_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::newRow("stdout") << QStringLiteral("\"$@\" | :; exit ${PIPESTATUS[0]}");
+        QTest::newRow("stderr") << QStringLiteral("\"$@\" 2>&1 >/dev/null | :; exit ${PIPESTATUS[0]}");
+    }
+    void closedPipe()
+    {
+        QFETCH(QString, script);
+        clearOutput();
+        const int before = lastHistoryKey();
+        // --timings writes to stderr after every file.
+        const Result r = exportThroughShell(script, {QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo,
+                                                     QStringLiteral("--timings")},
+                                            environment());
+        QVERIFY2(r.exitCode == 0, qPrintable(QString::number(r.exitCode) + r.out + r.err));
+        QCOMPARE(historySince(before).size(), 4);
+        QCOMPARE(files(integrationFolder(4)).size(), 5);
+    }
+
+    // Mended: SIGXFSZ killed the run (exit 153) with no history row; now a
+    // write over the file size limit fails that integration with its cause,
+    // like a full disk, and the others still run.
+    void fileSizeLimit()
+    {
+        clearOutput();
+        const int before = lastHistoryKey();
+        // Above the smaller files of the run, below the sell-out files. On
+        // SQLite the history table's pages lie further into its file than
+        // that, so there the rows cannot be written and the run says so.
+        const bool pg = TestDb::backend() == Backend::PostgreSQL;
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.setChildProcessModifier([] {
+            const rlimit limit{4096, 4096};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        startBuiltProgram(p, QStringLiteral(NEOGRID_EXPORT),
+                          connection() + QStringList{QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo});
+        QVERIFY(p.waitForFinished(300000));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput()), err = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(p.exitCode() == 1, qPrintable(out + err));
+        const QString cause = QString::fromLocal8Bit(strerror(EFBIG));
+        QVERIFY2(out.contains(cause) && err.contains(cause), qPrintable(out + err));
+        // Every integration ran and was reported.
+        QCOMPARE(out.split(u'\n').filter(QRegularExpression(QStringLiteral("^Integration \\d"))).size(), 4);
+        const QList<History> h = historySince(before);
+        if (!pg) {
+            QVERIFY2(out.contains(QStringLiteral("history row not written")), qPrintable(out));
+            return;
+        }
+        QCOMPARE(h.size(), 4);
+        int tooLarge = 0;
+        for (const History &row : h)
+            tooLarge += row.message.contains(cause) ? 1 : 0;
+        QVERIFY2(tooLarge > 0, qPrintable(out));
+    }
+
+    // Mended: a stop that came while a query waited for a lock (a locked
+    // SQLite file, a PostgreSQL table lock) waited out the grace time and
+    // ended with no history row; the query is now interrupted and the
+    // integration's row says what stopped it.
+    void stopDuringBlockedQuery()
+    {
+        clearOutput();
+        const int before = lastHistoryKey();
+        const bool pg = TestDb::backend() == Backend::PostgreSQL;
+        // The product register's query reads orbex_mat; the selection does not.
+        std::unique_ptr<Connection> holderConnection;
+        QSqlDatabase file;
+        const QString fileConnection = QStringLiteral("orbex-mat-holder");
+        auto release = qScopeGuard([&] {
+            holderConnection.reset();
+            file = QSqlDatabase();
+            if (QSqlDatabase::contains(fileConnection))
+                QSqlDatabase::removeDatabase(fileConnection);
+        });
+        QProcess p;
+        {
+            // The run connects and waits for its folder; meanwhile the lock is
+            // taken (the SQLite connect reads every file's schema).
+            FolderLock held(integrationFolder(1), 0);
+            p.setProcessEnvironment(environment());
+            startBuiltProgram(p, QStringLiteral(NEOGRID_EXPORT),
+                              connection() + QStringList{QStringLiteral("--integration"), QStringLiteral("1"),
+                                                         QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo,
+                                                         QStringLiteral("--lock-wait"), QStringLiteral("120")});
+            QVERIFY(p.waitForStarted());
+            QByteArray err;
+            QDeadlineTimer deadline(60000);
+            while (!err.contains("waits up to") && !deadline.hasExpired() && p.state() == QProcess::Running) {
+                p.waitForReadyRead(200);
+                err += p.readAllStandardError();
+            }
+            QVERIFY2(err.contains("waits up to"), err.constData());
+            if (pg) {
+                holderConnection = m_db->connect();
+                QSqlQuery q(holderConnection->db());
+                QVERIFY2(q.exec(QStringLiteral("BEGIN")) && q.exec(QStringLiteral("LOCK TABLE orbex_mat.material IN ACCESS EXCLUSIVE MODE")),
+                         qPrintable(q.lastError().text()));
+            } else {
+                file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), fileConnection);
+                file.setDatabaseName(QDir(SqliteDialect::folderOf(m_db->server())).filePath(QStringLiteral("orbex_mat.db")));
+                QVERIFY(file.open());
+                QSqlQuery q(file);
+                QVERIFY2(q.exec(QStringLiteral("BEGIN EXCLUSIVE")), qPrintable(q.lastError().text()));
+            }
+        }
+        if (pg) {
+            // Until the run waits for the lock.
+            std::unique_ptr<Connection> watcher = m_db->connect();
+            QDeadlineTimer deadline(60000);
+            int waiting = 0;
+            while (waiting == 0 && !deadline.hasExpired() && p.state() == QProcess::Running) {
+                QSqlQuery q(watcher->db());
+                QVERIFY(q.exec(QStringLiteral("select count(*) from pg_locks where not granted")) && q.next());
+                waiting = q.value(0).toInt();
+                if (!waiting)
+                    QThread::msleep(50);
+            }
+            QVERIFY2(waiting > 0, "the run never waited for the lock");
+        } else {
+            // SQLite shows no waiter: give the run time to take its folder and reach the locked file.
+            QThread::msleep(2000);
+        }
+        QVERIFY2(p.state() == QProcess::Running, p.readAllStandardError().constData());
+        QElapsedTimer stopping;
+        stopping.start();
+        ::kill(pid_t(p.processId()), SIGTERM);
+        QVERIFY(p.waitForFinished(30000));
+        const qint64 took = stopping.elapsed();
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 128 + SIGTERM);
+        QVERIFY2(took < 4000, qPrintable(QString::number(took)));   // well inside the 5 s grace
+        QVERIFY2(out.contains(QStringLiteral("INTERRUPTED")), qPrintable(out));
+        release.dismiss();
+        holderConnection.reset();
+        file.close();
+        file = QSqlDatabase();
+        QSqlDatabase::removeDatabase(fileConnection);
+        const QList<History> h = historySince(before);
+        QCOMPARE(h.size(), 1);
+        QCOMPARE(h.first().message, QStringLiteral("Erro: Exportação interrompida (SIGTERM)"));
+        QCOMPARE(files(integrationFolder(1)), QStringList());
+    }
+
+    // Mended: a folder with a line break printed a forged "OK:" line before
+    // the real result. Every printed value is escaped: one line per message.
+    void controlCharactersEscaped()
+    {
+        clearOutput();
+        const QString forged = QDir(m_work.path()).filePath(QStringLiteral("missing\nOK: 9 integration(s), 54 file(s)\rX\x1b[2K"));
+        setFolder(1, forged);
+        const Result r = exportRun({QStringLiteral("--integration"), QStringLiteral("1"), QStringLiteral("--from"), kFrom,
+                                    QStringLiteral("--to"), kTo},
+                                   environment());
+        setFolder(1, integrationFolder(1));
+        QVERIFY2(r.exitCode == 1, qPrintable(r.out + r.err));
+        for (const QString &text : {r.out, r.err}) {
+            for (const QString &line : text.split(u'\n')) {
+                QVERIFY2(!line.startsWith(QStringLiteral("OK:")), qPrintable(text));
+                QVERIFY2(!line.contains(u'\r') && !line.contains(QChar(0x1b)), qPrintable(text));
+            }
+        }
+        QVERIFY2(r.out.contains(QStringLiteral("missing\\nOK: 9 integration(s), 54 file(s)\\rX\\x1b[2K")), qPrintable(r.out));
+        QCOMPARE(r.err.split(u'\n', Qt::SkipEmptyParts).filter(QStringLiteral(" failed: ")).size(), 1);
+    }
+
+    // Under systemd's journal every stderr line carries its priority, a
+    // failed integration's at error level; elsewhere the lines are plain.
+    void journalPriorities()
+    {
+        clearOutput();
+        Result r;
+        {
+            FolderLock other(integrationFolder(1), 0);
+            // JOURNAL_STREAM names the stderr the program gets, as systemd sets it.
+            r = exportThroughShell(QStringLiteral("JOURNAL_STREAM=$(stat -L -c %d:%i /proc/self/fd/2) exec \"$@\""),
+                                   {QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo, QStringLiteral("--lock-wait"),
+                                    QStringLiteral("0"), QStringLiteral("--timings")},
+                                   environment());
+        }
+        QVERIFY2(r.exitCode == 1, qPrintable(r.out + r.err));
+        const QStringList lines = r.err.split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY(!lines.isEmpty());
+        for (const QString &line : lines)
+            QVERIFY2(QRegularExpression(QStringLiteral("^<[346]>")).match(line).hasMatch(), qPrintable(line));
+        const QStringList failed = lines.filter(QStringLiteral(" failed: "));
+        QCOMPARE(failed.size(), 1);
+        QVERIFY2(failed.first().startsWith(QStringLiteral("<3>neogrid-export: integration 1 ")), qPrintable(failed.first()));
+        QVERIFY(!lines.filter(QRegularExpression(QStringLiteral("^<6>time "))).isEmpty());
+        // stdout keeps its plain lines.
+        QVERIFY2(!r.out.contains(u'<'), qPrintable(r.out));
+
+        // A JOURNAL_STREAM inherited by a program whose stderr goes elsewhere is not its own.
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("JOURNAL_STREAM"), QStringLiteral("8:12345"));
+        const Result plain = exportRun({QStringLiteral("--company"), QStringLiteral("x")}, env);
+        QCOMPARE(plain.exitCode, 2);
+        QVERIFY2(plain.err.startsWith(QStringLiteral("neogrid-export: ")), qPrintable(plain.err));
+    }
+
+    // Mended: settings never come from the working folder (a program started
+    // by bare name read ./orbex.conf), and the system file comes before the user's.
+    void settingsNotFromWorkingFolder()
+    {
+        if (!qEnvironmentVariableIsEmpty("ORBEX_TEST_EMULATOR"))
+            QSKIP("started by bare name, not through the emulator");
+        if (QFileInfo::exists(QStringLiteral("/etc/orbex/orbex.conf")))
+            QSKIP("this machine has /etc/orbex/orbex.conf, which comes before the test's own file");
+        clearOutput();
+        QTemporaryDir scratch;
+        const auto writeConf = [](const QString &path, const QString &password) {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[role]\npassword=" + password.toUtf8() + "\n");
+        };
+        // The working folder's file would fail the connect; the user's is right.
+        writeConf(scratch.filePath(QStringLiteral("cwd/orbex.conf")), kWrongRolePassword);
+        writeConf(scratch.filePath(QStringLiteral("config/orbex/orbex.conf")), TestDb::rolePassword());
+        QProcessEnvironment env = environment();
+        env.remove(QStringLiteral("ORBEX_ROLE_PASSWORD"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), scratch.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("PATH"), QFileInfo(QStringLiteral(NEOGRID_EXPORT)).absolutePath() + u':'
+                                               + env.value(QStringLiteral("PATH")));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(scratch.filePath(QStringLiteral("cwd")));
+        p.start(QStringLiteral("bash"), QStringList{QStringLiteral("-c"), QStringLiteral("exec neogrid-export \"$@\""),
+                                                    QStringLiteral("bash")}
+                                            + connection()
+                                            + QStringList{QStringLiteral("--integration"), QStringLiteral("1"),
+                                                          QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo});
+        QVERIFY(p.waitForFinished(300000));
+        QVERIFY2(p.exitCode() == 0, (p.readAllStandardOutput() + p.readAllStandardError()).constData());
+    }
+
+    // Mended: orbex-erp printed a server URL with its password (orbex-host masks it).
+    void urlPasswordMasked()
+    {
+        if (TestDb::backend() != Backend::PostgreSQL)
+            QSKIP("a PostgreSQL URL");
+        QUrl url(m_db->server());
+        url.setPassword(QStringLiteral("s3cr3tpw"));
+        // The database holds the ERP already: refused, naming it.
+        const Result r = run(QStringLiteral(ORBEX_ERP),
+                             {QStringLiteral("create"), QStringLiteral("--server"), url.toString(), QStringLiteral("--user"),
+                              m_db->user()},
+                             environment());
+        QCOMPARE(r.exitCode, 3);
+        QVERIFY2(r.err.contains(QStringLiteral(":***@")), qPrintable(r.err));
+        QVERIFY2(!r.out.contains(QStringLiteral("s3cr3tpw")) && !r.err.contains(QStringLiteral("s3cr3tpw")), qPrintable(r.out + r.err));
     }
 
     // --period missed exports, one run per day in order, every day after the
@@ -884,7 +1183,7 @@ private slots:
         QCOMPARE(r.exitCode, 0);
         for (const char *topic : {"--server", "--integration", "--from", "--to", "--period", "missed", "--max-days", "--jobs",
                                   "--summary", "--lock-wait",
-                                  "ORBEX_PASSWORD", "Exit status"})
+                                  "ORBEX_PASSWORD", "Exit status", "orbex.conf(5)", "SIGHUP"})
             QVERIFY2(r.out.contains(QLatin1String(topic)), topic);
     }
 

@@ -1,6 +1,7 @@
 // neogrid-export: the unattended export run, for schedules and operators.
 #include "data/dberror.h"
 #include "data/query.h"
+#include "data/queryinterrupt.h"
 #include "data/sqlscript.h"
 #include "export/exportrun.h"
 #include "export/exportfile.h"
@@ -9,14 +10,16 @@
 #include "export/integracaoneogriddatamodule.h"
 #include "schema/sqlite_host_functions.h"
 #include "session/global_library.h"
-#include "tools/neogrid-export/parallelrun.h"
+#include "session/settings.h"
 #include "tools/neogrid-export/folders.h"
+#include "tools/neogrid-export/parallelrun.h"
 #include "tools/neogrid-export/period.h"
+#include "tooloutput.h"
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTextStream>
+#include <QRegularExpression>
 #include <csignal>
 #include <cstdio>
 #include <pthread.h>
@@ -51,7 +54,8 @@ const char *helpText =
     "  The user's password comes from the environment variable ORBEX_PASSWORD or\n"
     "  from --password-file FILE (first line); never from the command line.\n"
     "  The application role's password comes from ORBEX_ROLE_PASSWORD or the\n"
-    "  module's settings file (see session/README.md).\n"
+    "  settings file: ORBEX_CONFIG, else /etc/orbex/orbex.conf, else\n"
+    "  ~/.config/orbex/orbex.conf, never the working folder (see orbex.conf(5)).\n"
     "\n"
     "What to export:\n"
     "  --integration ID    one integration; 0 (default) for all active ones\n"
@@ -77,22 +81,30 @@ const char *helpText =
     "                      the folders the scheduled run's account must write\n"
     "\n"
     "Output: per integration, the files written with their line counts or the\n"
-    "error, then one result line. Progress goes to stderr when it is a terminal.\n"
+    "error, then one result line. Each failed integration's cause also goes to\n"
+    "stderr as one line, and progress when stderr is a terminal. Control\n"
+    "characters in names, folders and messages are shown escaped (\\n, \\xHH).\n"
+    "Under systemd's journal (JOURNAL_STREAM) each stderr line starts with its\n"
+    "priority: <3> error, <4> warning, <6> information.\n"
+    "A closed standard output or error does not stop the run.\n"
     "Exit status: 0 every integration succeeded (a run of all that finds none\n"
     "active warns and exits 0); 1 an integration failed or a history row was not\n"
     "written; 2 bad usage, configuration or connection, or --integration names\n"
     "one that does not exist, is inactive or has no enabled products;\n"
-    "130 / 143 stopped by SIGINT / SIGTERM: the file being written is discarded,\n"
-    "the integration's history row says so and no further integration starts.\n"
+    "129 / 130 / 143 stopped by SIGHUP / SIGINT / SIGTERM: the file being written\n"
+    "is discarded, a query under way is interrupted, the integration's history\n"
+    "row says so and no further integration starts.\n"
     "\n"
     "  --help              this text\n"
-    "  --version           the program's version\n";
+    "  --version           the program's version\n"
+    "\n"
+    "See neogrid-export(1) and orbex.conf(5).\n";
 
 class CliReporter : public RunReporter
 {
 public:
-    CliReporter(QTextStream &out, bool timings)
-        : m_out(out), m_progress(::isatty(STDERR_FILENO)), m_timings(timings)
+    explicit CliReporter(bool timings)
+        : m_progress(::isatty(STDERR_FILENO)), m_timings(timings)
     {
     }
 
@@ -100,40 +112,49 @@ public:
     {
         m_clock.start();
         if (m_progress)
-            std::fprintf(stderr, "Exporting integration %d (company %d, layout %s)...\n", o.id, o.company,
-                         qPrintable(o.layout.isEmpty() ? QStringLiteral("-") : o.layout));
+            ToolOutput::err(ToolOutput::Priority::Info, QStringLiteral("Exporting integration %1 (company %2, layout %3)...")
+                                                            .arg(o.id).arg(o.company)
+                                                            .arg(o.layout.isEmpty() ? QStringLiteral("-") : o.layout));
     }
     void waitingForFolder(const IntegrationOutcome &o, int seconds) override
     {
-        std::fprintf(stderr, "neogrid-export: integration %d waits up to %d s for %s, which another export is writing\n",
-                     o.id, seconds, qPrintable(o.folder));
+        ToolOutput::info(QStringLiteral("integration %1 waits up to %2 s for %3, which another export is writing")
+                             .arg(o.id).arg(seconds).arg(o.folder));
     }
     void fileWritten(const IntegrationOutcome &, const GeneratedFile &f) override
     {
         // A file's time runs from the end of the one before it.
         if (m_timings)
-            std::fprintf(stderr, "time %s %.3f\n", qPrintable(f.fileName), m_clock.restart() / 1000.0);
+            ToolOutput::err(ToolOutput::Priority::Info, QStringLiteral("time ") + f.fileName + u' '
+                                                            + QString::number(m_clock.restart() / 1000.0, 'f', 3));
         if (m_progress)
-            std::fprintf(stderr, "  %s\n", qPrintable(f.fileName));
+            ToolOutput::err(ToolOutput::Priority::Info, QStringLiteral("  ") + f.fileName);
     }
     void integrationFinished(const IntegrationOutcome &o) override
     {
-        m_out << "Integration " << o.id << " (company " << o.company << ", supplier " << o.supplier << ", layout "
-              << (o.layout == QLatin1String("N") ? "NeoGrid" : "Mtrix v11") << ") -> " << o.folder << '\n';
+        ToolOutput::out(QStringLiteral("Integration %1 (company %2, supplier %3, layout %4) -> %5")
+                            .arg(o.id).arg(o.company)
+                            .arg(o.supplier, o.layout == QLatin1String("N") ? QStringLiteral("NeoGrid") : QStringLiteral("Mtrix v11"),
+                                 o.folder));
         for (const GeneratedFile &f : o.files)
-            m_out << "  " << f.path << "  " << f.lines << " lines\n";
-        if (!o.succeeded())
-            m_out << "  " << o.error << '\n';
-        if (!o.historyError.isEmpty())
-            m_out << "  history row not written: " << o.historyError << '\n';
-        m_out.flush();
+            ToolOutput::out(QStringLiteral("  ") + f.path + QStringLiteral("  ") + QString::number(f.lines) + QStringLiteral(" lines"));
+        // The summary stays on stdout; the cause of a failure goes to stderr
+        // too, one line, for a scheduler's mail and the journal's error level.
+        const QString who = QStringLiteral("integration %1 (company %2)").arg(o.id).arg(o.company);
+        if (!o.succeeded()) {
+            ToolOutput::out(QStringLiteral("  ") + o.error);
+            ToolOutput::error(who + QStringLiteral(" failed: ") + o.error);
+        }
+        if (!o.historyError.isEmpty()) {
+            ToolOutput::out(QStringLiteral("  history row not written: ") + o.historyError);
+            ToolOutput::error(who + QStringLiteral(": history row not written: ") + o.historyError);
+        }
     }
     // Unattended runs show no message box; the result line says it all.
     void showInformation(const QString &) override {}
     void showError(const QString &) override {}
 
 private:
-    QTextStream &m_out;
     bool m_progress;
     bool m_timings;
     QElapsedTimer m_clock;
@@ -141,35 +162,49 @@ private:
 
 int usageError(const QString &message)
 {
-    std::fprintf(stderr, "neogrid-export: %s\nTry 'neogrid-export --help'.\n", qPrintable(message));
+    ToolOutput::error(message);
+    ToolOutput::err(ToolOutput::Priority::Info, QStringLiteral("Try 'neogrid-export --help'."));
     return BadUsage;
 }
 
-const char *signalName(int signal)
+QString signalName(int signal)
 {
-    return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal";
+    return signal == SIGINT    ? QStringLiteral("SIGINT")
+           : signal == SIGTERM ? QStringLiteral("SIGTERM")
+           : signal == SIGHUP  ? QStringLiteral("SIGHUP")
+                               : QStringLiteral("a signal");
 }
 
-// SIGINT and SIGTERM are taken by a thread of their own: the first asks the
-// run to stop, which it does at the next row or while waiting for a folder.
-// A run that does not stop within the grace time (a long query), or a second
-// signal, ends the process at once after removing its staging; the folder
-// locks go with the process.
+// SIGINT, SIGTERM and SIGHUP (the operator's terminal closing) are taken by a
+// thread of their own: the first asks the run to stop, which it does at the
+// next row or while waiting for a folder, and interrupts a query under way
+// (a long one, or one waiting for a lock) so that the history row is written.
+// A run that does not stop within the grace time, or a second signal, ends the
+// process at once after removing its staging; the folder locks go with the
+// process.
 void watchSignals(sigset_t set)
 {
     int signal = 0;
     if (sigwait(&set, &signal) != 0)
         return;
     RunInterruption::request(signal);
-    std::fprintf(stderr, "neogrid-export: %s received; stopping after the current row\n", signalName(signal));
+    QueryInterrupt::interruptAll();
+    ToolOutput::warning(QStringLiteral("%1 received; stopping after the current row").arg(signalName(signal)));
     timespec grace{kStopGraceSeconds, 0};
     siginfo_t info;
     sigtimedwait(&set, &info, &grace);
     ExportFile::removeAllStaging();
-    std::fprintf(stderr, "neogrid-export: stopped by %s; the file being written was discarded, "
-                         "no history row was written for it\n", signalName(signal));
-    std::fflush(stderr);
+    ToolOutput::error(QStringLiteral("stopped by %1; the file being written was discarded, "
+                                     "no history row was written for it").arg(signalName(signal)));
     _exit(128 + signal);
+}
+
+// The result line of a run a signal stopped (a query it interrupted included).
+int stopped(int signal, qsizetype integrations)
+{
+    ToolOutput::out(QStringLiteral("INTERRUPTED: stopped by %1 after %2 integration(s); the file being written was discarded")
+                        .arg(signalName(signal)).arg(integrations));
+    return 128 + signal;
 }
 
 // Why a run of one integration exported nothing: it does not exist, is
@@ -192,20 +227,19 @@ QString whyNotSelected(Connection &c, int integration)
     return QStringLiteral("integration %1 was not selected").arg(integration);
 }
 
-int printFolders(Connection &c, int integration, QTextStream &out)
+int printFolders(Connection &c, int integration)
 {
     IntegrationFolders found;
     try {
         found = activeIntegrationFolders(c, integration);
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "neogrid-export: the integrations' folders could not be read: %s\n", qPrintable(errorText(e)));
+        ToolOutput::error(QStringLiteral("the integrations' folders could not be read: ") + errorText(e));
         return BadUsage;
     }
     for (const QString &folder : found.folders)
-        out << folder << '\n';
-    out.flush();
+        ToolOutput::out(folder);
     for (int id : found.withoutFolder)
-        std::fprintf(stderr, "neogrid-export: warning: integration %d has no folder; its files would go to the working folder\n", id);
+        ToolOutput::warning(QStringLiteral("integration %1 has no folder; its files would go to the working folder").arg(id));
     return AllSucceeded;
 }
 
@@ -217,8 +251,10 @@ int main(int argc, char **argv)
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);   // every thread inherits it
     std::thread(watchSignals, stopSignals).detach();
+    ToolOutput::setUp("neogrid-export");
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("neogrid-export"));
@@ -249,6 +285,11 @@ int main(int argc, char **argv)
         std::puts("neogrid-export " ORBEX_VERSION);
         return AllSucceeded;
     }
+    // A company code is digits; anything else would be read as company 0.
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
+    if (p.isSet(QStringLiteral("company")) && !digits.match(p.value(QStringLiteral("company"))).hasMatch())
+        return usageError(QStringLiteral("--company takes a company code of digits only, not '%1'")
+                              .arg(p.value(QStringLiteral("company"))));
     if (!p.positionalArguments().isEmpty())
         return usageError(QStringLiteral("unexpected argument: %1").arg(p.positionalArguments().first()));
 
@@ -290,11 +331,11 @@ int main(int argc, char **argv)
     if (p.isSet(QStringLiteral("password-file"))) {
         QFile f(p.value(QStringLiteral("password-file")));
         if (!f.open(QIODevice::ReadOnly))
-            return usageError(QStringLiteral("cannot read the password file %1: %2").arg(f.fileName(), f.errorString()));
+            return usageError(QStringLiteral("cannot read the password file %1: %2")
+                                  .arg(Settings::adminPath(f.fileName()), f.errorString()));
         password = QString::fromUtf8(f.readLine()).remove(u'\n').remove(u'\r');
     }
 
-    QTextStream out(stdout);
     installSqliteHostFunctions();
     TGlobal_Library session;
     Global_Library = &session;
@@ -307,13 +348,18 @@ int main(int argc, char **argv)
     try {
         c.open();
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "neogrid-export: cannot connect: %s\n", qPrintable(errorText(e)));
+        if (const int signal = RunInterruption::requested()) {
+            Global_Library = nullptr;
+            return stopped(signal, 0);
+        }
+        // A driver's message may quote the server text, password and all.
+        ToolOutput::error(QStringLiteral("cannot connect: ") + errorText(e).replace(server, ToolOutput::maskedServer(server)));
         Global_Library = nullptr;
         return BadUsage;
     }
 
     if (listFolders) {
-        const int status = printFolders(c, integration, out);
+        const int status = printFolders(c, integration);
         Global_Library = nullptr;
         return status;
     }
@@ -330,11 +376,15 @@ int main(int argc, char **argv)
     RunOutcome run;
     ExportRunInfo runInfo;
     try {
-        run = runExport(c, settings, [&] { return std::make_unique<CliReporter>(out, timings); }, runInfo);
+        run = runExport(c, settings, [&] { return std::make_unique<CliReporter>(timings); }, runInfo);
         if (runInfo.firstDay.isValid())
             period = {runInfo.firstDay, runInfo.lastDay, period.missed};
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "neogrid-export: the integrations could not be selected: %s\n", qPrintable(errorText(e)));
+        if (const int signal = RunInterruption::requested()) {
+            Global_Library = nullptr;
+            return stopped(signal, 0);
+        }
+        ToolOutput::error(QStringLiteral("the integrations could not be selected: ") + errorText(e));
         Global_Library = nullptr;
         return BadUsage;
     }
@@ -347,19 +397,24 @@ int main(int argc, char **argv)
         } catch (const std::exception &e) {
             why = QStringLiteral("integration %1 was not selected (%2)").arg(integration).arg(errorText(e));
         }
-        std::fprintf(stderr, "neogrid-export: nothing exported: %s\n", qPrintable(why));
+        ToolOutput::error(QStringLiteral("nothing exported: ") + why);
         Global_Library = nullptr;
         return BadUsage;
     }
     Global_Library = nullptr;
     if (runInfo.selected == 0 && !RunInterruption::requested())
-        std::fprintf(stderr, "neogrid-export: warning: no active integration with enabled products; nothing exported\n");
+        ToolOutput::warning(QStringLiteral("no active integration with enabled products; nothing exported"));
 
+    // Nothing on stdout reached its reader: the history rows still hold the outcome.
+    const auto reportLostOutput = [] {
+        if (const QString why = ToolOutput::stdoutFailure(); !why.isEmpty())
+            ToolOutput::warning(QStringLiteral("the standard output could not be written (%1); "
+                                               "the history rows hold each integration's outcome").arg(why));
+    };
     if (const int signal = RunInterruption::requested()) {
-        out << "INTERRUPTED: stopped by " << signalName(signal) << " after " << run.integrations.size()
-            << " integration(s); the file being written was discarded\n";
-        out.flush();
-        return 128 + signal;
+        const int status = stopped(signal, run.integrations.size());
+        reportLostOutput();
+        return status;
     }
 
     int failed = 0, unrecorded = 0, files = 0;
@@ -370,12 +425,14 @@ int main(int argc, char **argv)
     }
     const QString periodText = period.from.toString(Qt::ISODate) + QStringLiteral(" to ") + period.to.toString(Qt::ISODate);
     if (failed == 0 && unrecorded == 0) {
-        out << "OK: " << run.integrations.size() << " integration(s), " << files << " file(s), period " << periodText << '\n';
+        ToolOutput::out(QStringLiteral("OK: %1 integration(s), %2 file(s), period %3").arg(run.integrations.size()).arg(files).arg(periodText));
+        reportLostOutput();
         return AllSucceeded;
     }
-    out << "FAILED: " << failed << " of " << run.integrations.size() << " integration(s) failed";
+    QString summary = QStringLiteral("FAILED: %1 of %2 integration(s) failed").arg(failed).arg(run.integrations.size());
     if (unrecorded)
-        out << ", " << unrecorded << " history row(s) not written";
-    out << ", period " << periodText << '\n';
+        summary += QStringLiteral(", %1 history row(s) not written").arg(unrecorded);
+    ToolOutput::out(summary + QStringLiteral(", period ") + periodText);
+    reportLostOutput();
     return SomeFailed;
 }

@@ -5,12 +5,12 @@
 #include "export/interruption.h"
 #include "session/global_library.h"
 #include "tools/neogrid-export/missed.h"
+#include "tooloutput.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
 #include <exception>
-#include <cstdio>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -71,8 +71,7 @@ public:
     {
         std::lock_guard g(m_turn);
         if (m_day.isValid()) {
-            std::fprintf(stdout, "Day %s:\n", qPrintable(m_day.toString(Qt::ISODate)));
-            std::fflush(stdout);
+            ToolOutput::out(QStringLiteral("Day %1:").arg(m_day.toString(Qt::ISODate)));
         }
         m_inner->integrationFinished(o);
     }
@@ -138,15 +137,15 @@ private:
             c.open();
         } catch (const std::exception &e) {
             std::lock_guard g(m_turn);
-            std::fprintf(stderr, "neogrid-export: warning: connection %d of --jobs %d could not connect (%s); "
-                                 "the others take its integrations\n", n + 1, m_s.jobs, qPrintable(errorText(e)));
+            ToolOutput::warning(QStringLiteral("connection %1 of --jobs %2 could not connect (%3); the others take its integrations")
+                                    .arg(n + 1).arg(m_s.jobs).arg(errorText(e)));
             return;
         }
         try {
             work(c);
         } catch (const std::exception &e) {
             std::lock_guard g(m_turn);
-            std::fprintf(stderr, "neogrid-export: connection %d stopped: %s\n", n + 1, qPrintable(errorText(e)));
+            ToolOutput::error(QStringLiteral("connection %1 stopped: %2").arg(n + 1).arg(errorText(e)));
         }
     }
 
@@ -194,9 +193,8 @@ private:
                         if (t.from >= m_s.period.to)
                             continue;
                         std::lock_guard g(m_turn);
-                        std::fprintf(stderr, "neogrid-export: integration %d failed on %s; its days after that "
-                                             "are left for the next run\n",
-                                     t.integration.id, qPrintable(t.from.toString(Qt::ISODate)));
+                        ToolOutput::info(QStringLiteral("integration %1 failed on %2; its days after that are left for the next run")
+                                             .arg(t.integration.id).arg(t.from.toString(Qt::ISODate)));
                     }
                 }
             }
@@ -242,8 +240,7 @@ RunOutcome runExport(Connection &main, const ExportRunSettings &settings, const 
     if (s.jobs > 1) {
         const QString why = main.dialect().concurrentWriteProblem(main.db());
         if (!why.isEmpty()) {
-            std::fprintf(stderr, "neogrid-export: warning: --jobs %d: %s; exporting one integration at a time\n",
-                         s.jobs, qPrintable(why));
+            ToolOutput::warning(QStringLiteral("--jobs %1: %2; exporting one integration at a time").arg(s.jobs).arg(why));
             s.jobs = 1;
         }
     }
@@ -283,16 +280,16 @@ RunOutcome runExport(Connection &main, const ExportRunSettings &settings, const 
         }
         const MissedDays d = missedDays(i.lastDone, s.period.to, s.maxDays);
         if (d.skippedFrom.isValid())
-            std::fprintf(stderr, "neogrid-export: warning: integration %d was last exported for %s: only the last %d days "
-                                 "(%s to %s) are exported now (--max-days); export %s to %s with --from and --to\n",
-                         i.id, qPrintable(i.lastDone.toString(Qt::ISODate)), s.maxDays,
-                         qPrintable(d.from.toString(Qt::ISODate)), qPrintable(d.to.toString(Qt::ISODate)),
-                         qPrintable(d.skippedFrom.toString(Qt::ISODate)), qPrintable(d.skippedTo.toString(Qt::ISODate)));
+            ToolOutput::warning(QStringLiteral("integration %1 was last exported for %2: only the last %3 days (%4 to %5) are "
+                                               "exported now (--max-days); export %6 to %7 with --from and --to")
+                                    .arg(i.id).arg(i.lastDone.toString(Qt::ISODate)).arg(s.maxDays)
+                                    .arg(d.from.toString(Qt::ISODate), d.to.toString(Qt::ISODate),
+                                         d.skippedFrom.toString(Qt::ISODate), d.skippedTo.toString(Qt::ISODate)));
         for (QDate day = d.from; d.due() && day <= d.to; day = day.addDays(1))
             add(i, day, day);
     }
     if (s.period.missed && !selected.isEmpty() && folders.isEmpty())
-        std::fprintf(stderr, "neogrid-export: nothing missed: every integration was exported up to %s\n",
-                     qPrintable(s.period.to.toString(Qt::ISODate)));
+        ToolOutput::info(QStringLiteral("nothing missed: every integration was exported up to %1")
+                             .arg(s.period.to.toString(Qt::ISODate)));
     return Runner(s, reporters, std::move(folders)).run(main);
 }

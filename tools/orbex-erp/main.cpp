@@ -6,6 +6,7 @@
 #include "schema/erpschema.h"
 #include "schema/sqlite_host_functions.h"
 #include "session/settings.h"
+#include "tooloutput.h"
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -17,12 +18,6 @@
 #include <cstdio>
 
 namespace {
-
-void print(FILE *to, const QString &text)
-{
-    std::fputs(qPrintable(text + u'\n'), to);
-    std::fflush(to);
-}
 
 struct Failure
 {
@@ -79,7 +74,7 @@ void prepareEmptyDatabase(Connection &c, bool force, const QString &rolePassword
     if (!ErpSchema::isEmpty(c)) {
         if (!force)
             throw Failure{QStringLiteral("The database \"%1\" already holds ERP tables; nothing was changed "
-                                         "(use --force to drop and recreate them)").arg(c.database()), 3};
+                                         "(use --force to drop and recreate them)").arg(ToolOutput::maskedServer(c.database())), 3};
         ErpSchema::drop(c);
     }
     installCompatFunctions(c);
@@ -98,6 +93,7 @@ QString defaultOutput(const QString &server)
 
 int main(int argc, char **argv)
 {
+    ToolOutput::setUp("orbex-erp");
     QCoreApplication app(argc, argv);
     installSqliteHostFunctions();
     QCoreApplication::setApplicationName(QStringLiteral("orbex-erp"));
@@ -108,10 +104,11 @@ int main(int argc, char **argv)
         "Creates the ERP database of the NeoGrid/Mtrix export module.\n\n"
         "  create   an empty ERP database (host stand-in and the module's tables)\n"
         "  demo     the same, filled with deterministic demo data\n\n"
-        "The application role password comes from ORBEX_ROLE_PASSWORD or the settings file;\n"
+        "The application role password comes from ORBEX_ROLE_PASSWORD or the settings file\n"
+        "(ORBEX_CONFIG, /etc/orbex/orbex.conf or ~/.config/orbex/orbex.conf; see orbex.conf(5));\n"
         "a database password, if the server needs one, from ORBEX_PASSWORD."));
-    parser.addHelpOption();
-    parser.addVersionOption();
+    const QCommandLineOption helpOpt = parser.addHelpOption();
+    const QCommandLineOption versionOpt = parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("create or demo"));
     const QCommandLineOption serverOpt(QStringLiteral("server"),
                                        QStringLiteral("sqlite:FOLDER or postgresql://host:port/dbname"),
@@ -130,35 +127,49 @@ int main(int argc, char **argv)
                                                       "the database)."),
                                        QStringLiteral("dir"));
     parser.addOptions({serverOpt, userOpt, forceOpt, scaleOpt, seedOpt, outputOpt});
-    parser.process(app);
+    // Qt's own error line would print the option as given, control characters and all.
+    if (!parser.parse(app.arguments())) {
+        ToolOutput::error(parser.errorText());
+        return 1;
+    }
+    if (parser.isSet(helpOpt))
+        parser.showHelp(0);
+    if (parser.isSet(versionOpt))
+        parser.showVersion();
 
     const QStringList args = parser.positionalArguments();
     const QString command = args.value(0);
     if (args.size() != 1 || (command != QLatin1String("create") && command != QLatin1String("demo"))) {
-        print(stderr, QStringLiteral("orbex-erp: give one command, create or demo (see --help)"));
+        ToolOutput::error(QStringLiteral("give one command, create or demo (see --help)"));
         return 1;
     }
     const QString server = parser.value(serverOpt);
     if (server.isEmpty()) {
-        print(stderr, QStringLiteral("orbex-erp: --server is required"));
+        ToolOutput::error(QStringLiteral("--server is required"));
         return 1;
     }
     bool ok = true;
     const int scale = parser.value(scaleOpt).toInt(&ok);
     if (!ok || scale < 1) {
-        print(stderr, QStringLiteral("orbex-erp: --scale must be a whole number of 1 or more"));
+        ToolOutput::error(QStringLiteral("--scale must be a whole number of 1 or more"));
         return 1;
     }
     const quint32 seed = parser.value(seedOpt).toUInt(&ok);
     if (!ok) {
-        print(stderr, QStringLiteral("orbex-erp: --seed must be a whole number from 0 to 4294967295"));
+        ToolOutput::error(QStringLiteral("--seed must be a whole number from 0 to 4294967295"));
         return 1;
     }
 
     // Checked before anything is touched.
-    const QString rolePassword = Settings::rolePassword();
+    QString rolePassword;
+    try {
+        rolePassword = Settings::rolePassword();
+    } catch (const std::exception &e) {
+        ToolOutput::error(errorText(e));
+        return 2;
+    }
     if (rolePassword.isEmpty()) {
-        print(stderr, QStringLiteral("orbex-erp: ") + Settings::missingRolePasswordMessage());
+        ToolOutput::error(Settings::missingRolePasswordMessage());
         return 2;
     }
 
@@ -169,26 +180,26 @@ int main(int argc, char **argv)
         timer.start();
         prepareEmptyDatabase(c, parser.isSet(forceOpt), rolePassword);
         if (command == QLatin1String("create")) {
-            print(stdout, QStringLiteral("Created the ERP database %1").arg(server));
+            ToolOutput::out(QStringLiteral("Created the ERP database %1").arg(ToolOutput::maskedServer(server)));
             return 0;
         }
         const QString output = parser.isSet(outputOpt) ? QDir(parser.value(outputOpt)).absolutePath()
                                                        : defaultOutput(server);
         const DemoData::Summary s = DemoData::generate(c, scale, seed, output);
-        print(stdout, QStringLiteral("Demo ERP database %1 (scale %2, seed %3) in %4 s:\n"
-                                     "  invoices %5 to %6: %7 outgoing, %8 returns, %9 invoice items, %10 customers\n"
-                                     "  integration folders under %11")
-                          .arg(server).arg(scale).arg(seed)
-                          .arg(double(timer.elapsed()) / 1000.0, 0, 'f', 1)
-                          .arg(s.firstDay.toString(Qt::ISODate), s.lastDay.toString(Qt::ISODate))
-                          .arg(s.invoices).arg(s.returns).arg(s.invoiceItems).arg(s.customers)
-                          .arg(QDir::toNativeSeparators(output)));
+        ToolOutput::out(QStringLiteral("Demo ERP database %1 (scale %2, seed %3) in %4 s:")
+                            .arg(ToolOutput::maskedServer(server)).arg(scale).arg(seed)
+                            .arg(double(timer.elapsed()) / 1000.0, 0, 'f', 1));
+        ToolOutput::out(QStringLiteral("  invoices %1 to %2: %3 outgoing, %4 returns, %5 invoice items, %6 customers")
+                            .arg(s.firstDay.toString(Qt::ISODate), s.lastDay.toString(Qt::ISODate))
+                            .arg(s.invoices).arg(s.returns).arg(s.invoiceItems).arg(s.customers));
+        ToolOutput::out(QStringLiteral("  integration folders under %1").arg(QDir::toNativeSeparators(output)));
         return 0;
     } catch (const Failure &f) {
-        print(stderr, QStringLiteral("orbex-erp: ") + f.message);
+        ToolOutput::error(f.message);
         return f.code;
     } catch (const std::exception &e) {
-        print(stderr, QStringLiteral("orbex-erp: ") + errorText(e));
+        // A driver's message may quote the server text, password and all.
+        ToolOutput::error(errorText(e).replace(server, ToolOutput::maskedServer(server)));
         return 1;
     }
 }

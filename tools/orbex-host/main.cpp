@@ -8,6 +8,7 @@
 // database's own functions.
 #include "host/neogrid.h"
 #include "schema/sqlite_host_functions.h"
+#include "tooloutput.h"
 #include <QApplication>
 #include <memory>
 #include <cstdio>
@@ -51,7 +52,7 @@ struct Options
 [[noreturn]] void usage(const std::string &error)
 {
     if (!error.empty())
-        std::cerr << "orbex-host: " << error << "\n\n";
+        std::cerr << "orbex-host: " << ToolOutput::shown(error) << "\n\n";
     std::cerr << kUsage;
     std::exit(2);
 }
@@ -147,19 +148,10 @@ std::string readPassword(const std::string &user)
     return password;
 }
 
-// The server text as it may be shown: a password inside a URL is masked.
-std::string shownServer(const std::string &server)
+// Values as they may be shown: no control character starts a line of its own.
+std::string shown(const std::string &value)
 {
-    const auto scheme = server.find("://");
-    if (scheme == std::string::npos)
-        return server;
-    const auto at = server.find('@', scheme + 3);
-    if (at == std::string::npos)
-        return server;
-    const auto colon = server.find(':', scheme + 3);
-    if (colon == std::string::npos || colon > at)
-        return server;
-    return server.substr(0, colon + 1) + "***" + server.substr(at);
+    return ToolOutput::shown(value);
 }
 
 void wipe(std::string &s)
@@ -177,7 +169,7 @@ bool call(const char *name, F &&f)
         f();
         return true;
     } catch (const std::exception &e) {
-        std::cerr << name << " failed: " << e.what() << '\n';
+        std::cerr << name << " failed: " << shown(e.what()) << '\n';
     } catch (...) {
         std::cerr << name << " failed with an unknown error\n";
     }
@@ -188,6 +180,7 @@ bool call(const char *name, F &&f)
 
 int main(int argc, char **argv)
 {
+    ToolOutput::setUp("orbex-host");
     const Options o = parseOptions(argc, argv);
     std::string password = readPassword(o.user);
     // The ERP's own database functions, which a SQLite database cannot hold:
@@ -202,7 +195,7 @@ int main(int argc, char **argv)
 
     void *module = dlopen(o.modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
-        std::cerr << "orbex-host: cannot load the module: " << dlerror() << '\n';
+        std::cerr << "orbex-host: cannot load the module: " << shown(dlerror()) << '\n';
         wipe(password);
         return 3;
     }
@@ -211,12 +204,12 @@ int main(int argc, char **argv)
     auto libExit = reinterpret_cast<LibExitFunc>(dlsym(module, "LibExit"));
     auto openConsole = reinterpret_cast<Ex_F_IntegracaoNeoGridUnileverFunc>(dlsym(module, "Ex_F_IntegracaoNeoGridUnilever"));
     if (!dbSync || !setEmpresa || !libExit || (o.console && !openConsole)) {
-        std::cerr << "orbex-host: " << o.modulePath << " does not export DBSyncXE, SetEmpresa, LibExit"
+        std::cerr << "orbex-host: " << shown(o.modulePath) << " does not export DBSyncXE, SetEmpresa, LibExit"
                   << (o.console ? " and Ex_F_IntegracaoNeoGridUnilever\n" : "\n");
         wipe(password);
         return 3;
     }
-    std::cout << "Loaded " << o.modulePath << '\n';
+    std::cout << "Loaded " << shown(o.modulePath) << '\n';
 
     // The host's connection text: CR LF lines, 8-bit text as given.
     std::string text = "SERVER NAME=" + o.server + "\r\nUSER NAME=" + o.user + "\r\nPASSWORD=" + password + "\r\n";
@@ -227,9 +220,9 @@ int main(int argc, char **argv)
     bool ok = call("DBSyncXE", [&] { dbSync(nullptr, nullptr, text.c_str()); });
     wipe(text);
     if (ok)
-        std::cout << "DBSyncXE: connected to " << shownServer(o.server) << " as "
-                  << (o.user.empty() ? "(no user)" : o.user) << ", default company "
-                  << (o.company.empty() ? "(none)" : o.company) << '\n';
+        std::cout << "DBSyncXE: connected to " << shown(ToolOutput::maskedServer(o.server)) << " as "
+                  << (o.user.empty() ? "(no user)" : shown(o.user)) << ", default company "
+                  << (o.company.empty() ? "(none)" : shown(o.company)) << '\n';
 
     for (const std::string &company : o.setCompany) {
         if (!ok)
@@ -237,7 +230,7 @@ int main(int argc, char **argv)
         const double value = std::strtod(company.c_str(), nullptr);
         ok = call("SetEmpresa", [&] { setEmpresa(value); });
         if (ok)
-            std::cout << "SetEmpresa(" << company << "): session company set\n";
+            std::cout << "SetEmpresa(" << shown(company) << "): session company set\n";
     }
 
     if (ok && o.console) {
