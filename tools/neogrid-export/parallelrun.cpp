@@ -62,6 +62,7 @@ public:
     void integrationStarted(const IntegrationOutcome &o) override { std::lock_guard g(m_turn); m_inner->integrationStarted(o); }
     void waitingForFolder(const IntegrationOutcome &o, int s) override { std::lock_guard g(m_turn); m_inner->waitingForFolder(o, s); }
     void linesWritten(const QString &f, int n) override { std::lock_guard g(m_turn); m_inner->linesWritten(f, n); }
+    void fileStaged(const GeneratedFile &f) override { std::lock_guard g(m_turn); m_inner->fileStaged(f); }
     void fileWritten(const IntegrationOutcome &o, const GeneratedFile &f) override
     {
         std::lock_guard g(m_turn);
