@@ -1,16 +1,15 @@
 # Checks the includes of each layer folder against the layer order, for what
 # include paths cannot catch (a relative include that climbs out of its
-# folder). Run by CTest as `layering`: cmake -DSOURCE_DIR=... -P layering.cmake
+# folder). Run by CTest as `layering`:
+#   cmake -DSOURCE_DIR=... -DLAYERS=<build>/layers/order.cmake -P layering.cmake
+# LAYERS is what orbex_layer wrote: `layers`, and `allowed_<folder>` for each.
 cmake_minimum_required(VERSION 3.21)
-set(allowed_data data)
-set(allowed_schema data schema)
-set(allowed_session data session)
-set(allowed_export data session export)
-set(allowed_framework data session framework)
-set(allowed_console data session export framework console)
-set(allowed_host data session export framework console host)
+include(${LAYERS})
+if(NOT layers)
+  message(FATAL_ERROR "${LAYERS} names no layer")
+endif()
 set(failures "")
-foreach(folder data schema session export framework console host)
+foreach(folder ${layers})
   file(GLOB_RECURSE files ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)
   foreach(f ${files})
     file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")

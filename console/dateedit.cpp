@@ -51,11 +51,11 @@ TcxDateEdit::TcxDateEdit(QWidget *parent)
     row->addWidget(m_edit, 1);
 
     m_calendar->setArrowType(Qt::DownArrow);
-    m_calendar->setToolTip(QStringLiteral("Calendário"));
+    m_calendar->setToolTip(QStringLiteral("Calendário (F4)"));
     m_clear->setIcon(commandGlyph(QStringLiteral("cancela")));
-    m_clear->setToolTip(QStringLiteral("Limpar a data"));
+    m_clear->setToolTip(QStringLiteral("Limpar a data (Ctrl+L)"));
     m_today->setText(QStringLiteral("Hoje"));
-    m_today->setToolTip(QStringLiteral("Data de hoje"));
+    m_today->setToolTip(QStringLiteral("Data de hoje (Ctrl+T)"));
     for (QToolButton *b : {m_calendar, m_clear, m_today}) {
         b->setFocusPolicy(Qt::NoFocus);
         b->setAutoRaise(true);
@@ -183,6 +183,15 @@ bool TcxDateEdit::eventFilter(QObject *watched, QEvent *event)
         if ((k->key() == Qt::Key_Down && k->modifiers() == Qt::AltModifier)
             || (k->key() == Qt::Key_F4 && k->modifiers() == Qt::NoModifier)) {
             popupCalendar();
+            return true;
+        }
+        // The buttons take no focus: their keys, shown in their tooltips.
+        if (k->modifiers() == Qt::ControlModifier && (k->key() == Qt::Key_L || k->key() == Qt::Key_T)) {
+            if (k->key() == Qt::Key_L)
+                clear();
+            else
+                setToday();
+            m_edit->selectAll();
             return true;
         }
     }

@@ -45,6 +45,11 @@ QString cellText(const QVariant &raw, const QString &shown, GridColumn::Kind kin
     }
     case GridColumn::Memo:
         return shown.simplified();
+    case GridColumn::Count: {
+        bool ok = false;
+        const double n = raw.toDouble(&ok);
+        return ok ? QLocale().toString(qlonglong(n)) : shown;
+    }
     case GridColumn::Check:
         return numberText(raw);
     default:
@@ -86,7 +91,7 @@ protected:
     {
         QStyledItemDelegate::initStyleOption(option, index);
         option->text = cellText(index.data(Qt::EditRole), option->text, m_kind);
-        if (m_kind == GridColumn::Number)
+        if (m_kind == GridColumn::Number || m_kind == GridColumn::Count)
             option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
         else if (m_kind == GridColumn::Date || m_kind == GridColumn::DateTime)
             option->displayAlignment = Qt::AlignCenter;

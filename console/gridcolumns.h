@@ -15,7 +15,8 @@ class DataGrid;
 // the columns share the grid's width, as the screens' table views size them.
 struct GridColumn
 {
-    enum Kind { Text, Number, Check, Date, DateTime, Memo };
+    // Count: a whole number in the locale's form ("12.945" under pt_BR).
+    enum Kind { Text, Number, Count, Check, Date, DateTime, Memo };
     QString name;      // the column's own name
     QString caption;
     QString field;

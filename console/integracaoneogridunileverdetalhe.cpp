@@ -16,6 +16,9 @@
 #include "session/dbhelpers.h"
 #include "session/global_library.h"
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QShortcut>
 #include <QKeyEvent>
 #include <QRadioButton>
 #include <QStyle>
@@ -36,7 +39,7 @@ TF_PesquisaGlobalXE &pesquisa()
 
 TF_IntegracaoNeoGridUnileverDetalhe::TF_IntegracaoNeoGridUnileverDetalhe(TGlobal_Library &session, QWidget *parent)
     : TCF_DetailGridXE(session, parent), Q_Produtos(&session.DBXConnection), Q_Filiais(&session.DBXConnection),
-      q_historico(&session.DBXConnection),
+      q_historico(&session.DBXConnection), q_historico_arquivos(&session.DBXConnection),
       ui(std::make_unique<Ui::IntegracaoNeoGridUnileverDetalheCampos>())
 {
     setObjectName(QStringLiteral("F_IntegracaoNeoGridUnileverDetalhe"));
@@ -63,6 +66,9 @@ TF_IntegracaoNeoGridUnileverDetalhe::TF_IntegracaoNeoGridUnileverDetalhe(TGlobal
     DsFiliais->setObjectName(QStringLiteral("DsFiliais"));
     DsHistorico = new TDataSource(this, &q_historico);
     DsHistorico->setObjectName(QStringLiteral("DsHistorico"));
+    q_historico_arquivos.setSql(ConsoleSql::text(QStringLiteral("q_historico_arquivos")));
+    DsHistoricoArquivos = new TDataSource(this, &q_historico_arquivos);
+    DsHistoricoArquivos->setObjectName(QStringLiteral("DsHistoricoArquivos"));
 
     // The fixed controls come from the Designer form; what they show is bound here.
     ui->setupUi(clientArea());
@@ -88,6 +94,7 @@ TF_IntegracaoNeoGridUnileverDetalhe::TF_IntegracaoNeoGridUnileverDetalhe(TGlobal
     bAdicionaIntegração = ui->bAdicionaIntegracao;
     bAdicionaIntegração->setObjectName(QStringLiteral("bAdicionaIntegração"));
     cxGridDBTableView1 = ui->cxGridDBTableView1;
+    cxGridDBTableViewArquivos = ui->cxGridDBTableViewArquivos;
 
     DBText1->setFont(screenFont(11, true));
     DBText1->setStyleSheet(QStringLiteral("color: navy"));
@@ -114,6 +121,7 @@ TF_IntegracaoNeoGridUnileverDetalhe::TF_IntegracaoNeoGridUnileverDetalhe(TGlobal
         setTabOrder(previous, b);
         previous = b;
     }
+    setTabOrder(previous, PageControl1);
     for (TDBEdit *e : {DBEditFornecedor, DBEditCaminhoArquivo, DBEditSiglaNomeArquivo})
         e->setDataSource(dsMainTable);
     DBText1->setDataSource(dsMainTable);
@@ -141,17 +149,24 @@ TF_IntegracaoNeoGridUnileverDetalhe::TF_IntegracaoNeoGridUnileverDetalhe(TGlobal
         {QStringLiteral("cxGridDBTableView1STATUS_INTEGRACAO"), QStringLiteral("Resultado"), QStringLiteral("STATUS_INTEGRACAO"), 63, GridColumn::Text},
         {QStringLiteral("cxGridDBTableView1MENSAGEM_INTEGRACAO"), QStringLiteral("Mensagens"), QStringLiteral("MENSAGEM_INTEGRACAO"), 128, GridColumn::Memo},
     });
+    cxGridDBTableViewArquivos->setDataSource(DsHistoricoArquivos);
+    arquivosColumns = new GridColumns(cxGridDBTableViewArquivos, {
+        {QStringLiteral("cxGridDBTableViewArquivosNOME_ARQUIVO"), QStringLiteral("Arquivo"), QStringLiteral("NOME_ARQUIVO"), 250, GridColumn::Text},
+        {QStringLiteral("cxGridDBTableViewArquivosTAMANHO_BYTES"), QStringLiteral("Bytes"), QStringLiteral("TAMANHO_BYTES"), 80, GridColumn::Count},
+        {QStringLiteral("cxGridDBTableViewArquivosQUANTIDADE_LINHAS"), QStringLiteral("Linhas"), QStringLiteral("QUANTIDADE_LINHAS"), 70, GridColumn::Count},
+        {QStringLiteral("cxGridDBTableViewArquivosSHA256"), QStringLiteral("SHA-256"), QStringLiteral("SHA256"), 330, GridColumn::Text},
+    });
+    // The files follow the history's current row (not while the screen is
+    // being taken apart: its queries are gone by then).
+    connect(DsHistorico, &TDataSource::recordChanged, this, [this] {
+        if (DsHistorico->dataSet() == &q_historico)
+            runHandler(this, [this] { abreArquivos(); });
+    });
 
-    // Events.
-    DBEditFornecedor->OnExit = [this](QObject *Sender) {
-        try {
-            DBEditFornecedorWExit(Sender);
-        } catch (...) {
-            // A refused supplier keeps the focus in its field.
-            QMetaObject::invokeMethod(DBEditFornecedor, [this] { DBEditFornecedor->setFocus(); }, Qt::QueuedConnection);
-            throw;
-        }
-    };
+    // Events. A refused supplier keeps the focus in its field (the edit box sees to it).
+    DBEditFornecedor->OnExit = [this](QObject *Sender) { DBEditFornecedorWExit(Sender); };
+    // The name beside the code is the checked supplier's: typing makes it stale.
+    connect(DBEditFornecedor, &QLineEdit::textEdited, DBText1, &QLabel::clear);
     onClick(bFornecedor, [this] { bFornecedorClick(bFornecedor); });
     onClick(bCaminho, [this] { bCaminhoClick(bCaminho); });
     onClick(B_Adiciona, [this] { B_AdicionaClick(B_Adiciona); });
@@ -164,6 +179,66 @@ TF_IntegracaoNeoGridUnileverDetalhe::TF_IntegracaoNeoGridUnileverDetalhe(TGlobal
             runHandler(this, [this, row = index.row()] { alternaProdutoAtivo(row); });
     });
     cxGridDBTV->installEventFilter(this);
+    criaAtalhos();
+}
+
+void TF_IntegracaoNeoGridUnileverDetalhe::criaAtalhos()
+{
+    // Each icon button's key is shown in its tooltip; Ins and Ctrl+Del act on
+    // the tab in front.
+    auto atalho = [this](const QKeySequence &key, std::function<void()> action) {
+        auto *s = new QShortcut(key, this);
+        s->setContext(Qt::WindowShortcut);
+        connect(s, &QShortcut::activated, this, [action] { action(); });
+    };
+    auto clica = [](QToolButton *b) {
+        if (b->isVisible() && b->isEnabled())
+            b->click();
+    };
+    atalho(Qt::Key_F2, [=] { clica(bFornecedor); });
+    atalho(Qt::Key_F3, [=] { clica(bCaminho); });
+    atalho(Qt::CTRL | Qt::Key_E, [=] {
+        // The run's button lives on the history tab, which then shows its new rows.
+        PageControl1->setCurrentWidget(TabSheet2);
+        clica(bAdicionaIntegração);
+    });
+    atalho(Qt::Key_Insert, [=] {
+        if (PageControl1->currentWidget() == tbProdutos)
+            clica(B_Adiciona);
+        else if (PageControl1->currentWidget() == TabSheet1)
+            clica(b_adicionaFilial);
+    });
+    atalho(Qt::CTRL | Qt::Key_Delete, [=] {
+        if (PageControl1->currentWidget() == tbProdutos)
+            clica(B_Exclui);
+        else if (PageControl1->currentWidget() == TabSheet1)
+            clica(b_ExcluiFilial);
+    });
+    auto pagina = [this](int passo) {
+        const int n = PageControl1->count();
+        PageControl1->setCurrentIndex((PageControl1->currentIndex() + passo + n) % n);
+    };
+    for (const QKeySequence &k : {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)})
+        atalho(k, [=] { pagina(1); });
+    for (const QKeySequence &k : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                                  QKeySequence(Qt::CTRL | Qt::Key_PageUp)})
+        atalho(k, [=] { pagina(-1); });
+}
+
+void TF_IntegracaoNeoGridUnileverDetalhe::abreArquivos()
+{
+    q_historico_arquivos.close();
+    if (q_historico.active() && !q_historico.isEmpty()) {
+        q_historico_arquivos.paramByName(QStringLiteral("ID_HISTORICO_NEOGRID"))
+            .setAsFloat(q_historico.fieldByName(QStringLiteral("ID_HISTORICO_NEOGRID")).asFloat());
+        try {
+            q_historico_arquivos.open();
+        } catch (...) {
+            DsHistoricoArquivos->notifyDataChanged();
+            throw;
+        }
+    }
+    DsHistoricoArquivos->notifyDataChanged();
 }
 
 TF_IntegracaoNeoGridUnileverDetalhe::~TF_IntegracaoNeoGridUnileverDetalhe() = default;
@@ -251,34 +326,63 @@ void TF_IntegracaoNeoGridUnileverDetalhe::FormShow(QObject *)
     PageControl1->setCurrentWidget(tbProdutos);
     reabre(Q_Produtos, dsProdutos);
     reabre(q_historico, DsHistorico);
+    abreArquivos();
     reabre(Q_Filiais, DsFiliais);
 }
 
 void TF_IntegracaoNeoGridUnileverDetalhe::Grava()
 {
+    verificaRegistro();
     TCF_DetailGridXE::Grava();
-    avisaPastaEmUso();
 }
 
-void TF_IntegracaoNeoGridUnileverDetalhe::avisaPastaEmUso()
+void TF_IntegracaoNeoGridUnileverDetalhe::verificaRegistro()
 {
+    if (!editing())
+        return;
+    // The refused field takes the focus before the message, which hands the
+    // keyboard back to it.
+    auto recusa = [](QWidget *campo) {
+        campo->setFocus();
+        throw;
+    };
+    try {
+        gravaEdicoes();
+    } catch (...) {
+        DBText1->clear();
+        recusa(DBEditFornecedor->isModified() ? static_cast<QWidget *>(DBEditFornecedor) : DBEditCaminhoArquivo);
+    }
+    try {
+        DBEditFornecedorWExit(DBEditFornecedor);
+    } catch (...) {
+        recusa(DBEditFornecedor);
+    }
+
     Query &t = *MainTable;
     const QString pasta = t.fieldByName(QStringLiteral("INTEGRACAO_NEOGRID_CAMINHO")).asString();
+    const QString invalida = IntegracaoRegras::pastaInvalida(pasta);
+    if (!invalida.isEmpty()) {
+        DBEditCaminhoArquivo->setFocus();
+        interaction().warning(this, invalida);
+        Abort();
+    }
     const IntegracaoRegras::PastaEmUso outra = IntegracaoRegras::pastaEmUso(
         session().DBXConnection, idIntegracao(), t.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value(),
         t.fieldByName(QStringLiteral("LAYOUT_INTEGRACAO")).asString(), pasta,
+        t.fieldByName(QStringLiteral("SIGLA_NOME_ARQUIVO")).asString(),
         t.fieldByName(QStringLiteral("ATIVO")).asInteger() == 1);
-    if (outra.id == 0) {
-        m_pastaAvisada.clear();
+    if (outra.id == 0)
         return;
+    // Asked once per folder and other integration while the editor is open:
+    // the saves before each added product would repeat it otherwise.
+    const QString pergunta = IntegracaoRegras::pastaEmUsoText(pasta, outra);
+    if (pergunta == m_pastaAceita)
+        return;
+    if (!interaction().confirm(this, pergunta, Interaction::ConfirmIcon::Warning)) {
+        DBEditCaminhoArquivo->setFocus();
+        Abort();
     }
-    // Once per folder and integration while the editor is open: the saves
-    // before each added product would repeat it otherwise.
-    const QString aviso = IntegracaoRegras::pastaEmUsoText(pasta, outra);
-    if (aviso == m_pastaAvisada)
-        return;
-    m_pastaAvisada = aviso;
-    interaction().warning(this, aviso);
+    m_pastaAceita = pergunta;
 }
 
 void TF_IntegracaoNeoGridUnileverDetalhe::gravaEdicoes()
@@ -337,6 +441,12 @@ void TF_IntegracaoNeoGridUnileverDetalhe::bCaminhoClick(QObject *)
     const QString pasta = interaction().chooseFolder(this, QStringLiteral("Pasta dos arquivos"), inicio);
     if (pasta.isEmpty())
         return;
+    if (!QFileInfo(pasta).isDir()) {
+        if (!interaction().confirm(this, QStringLiteral("A pasta \"%1\" não existe. Deseja criá-la?").arg(pasta)))
+            return;
+        if (!QDir().mkpath(pasta))
+            throw std::runtime_error(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(pasta).toStdString());
+    }
     gravaEdicoes();
     MainTable->fieldByName(QStringLiteral("INTEGRACAO_NEOGRID_CAMINHO")).setValue(pasta);
     TDataSource::notifyRecordChanged(MainTable);
@@ -398,8 +508,10 @@ void TF_IntegracaoNeoGridUnileverDetalhe::bAdicionaIntegraçãoClick(QObject *)
     auto periodo = createForm<TF_IntegracaoNeoGridUnileverPeriodoSelecionado>(session(), this);
     periodo->vid_integracao_neogrid = int(idIntegracao());
     periodo->ShowModal();
-    if (periodo->v_confirmar)
+    if (periodo->v_confirmar) {
         reabre(q_historico, DsHistorico);
+        abreArquivos();
+    }
 }
 
 void TF_IntegracaoNeoGridUnileverDetalhe::alternaProdutoAtivo(int row)

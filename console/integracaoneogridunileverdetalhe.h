@@ -53,6 +53,9 @@ public:
     QWidget *TabSheet2 = nullptr;
     QToolButton *bAdicionaIntegração = nullptr;
     TcxGrid *cxGridDBTableView1 = nullptr;
+    // The files the history's current run published.
+    TcxGrid *cxGridDBTableViewArquivos = nullptr;
+    GridColumns *arquivosColumns = nullptr;
     GridColumns *produtosColumns = nullptr;
     GridColumns *filiaisColumns = nullptr;
     GridColumns *historicoColumns = nullptr;
@@ -62,16 +65,20 @@ public:
     Query Q_Produtos;
     Query Q_Filiais;
     Query q_historico;
+    Query q_historico_arquivos;
     TDataSource *dsProdutos = nullptr;
     TDataSource *DsFiliais = nullptr;
     TDataSource *DsHistorico = nullptr;
+    TDataSource *DsHistoricoArquivos = nullptr;
 
     void NovoRegistro(Query &MTable) override;
     void AlteraRegistro(Query &MTable) override;
 
     void FormShow(QObject *Sender) override;
-    // Stores the row, then warns when another active integration of the
-    // company and layout writes into the same folder.
+    // Checks the row as a store needs it, whatever happened to the focus
+    // (the supplier's text and check, the folder, the names another active
+    // integration writes into that folder), then stores it. A refusal puts
+    // the focus on the field and stores nothing.
     void Grava() override;
     virtual void bFornecedorClick(QObject *Sender);
     virtual void DBEditFornecedorWExit(QObject *Sender);
@@ -115,7 +122,11 @@ private:
     void altera(Query &q, TDataSource *source, const std::function<void()> &change, bool reopen = false);
     void reabre(Query &q);
     void reabre(Query &q, TDataSource *source);
-    void avisaPastaEmUso();
+    void verificaRegistro();
+    // The keys of the icon buttons and of the tabs.
+    void criaAtalhos();
+    // The files of the history's current run.
+    void abreArquivos();
     // Adds one row through a lookup's result.
     void adiciona(Query &q, TDataSource *source, const QString &field, const QVariant &value);
     void exclui(Query &q, TDataSource *source);
@@ -123,5 +134,6 @@ private:
     void aplica(Query &q);
 
     std::unique_ptr<Ui::IntegracaoNeoGridUnileverDetalheCampos> ui;
-    QString m_pastaAvisada;
+    // A shared folder the user chose to keep (asked once while the editor is open).
+    QString m_pastaAceita;
 };

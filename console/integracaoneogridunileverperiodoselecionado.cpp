@@ -169,6 +169,7 @@ void TF_IntegracaoNeoGridUnileverPeriodoSelecionado::B_SairClick(QObject *)
     if (!interaction().confirm(this, QStringLiteral("Confirma a Geração dos Arquivos NeoGrid/Mtrix ?")))
         Abort();
 
+    bool nada = false;
     {
         TF_IntegracaoNeoGridDataModule F_IntegracaoNeoGridDataModule(m_session.DBXConnection);
         ConsoleRunReporter reporter({this, lblAndamento, pbAndamento, b_cancelar}, ChckBxResumoVendas->isChecked());
@@ -180,6 +181,9 @@ void TF_IntegracaoNeoGridUnileverPeriodoSelecionado::B_SairClick(QObject *)
         F_IntegracaoNeoGridDataModule.setReporter(&reporter);
         F_IntegracaoNeoGridDataModule.gerar_arquivos(vid_integracao_neogrid, inicial, final_, false,
                                                      ChckBxResumoVendas->isChecked());
+        nada = reporter.nothingToExport();
     }
-    close();
+    // Nothing to export: the screen stays for another choice.
+    if (!nada)
+        close();
 }

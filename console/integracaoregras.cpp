@@ -103,37 +103,67 @@ void alternaProdutoAtivo(Query &produtos)
     produtos.post();
 }
 
+QString prefixoNeoGrid(qint64 codigoEmpresa)
+{
+    // lpad(company, 2, '0'): padded to two, a longer code cut to its first two.
+    return QString::number(codigoEmpresa).rightJustified(2, u'0', true);
+}
+
 PastaEmUso pastaEmUso(Connection &connection, qint64 idIntegracao, const QVariant &codigoEmpresa,
-                      const QString &layout, const QString &pasta, bool ativa)
+                      const QString &layout, const QString &pasta, const QString &sigla, bool ativa)
 {
     PastaEmUso out;
     const QString key = pathKey(pasta);
     if (!ativa || key.isEmpty())
         return out;
+    const bool neogrid = layout == QLatin1String("N");
+    const QString prefixo = prefixoNeoGrid(qint64(codigoEmpresa.toDouble()));
     Query q(&connection);
     q.setSql(ConsoleSql::text(QStringLiteral("pastas_em_uso")));
     q.paramByName(QStringLiteral("id_integracao_neogrid")).setAsFloat(double(idIntegracao));
-    q.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(codigoEmpresa.toDouble());
-    q.paramByName(QStringLiteral("layout_integracao")).setAsString(layout);
     q.open();
     for (q.first(); !q.eof(); q.next()) {
-        if (pathKey(q.fieldByName(QStringLiteral("INTEGRACAO_NEOGRID_CAMINHO")).asString()) == key) {
-            out.id = q.fieldByName(QStringLiteral("ID_INTEGRACAO_NEOGRID")).asLargeInt();
-            out.fornecedor = q.fieldByName(QStringLiteral("FORNECEDOR")).asString();
-            break;
-        }
+        if (pathKey(q.fieldByName(QStringLiteral("INTEGRACAO_NEOGRID_CAMINHO")).asString()) != key)
+            continue;
+        const bool outraNeogrid = q.fieldByName(QStringLiteral("LAYOUT_INTEGRACAO")).asString() == QLatin1String("N");
+        if (outraNeogrid != neogrid)
+            continue;   // NeoGrid and Mtrix names never meet
+        const bool mesmosNomes = neogrid
+            ? prefixoNeoGrid(q.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asLargeInt()) == prefixo
+            : q.fieldByName(QStringLiteral("SIGLA_NOME_ARQUIVO")).asString() == sigla;
+        if (!mesmosNomes)
+            continue;
+        out.id = q.fieldByName(QStringLiteral("ID_INTEGRACAO_NEOGRID")).asLargeInt();
+        out.empresa = q.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger();
+        out.fornecedor = q.fieldByName(QStringLiteral("FORNECEDOR")).asString();
+        break;
     }
     return out;
 }
 
 QString pastaEmUsoText(const QString &pasta, const PastaEmUso &outra)
 {
-    return QStringLiteral("Atenção! A pasta \"%1\" já é usada pela integração %2 (%3), ativa, da mesma empresa e "
-                          "do mesmo layout. Os arquivos de uma substituiriam os da outra: dê a cada integração "
-                          "a sua própria pasta.")
+    return QStringLiteral("Atenção! Na pasta \"%1\" os arquivos desta integração teriam os mesmos nomes que os da "
+                          "integração %2 (empresa %3, %4), ativa: os arquivos de uma substituiriam os da outra. "
+                          "Dê a cada integração a sua própria pasta.\r\rDeseja gravar assim mesmo?")
         .arg(pasta.trimmed())
         .arg(outra.id)
+        .arg(outra.empresa)
         .arg(outra.fornecedor);
+}
+
+QString pastaInvalida(const QString &pasta)
+{
+    const QString t = pasta.trimmed();
+    if (t.isEmpty())
+        return QStringLiteral("Atenção! Informe a pasta dos arquivos da integração (um caminho completo, como "
+                              "/srv/neogrid/saida).");
+    // As the export reads it: a blank before the "/" makes it relative.
+    if (!QDir::isAbsolutePath(pasta))
+        return QStringLiteral("Atenção! A pasta dos arquivos \"%1\" não é um caminho absoluto: informe o caminho "
+                              "completo, a partir de \"/\" (como /srv/neogrid/saida).")
+            .arg(t);
+    return QString();
 }
 
 } // namespace IntegracaoRegras

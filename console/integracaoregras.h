@@ -37,16 +37,28 @@ void novaFilial(TGlobal_Library &session, Query &filial, qint64 idIntegracao);
 // A product's "Ativo" switched: 1 becomes 0, anything else 1; posted at once.
 void alternaProdutoAtivo(Query &produtos);
 
-// Another active integration of the same company and layout that writes into
-// the same folder as this (active) one: its key and supplier; key 0 when none.
-// Folders compare as paths: blanks around them and a closing separator do not count.
+// Another active integration, of any company, whose files in the same folder
+// would have this (active) one's names: NeoGrid names begin with the company
+// code padded to two digits and cut to two ("12" for 12 and 123), so two
+// NeoGrid integrations collide when that prefix is equal; Mtrix names are the
+// file's word, the tag and a stamp, so two Mtrix integrations collide when
+// their tags are equal. Folders compare as paths: blanks around them and a
+// closing separator do not count. Key 0 when none.
 struct PastaEmUso
 {
     qint64 id = 0;
+    int empresa = 0;
     QString fornecedor;
 };
 PastaEmUso pastaEmUso(Connection &connection, qint64 idIntegracao, const QVariant &codigoEmpresa,
-                      const QString &layout, const QString &pasta, bool ativa);
+                      const QString &layout, const QString &pasta, const QString &sigla, bool ativa);
 QString pastaEmUsoText(const QString &pasta, const PastaEmUso &outra);
+// What the NeoGrid file names of a company begin with.
+QString prefixoNeoGrid(qint64 codigoEmpresa);
+
+// The folder check before a store: empty text and a relative path are
+// refused (the export writes only into an absolute folder). The message, or
+// empty when the folder may be stored.
+QString pastaInvalida(const QString &pasta);
 
 } // namespace IntegracaoRegras

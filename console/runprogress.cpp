@@ -169,13 +169,13 @@ QString ConsoleRunReporter::startedText(const IntegrationOutcome &o)
 QString ConsoleRunReporter::writingText(const IntegrationOutcome &o, const QString &fileName, int lines)
 {
     return QStringLiteral("Integração %1 (empresa %2, fornecedor %3): gravando %4, %5 linhas")
-        .arg(o.id).arg(o.company).arg(o.supplier, fileName).arg(lines);
+        .arg(o.id).arg(o.company).arg(o.supplier, fileName, QLocale().toString(lines));
 }
 
 QString ConsoleRunReporter::writtenText(const IntegrationOutcome &o, const GeneratedFile &f)
 {
     return QStringLiteral("Integração %1 (empresa %2, fornecedor %3): %4 gravado, %5 linhas")
-        .arg(o.id).arg(o.company).arg(o.supplier, f.fileName).arg(f.lines);
+        .arg(o.id).arg(o.company).arg(o.supplier, f.fileName, QLocale().toString(f.lines));
 }
 
 void ConsoleRunReporter::runStarted(int integrations)
@@ -211,11 +211,13 @@ void ConsoleRunReporter::fileStaged(const GeneratedFile &f)
     status(writtenText(m_current, f));
 }
 
-void ConsoleRunReporter::fileWritten(const IntegrationOutcome &, const GeneratedFile &f)
+void ConsoleRunReporter::fileWritten(const IntegrationOutcome &o, const GeneratedFile &f)
 {
     // An integration's files are published together once all are written:
     // only these count as written in the closing message.
     ++m_filesWritten;
+    if (!m_folders.contains(o.folder))
+        m_folders << o.folder;
     m_linesDone += f.lines;
 }
 
@@ -234,10 +236,8 @@ QString ConsoleRunReporter::cancelSummary() const
     return QStringLiteral("Exportação interrompida pelo usuário.\r"
                           "Integrações concluídas: %1 de %2. Arquivos gravados: %3 (%4 linhas); "
                           "o arquivo em gravação foi descartado e nenhuma outra integração foi iniciada.")
-        .arg(qMax(complete, 0))
-        .arg(m_integrations)
-        .arg(m_filesWritten)
-        .arg(QLocale().toString(m_linesDone));
+        .arg(QLocale().toString(qMax(complete, 0)), QLocale().toString(m_integrations),
+             QLocale().toString(m_filesWritten), QLocale().toString(m_linesDone));
 }
 
 QString ConsoleRunReporter::withSummary(const QString &text) const
@@ -247,10 +247,31 @@ QString ConsoleRunReporter::withSummary(const QString &text) const
     return stopped ? cancelSummary() + QChar(13) + QChar(13) + text : text;
 }
 
+QString ConsoleRunReporter::nothingText()
+{
+    return QStringLiteral("Nenhum arquivo foi gerado: a escolha não tem integração ativa com produtos habilitados.");
+}
+
+QString ConsoleRunReporter::doneText() const
+{
+    const QLocale l;
+    QString text = QStringLiteral("Integrações: %1. Arquivos: %2 (%3 linhas).")
+                       .arg(l.toString(m_done), l.toString(m_filesWritten), l.toString(m_linesDone));
+    if (!m_folders.isEmpty())
+        text += (m_folders.size() == 1 ? QStringLiteral("\rPasta: ") : QStringLiteral("\rPastas: ")) + m_folders.join(QStringLiteral(", "));
+    return text;
+}
+
 void ConsoleRunReporter::showInformation(const QString &text)
 {
     endBusy();
-    interaction().information(m_screen, withSummary(text));
+    // A choice with nothing to export is no success.
+    if (m_integrations == 0 && !m_cancelled) {
+        m_nothing = true;
+        interaction().warning(m_screen, nothingText());
+        return;
+    }
+    interaction().information(m_screen, withSummary(text) + QStringLiteral("\r\r") + doneText());
 }
 
 void ConsoleRunReporter::showError(const QString &text)

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 
 class QAbstractButton;
 class QLabel;
@@ -42,6 +43,13 @@ public:
     void showInformation(const QString &text) override;
     void showError(const QString &text) override;
 
+    // The choice held no integration to export: the run wrote nothing and
+    // said so (the screen then stays open for another choice).
+    bool nothingToExport() const { return m_nothing; }
+    // What a finished run did: integrations, files and their folders.
+    QString doneText() const;
+    static QString nothingText();
+
     // Asks the run to stop at its next line.
     void cancel();
     bool cancelled() const { return m_cancelled; }
@@ -74,6 +82,8 @@ private:
     bool m_cancelled = false;
     bool m_asking = false;
     bool m_interrupted = false;   // an integration was stopped half-way
+    bool m_nothing = false;
+    QStringList m_folders;        // where files were written, in run order
 
     IntegrationOutcome m_current;
     int m_integrations = 0;   // selected by the run

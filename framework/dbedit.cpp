@@ -89,15 +89,13 @@ void TDBEdit::focusOutEvent(QFocusEvent *event)
     // Another window or a pop-up taking the focus is no exit from the control.
     if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
         return;
-    runHandler(window(), [this] {
-        try {
+    // A refusal (text that is no number, or the exit check) keeps the focus
+    // here. Asked for once the error box is gone: the box hands the keyboard
+    // back to the control that had it when it opened, the next one by then.
+    if (!runHandler(window(), [this] {
             updateRecord();
-        } catch (...) {
-            // Refused text stays in the control, which keeps the focus.
-            QMetaObject::invokeMethod(this, [this] { setFocus(); }, Qt::QueuedConnection);
-            throw;
-        }
-        if (OnExit)
-            OnExit(this);
-    });
+            if (OnExit)
+                OnExit(this);
+        }))
+        QMetaObject::invokeMethod(this, [this] { setFocus(); }, Qt::QueuedConnection);
 }

@@ -2,7 +2,10 @@
 #include "data/dberror.h"
 #include "framework/dbedit.h"
 #include "framework/datasource.h"
+#include "framework/errordisplay.h"
 #include "framework/grids.h"
+#include "framework/interaction.h"
+#include <QCloseEvent>
 #include "session/global_library.h"
 #include "session/hostdatabase.h"
 #include <QApplication>
@@ -14,9 +17,6 @@ TCF_DetailGridXE::TCF_DetailGridXE(TGlobal_Library &session, QWidget *parent)
 {
     setObjectName(QStringLiteral("CF_DetailGridXE"));
     setWindowTitle(QStringLiteral("CF_DetailGridXE"));
-    // System menu and minimize, no maximize.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
     B_Novo = addCommandButton(QStringLiteral("B_Novo"), QStringLiteral("&Novo"), QStringLiteral("Gravar e inserir um registro"), QStringLiteral("novo"));
     B_Grava = addCommandButton(QStringLiteral("B_Grava"), QStringLiteral("&Grava"), QStringLiteral("Gravar e fechar a tela"), QStringLiteral("grava"));
@@ -80,6 +80,7 @@ void TCF_DetailGridXE::AlteraRegistro(Query &MTable)
     MainTable = &MTable;
     readRestrictions();
     Altera();
+    lembraValores();
     const DiscardUnsaved discard{this};
     exec();
 }
@@ -95,12 +96,66 @@ void TCF_DetailGridXE::Novo()
 {
     table().insert();
     notifyMainTable();
+    lembraValores();
 }
 
 void TCF_DetailGridXE::Altera()
 {
     table().edit();
     notifyMainTable();
+}
+
+void TCF_DetailGridXE::lembraValores()
+{
+    m_valores.clear();
+    if (!MainTable || !MainTable->active())
+        return;
+    for (int i = 0; i < MainTable->fieldCount(); ++i)
+        m_valores << MainTable->field(i).value();
+}
+
+bool TCF_DetailGridXE::temAlteracoes() const
+{
+    if (!editing())
+        return false;
+    const auto edits = findChildren<TDBEdit *>();
+    for (const TDBEdit *e : edits)
+        if (e->isModified() && e->dataSource() && e->dataSource()->dataSet() == MainTable)
+            return true;
+    if (m_valores.size() != MainTable->fieldCount())
+        return true;
+    for (int i = 0; i < MainTable->fieldCount(); ++i) {
+        const QVariant now = MainTable->field(i).value();
+        const QVariant &before = m_valores.at(i);
+        if (now.isNull() != before.isNull() || (!now.isNull() && now != before && now.toString() != before.toString()))
+            return true;
+    }
+    return false;
+}
+
+void TCF_DetailGridXE::closeEvent(QCloseEvent *event)
+{
+    // Leaving with typing not stored asks first: "Sim" stores (and stays
+    // when the store is refused), "Não" discards, "Cancelar" stays.
+    if (temAlteracoes()) {
+        switch (interaction().ask(this, QStringLiteral("Deseja gravar as alterações?"))) {
+        case Interaction::Answer::Cancelar:
+            event->ignore();
+            return;
+        case Interaction::Answer::Sim:
+            if (!runHandler(this, [this] {
+                    ExecutaOnExit();
+                    Grava();
+                })) {
+                event->ignore();
+                return;
+            }
+            break;
+        case Interaction::Answer::Nao:
+            break;
+        }
+    }
+    TCF_Global_FormXE::closeEvent(event);
 }
 
 void TCF_DetailGridXE::Grava()
@@ -129,6 +184,7 @@ void TCF_DetailGridXE::Grava()
     }
     MainTable->commitUpdates();
     notifyMainTable();
+    lembraValores();
 }
 
 void TCF_DetailGridXE::Cancela()
@@ -138,6 +194,25 @@ void TCF_DetailGridXE::Cancela()
 }
 
 void TCF_DetailGridXE::ExecutaOnExit()
+{
+    finishFocusedControl();
+    // Typing not yet written (a control left while its text was refused) is
+    // written now, so that the store sees what the screen shows; refused
+    // text takes the focus back to its control.
+    const auto edits = findChildren<TDBEdit *>();
+    for (TDBEdit *edit : edits) {
+        if (!edit->isModified())
+            continue;
+        try {
+            edit->updateRecord();
+        } catch (...) {
+            edit->setFocus();
+            throw;
+        }
+    }
+}
+
+void TCF_DetailGridXE::finishFocusedControl()
 {
     QWidget *control = QApplication::focusWidget();
     if (control && control->window() != this)

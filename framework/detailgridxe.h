@@ -45,6 +45,10 @@ public:
     virtual void B_SairClick(QObject *Sender);
     void FormKeyPress(QObject *Sender, QChar &Key) override;
 
+    // The row differs from what was last stored or begun (typing in an edit
+    // box counts): closing the screen then asks whether to store it.
+    virtual bool temAlteracoes() const;
+
     // The session the screen was created with.
     TGlobal_Library &session() const { return m_session; }
 
@@ -57,6 +61,11 @@ protected:
     bool editing() const;
     // Tells the data sources of MainTable that its row or state changed.
     void notifyMainTable();
+    // Remembers the row's values as they stand (begun or stored).
+    void lembraValores();
+    void closeEvent(QCloseEvent *event) override;
+    // ExecutaOnExit's steps for the focused control.
+    void finishFocusedControl();
 
     // The entry operations' last step, run however the screen closes.
     struct DiscardUnsaved
@@ -67,4 +76,5 @@ protected:
 
 private:
     TGlobal_Library &m_session;
+    QVariantList m_valores;
 };

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
+#include <QSettings>
 #include <QVBoxLayout>
 
 TCF_Global_FormXE::TCF_Global_FormXE(QWidget *parent) : QDialog(parent)
@@ -16,7 +17,7 @@ TCF_Global_FormXE::TCF_Global_FormXE(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("CF_Global_FormXE"));
     setWindowTitle(QStringLiteral("<Inserir um Título>"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setFont(screenFont());
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, Qt::black);
@@ -51,7 +52,29 @@ TCF_Global_FormXE::~TCF_Global_FormXE()
 
 void TCF_Global_FormXE::setClientSize(int width, int height)
 {
-    setFixedSize(width, height);
+    // The designed size is the smallest; the window grows with its layouts.
+    setMinimumSize(width, height);
+    resize(width, height);
+}
+
+namespace {
+QString geometryKey(const QObject *form)
+{
+    return QStringLiteral("janelas/%1/geometria").arg(form->objectName());
+}
+}
+
+bool TCF_Global_FormXE::restoreSavedGeometry()
+{
+    const QSettings settings(QStringLiteral("orbex"), QStringLiteral("neogrid"));
+    const QByteArray saved = settings.value(geometryKey(this)).toByteArray();
+    return !saved.isEmpty() && restoreGeometry(saved);
+}
+
+void TCF_Global_FormXE::saveGeometryNow()
+{
+    QSettings settings(QStringLiteral("orbex"), QStringLiteral("neogrid"));
+    settings.setValue(geometryKey(this), saveGeometry());
 }
 
 TCommandButton *TCF_Global_FormXE::addCommandButton(const QString &name, const QString &caption,
@@ -172,7 +195,9 @@ void TCF_Global_FormXE::showEvent(QShowEvent *event)
     ensureCreated();
     if (!m_centred && isWindow()) {
         m_centred = true;
-        if (QScreen *s = screen()) {
+        // The size and place the user left it in, else centred.
+        if (restoreSavedGeometry()) {
+        } else if (QScreen *s = screen()) {
             QRect r = frameGeometry();
             r.moveCenter(s->availableGeometry().center());
             move(r.topLeft());
@@ -183,6 +208,13 @@ void TCF_Global_FormXE::showEvent(QShowEvent *event)
     // spontaneous: it must not reopen queries under an open editor.
     if (!event->spontaneous())
         runHandler(this, [this] { FormShow(this); });
+}
+
+void TCF_Global_FormXE::hideEvent(QHideEvent *event)
+{
+    if (!event->spontaneous() && isWindow() && m_centred)
+        saveGeometryNow();
+    QDialog::hideEvent(event);
 }
 
 void TCF_Global_FormXE::keyPressEvent(QKeyEvent *event)

@@ -37,7 +37,9 @@ public:
 
     // The area under the header where a screen lays out its own controls.
     QWidget *clientArea() const { return m_client; }
-    // The client size of the (not resizable) window, header included.
+    // The designed size of the window, header included: its smallest size.
+    // The window grows; its size and place are kept between openings
+    // (QSettings, under the screen's object name).
     void setClientSize(int width, int height);
 
     // A command button added at the end of ToolBar1.
@@ -84,9 +86,13 @@ protected:
     void onTrigger(QAction *action, std::function<void()> handler);
 
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    bool restoreSavedGeometry();
+    void saveGeometryNow();
+
     QWidget *m_client = nullptr;
     bool m_created = false;
     bool m_centred = false;

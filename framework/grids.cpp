@@ -5,6 +5,7 @@
 #include "framework/datasource.h"
 #include "framework/errordisplay.h"
 #include "framework/formparts.h"
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QStyledItemDelegate>
 
@@ -115,6 +116,8 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
     setModel(m_model);
     setItemDelegate(new CellDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab leaves the grid as it leaves any control; the arrow keys move inside.
+    setTabKeyNavigation(false);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setAlternatingRowColors(false);
     setWordWrap(false);
@@ -287,6 +290,17 @@ void DataGrid::followRecord()
     m_syncing = true;
     setCurrentIndex(m_model->index(row, column));
     m_syncing = false;
+}
+
+void DataGrid::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The menu acts on the row it was opened on: a right click makes it current.
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        const QModelIndex index = indexAt(event->pos());
+        if (index.isValid() && index.row() != currentIndex().row())
+            setCurrentIndex(index.sibling(index.row(), currentIndex().isValid() ? currentIndex().column() : index.column()));
+    }
+    event->ignore();   // the menu itself is the window's or the control's
 }
 
 void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)

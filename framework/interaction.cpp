@@ -1,6 +1,7 @@
 #include "framework/interaction.h"
 #include "framework/modalreturn.h"
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -70,10 +71,56 @@ bool MessageBoxInteraction::confirm(QWidget *parent, const QString &text, Confir
     return box.clickedButton() == yes;
 }
 
+Interaction::Answer MessageBoxInteraction::ask(QWidget *parent, const QString &text, const QString &title)
+{
+    QMessageBox box(QMessageBox::Question, title.isEmpty() ? defaultTitle("confirm") : title, text, QMessageBox::NoButton,
+                    parent);
+    QPushButton *yes = box.addButton(QStringLiteral("&Sim"), QMessageBox::YesRole);
+    QPushButton *no = box.addButton(QStringLiteral("&Não"), QMessageBox::NoRole);
+    QPushButton *cancel = box.addButton(QStringLiteral("&Cancelar"), QMessageBox::RejectRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(cancel);
+    const ModalReturn back;
+    box.exec();
+    if (box.clickedButton() == yes)
+        return Answer::Sim;
+    return box.clickedButton() == no ? Answer::Nao : Answer::Cancelar;
+}
+
+namespace {
+// Qt's folder dialog refuses a typed folder that does not exist ("Directory
+// not found"); this one returns it, and the caller offers to create it.
+class FolderDialog : public QFileDialog
+{
+public:
+    using QFileDialog::QFileDialog;
+    QString chosen;
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (!files.isEmpty() && !files.first().isEmpty() && !QFileInfo::exists(files.first())) {
+            chosen = files.first();
+            done(QDialog::Accepted);
+            return;
+        }
+        QFileDialog::accept();
+        if (result() == QDialog::Accepted && !selectedFiles().isEmpty())
+            chosen = selectedFiles().first();
+    }
+};
+}
+
 QString MessageBoxInteraction::chooseFolder(QWidget *parent, const QString &title, const QString &start)
 {
+    FolderDialog dialog(parent, title, start);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     const ModalReturn back;
-    return QFileDialog::getExistingDirectory(parent, title, start);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.chosen;
 }
 
 QDateTime MessageBoxInteraction::now()

@@ -22,7 +22,11 @@ public:
     // A confirmation: true only on "Sim".
     virtual bool confirm(QWidget *parent, const QString &text, ConfirmIcon icon = ConfirmIcon::Question,
                          const QString &title = QString()) = 0;
-    // A folder chosen by the user; empty when cancelled.
+    // A question with three answers: "Sim", "Não" and "Cancelar" (Esc).
+    enum class Answer { Sim, Nao, Cancelar };
+    virtual Answer ask(QWidget *parent, const QString &text, const QString &title = QString()) = 0;
+    // A folder chosen by the user; empty when cancelled. The folder may be
+    // one typed that does not exist yet: the caller offers to create it.
     virtual QString chooseFolder(QWidget *parent, const QString &title, const QString &start) = 0;
     // The local clock.
     virtual QDateTime now() = 0;
@@ -44,6 +48,7 @@ public:
     void error(QWidget *parent, const QString &text, const QString &title = QString()) override;
     bool confirm(QWidget *parent, const QString &text, ConfirmIcon icon = ConfirmIcon::Question,
                  const QString &title = QString()) override;
+    Answer ask(QWidget *parent, const QString &text, const QString &title = QString()) override;
     QString chooseFolder(QWidget *parent, const QString &title, const QString &start) override;
     QDateTime now() override;
 };
@@ -65,6 +70,7 @@ public:
 
     QList<Message> messages;
     bool confirmAnswer = true;            // answer to every confirmation
+    Answer askAnswer = Answer::Nao;       // answer to every three-way question
     QString folderAnswer;                 // answer to chooseFolder
     QDateTime clock;                      // invalid: the system clock
 
@@ -76,6 +82,11 @@ public:
     {
         messages << Message{QStringLiteral("confirm"), text, title, icon};
         return confirmAnswer;
+    }
+    Answer ask(QWidget *, const QString &text, const QString &title = QString()) override
+    {
+        messages << Message{QStringLiteral("ask"), text, title};
+        return askAnswer;
     }
     QString chooseFolder(QWidget *, const QString &, const QString &) override { return folderAnswer; }
     QDateTime now() override { return clock.isValid() ? clock : QDateTime::currentDateTime(); }

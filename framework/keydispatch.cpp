@@ -1,4 +1,5 @@
 #include "framework/keydispatch.h"
+#include "framework/appsupport.h"
 #include "framework/errordisplay.h"
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -76,6 +77,7 @@ void ensureDispatcher()
     if (!dispatcher && qApp) {
         dispatcher = new Dispatcher(qApp);
         qApp->installEventFilter(dispatcher);
+        installAppSupport();
     }
 }
 
@@ -83,6 +85,7 @@ void ensureDispatcher()
 
 void shutdownFramework()
 {
+    removeAppSupport();
     if (!dispatcher)
         return;
     if (qApp)

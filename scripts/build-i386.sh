@@ -20,6 +20,8 @@
 # real one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Cache hits from a clone in any folder, as scripts/build.sh.
+export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 BUILD_DIR=${BUILD_DIR:-build-i386}
 
 run_tests=0

@@ -5,6 +5,8 @@
 # Any report fails the run. Extra arguments go to ctest (e.g. -R tst_dataset).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Cache hits from a clone in any folder, as scripts/build.sh.
+export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 bash scripts/setup.sh
 BUILD_DIR=build-sanitize
 flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"

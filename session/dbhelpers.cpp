@@ -21,12 +21,6 @@ const QString &entidadeAtivaSql()
 }
 }
 
-QVariant BuscaValorCampo(const QString &table, const QString &column, const QString &keyColumn,
-                         const QString &condition, const QVariant &keyValue)
-{
-    return BuscaValorCampo(globalLibrary(), table, column, keyColumn, condition, keyValue);
-}
-
 QVariant BuscaValorCampo(TGlobal_Library &session, const QString &table, const QString &column,
                          const QString &keyColumn, const QString &condition, const QVariant &keyValue)
 {
@@ -45,11 +39,6 @@ QVariant BuscaValorCampo(TGlobal_Library &session, const QString &table, const Q
     if (q.isEmpty())
         return QVariant();
     return fieldDisplayText(q.field(0));
-}
-
-QVariant GetEmpresa()
-{
-    return GetEmpresa(globalLibrary());
 }
 
 QVariant GetEmpresa(TGlobal_Library &session)
@@ -112,17 +101,6 @@ double ProximoSequencial(Connection &connection, const HostDatabase &host, const
     return value;
 }
 
-double ProximoSequencial(const QString &sequence)
-{
-    TGlobal_Library *session = nullptr;
-    try {
-        session = &globalLibrary();
-    } catch (const std::exception &e) {
-        throw sequenceFailure(sequence.trimmed(), false, errorText(e));
-    }
-    return ProximoSequencial(*session, sequence);
-}
-
 double ProximoSequencial(TGlobal_Library &session, const QString &sequence)
 {
     const HostDatabase *host = nullptr;
@@ -134,11 +112,6 @@ double ProximoSequencial(TGlobal_Library &session, const QString &sequence)
     return ProximoSequencial(session.DBXConnection, *host, sequence);
 }
 
-QDateTime DataHoraServidor()
-{
-    return DataHoraServidor(globalLibrary());
-}
-
 QDateTime DataHoraServidor(TGlobal_Library &session)
 {
     Query q(&session.DBXConnection);
@@ -147,11 +120,6 @@ QDateTime DataHoraServidor(TGlobal_Library &session)
     const QDateTime value = q.fieldByName(QStringLiteral("Data")).asDateTime();
     q.close();
     return value;
-}
-
-qint32 EntidadeAtiva(double idEntidade)
-{
-    return EntidadeAtiva(globalLibrary(), idEntidade);
 }
 
 qint32 EntidadeAtiva(TGlobal_Library &session, double idEntidade)

@@ -11,6 +11,8 @@
 #include "testdb.h"
 #include <QApplication>
 #include <QFile>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -27,12 +29,11 @@ public:
         : db(std::make_unique<TestDb>())
     {
         qputenv("ORBEX_CONFIG", QByteArray("/nonexistent/orbex.conf"));
+        // The windows' kept sizes go to the test folder, not the user's settings.
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings(QStringLiteral("orbex"), QStringLiteral("neogrid")).clear();   // each test opens the designed sizes
         qputenv("ORBEX_ROLE_PASSWORD", TestDb::rolePassword().toUtf8());
-        QFile f(QStringLiteral(FIXTURE_DIR "/console.sql"));
-        if (!f.open(QIODevice::ReadOnly))
-            qFatal("cannot read the console fixture");
-        for (const QString &stmt : splitSqlScript(QString::fromUtf8(f.readAll())))
-            db->exec(stmt);
+        db->runScriptFile(QStringLiteral(FIXTURE_DIR "/console.sql"));
         ::Module::startUp(qApp);
         ::Module::createLookupDialog();
         QString text = QStringLiteral("SERVER NAME=%1\r\nUSER NAME=%2\r\nPASSWORD=%3\r\n")

@@ -10,6 +10,7 @@
 #include "consoletest.h"
 #include "windowsteps.h"
 #include "console/integracaoregras.h"
+#include "console/runprogress.h"
 #include "export/folderlock.h"
 #include "export/interruption.h"
 #include "export/exportrun.h"
@@ -17,7 +18,13 @@
 #include "framework/grids.h"
 #include "framework/pesquisaglobalxe.h"
 #include "session/formatsettings.h"
+#include <QMenu>
 #include <QProgressBar>
+#include <QRadioButton>
+#include <QSettings>
+#include <QContextMenuEvent>
+#include <QTabBar>
+#include "framework/appsupport.h"
 #include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -46,6 +53,16 @@ void lookupPicks(const QString &text)
             d->reject();
         }
     });
+}
+
+// A key to whatever has the focus, as a person's key goes.
+void pressKey(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    // After a modal window the keyboard comes back once the window system
+    // has activated the window again: a person waits for that too.
+    QTest::qWaitFor([] { return QApplication::focusWidget() || QApplication::activeWindow(); }, 5000);
+    QWidget *target = QApplication::focusWidget();
+    QTest::keyClick(target ? target : QApplication::activeWindow(), key, mods);
 }
 
 void lookupCancels()
@@ -221,7 +238,11 @@ private slots:
             QCOMPARE(ed->DBText1->text(), QStringLiteral("FORNECEDOR GAMA LTDA"));
             QVERIFY(m_ui->messages.isEmpty());
             // The upper fields in their tab order; Enter moves on as Tab does.
+            QCOMPARE(QApplication::focusWidget(), ed->bFornecedor);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             QCOMPARE(QApplication::focusWidget(), ed->DBEditCaminhoArquivo);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), ed->bCaminho);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             QCOMPARE(QApplication::focusWidget(), ed->DBEditSiglaNomeArquivo);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -291,7 +312,12 @@ private slots:
                 QVERIFY(!p->isVisible());
             });
             click(ed->bAdicionaIntegração);
-            QCOMPARE(m_ui->texts(QStringLiteral("information")), QStringList{ExportRunText::success()});
+            // The success box says how many integrations and files, and where.
+            const QStringList infos = m_ui->texts(QStringLiteral("information"));
+            QCOMPARE(infos.size(), 1);
+            QVERIFY2(infos.first().startsWith(ExportRunText::success() + QStringLiteral("\r\rIntegrações: 1. Arquivos: 5 ("))
+                         && infos.first().endsWith(QStringLiteral("\rPasta: ") + out),
+                     qPrintable(infos.first()));
             const QStringList history = shownRows(ed->cxGridDBTableView1, ed->historicoColumns);
             QCOMPARE(history.size(), 2);
             const QString march = formatDate(QDate(2024, 3, 1)) + u'|' + formatDate(QDate(2024, 3, 31));
@@ -412,18 +438,28 @@ private slots:
         auto list = openList();
         const int before = m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid"));
         whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
+            ed->DBEditCaminhoArquivo->setFocus();
+            QTest::keyClicks(ed->DBEditCaminhoArquivo, QStringLiteral("/srv/orbex-teste/um"));
             ed->DBEditFornecedor->setFocus();
             QTest::keyClicks(ed->DBEditFornecedor, code);
             QTest::keyClick(ed->DBEditFornecedor, Qt::Key_Tab);
             QCOMPARE(ed->DBText1->text(), name);
             QCOMPARE(m_ui->texts(QStringLiteral("error")), error.isEmpty() ? QStringList() : QStringList{error});
             QCoreApplication::processEvents();
+            // A refused supplier keeps the focus in its field.
+            QCOMPARE(QApplication::focusWidget(), stored ? static_cast<QWidget *>(ed->bFornecedor) : ed->DBEditFornecedor);
             ed->DBEditFornecedor->setFocus();
             click(ed->B_Novo);
+            if (stored) {
+                ed->DBEditCaminhoArquivo->setFocus();
+                QTest::keyClicks(ed->DBEditCaminhoArquivo, QStringLiteral("/srv/orbex-teste/dois"));
+            }
             click(ed->B_Grava);
             if (!stored) {
                 QCOMPARE(m_ui->texts(QStringLiteral("error")).size(), 3);
                 QVERIFY(ed->isVisible());
+                QCOMPARE(QApplication::focusWidget(), ed->DBEditFornecedor);
+                m_ui->askAnswer = Interaction::Answer::Nao;
                 click(ed->B_Sair);
             }
         });
@@ -443,6 +479,8 @@ private slots:
             lookupPicks(QStringLiteral("FORNECEDOR G"));
             click(ed->bFornecedor);
             QCOMPARE(ed->DBEditFornecedor->text(), QStringLiteral("10"));
+            ed->DBEditCaminhoArquivo->setFocus();
+            QTest::keyClicks(ed->DBEditCaminhoArquivo, QStringLiteral("/srv/orbex-teste/filhos"));
             QCOMPARE(ed->DBText1->text(), QStringLiteral("FORNECEDOR GAMA LTDA"));
             // A cancelled lookup adds nothing, though the integration is stored by then.
             lookupCancels();
@@ -673,8 +711,11 @@ private slots:
         QCOMPARE(p->DBLookupComboBox1->currentIndex(), -1);
         pickEntry(p->DBLookupComboBox1, 0, true);
         QCOMPARE(p->vid_integracao_neogrid, 902);
+        // Nothing to export is said so, not reported as a success; the screen stays.
         click(p->B_Sair);
-        QCOMPARE(m_ui->texts(QStringLiteral("information")), QStringList{ExportRunText::success()});
+        QVERIFY(m_ui->texts(QStringLiteral("information")).isEmpty());
+        QCOMPARE(m_ui->texts(QStringLiteral("warning")), QStringList{ConsoleRunReporter::nothingText()});
+        QVERIFY(p->isVisible());
         QCOMPARE(historyRows(), 0);
     }
 
@@ -715,7 +756,10 @@ private slots:
         QCOMPARE(m_ui->texts(QStringLiteral("confirm")).size(), 2);
         QCOMPARE(m_ui->texts(QStringLiteral("confirm")).last(), QStringLiteral("Deseja interromper a exportação em andamento?"));
         QVERIFY(!p->isVisible());
-        QCOMPARE(m_ui->texts(QStringLiteral("information")), QStringList{ExportRunText::success()});
+        QCOMPARE(m_ui->texts(QStringLiteral("information")).size(), 1);
+        QVERIFY2(m_ui->texts(QStringLiteral("information")).first().endsWith(
+                     QStringLiteral("\rPastas: %1, %2").arg(folder(QStringLiteral("a")), folder(QStringLiteral("b")))),
+                 qPrintable(m_ui->texts(QStringLiteral("information")).first()));
         QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.historico_neogrid where automatico = 0"
                                                 " and id_integracao_neogrid in (901, 904)")), 2);
         QCOMPARE(historyRows(), 2);
@@ -811,8 +855,10 @@ private slots:
             ed->DBEditFornecedor->setFocus();
             QTest::keyClicks(ed->DBEditFornecedor, QStringLiteral("10"));
             QTest::keyClick(ed->DBEditFornecedor, Qt::Key_Tab);
-            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("pasta_nova"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);   // past the search button
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("/srv/orbex-teste/pasta_nova"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);   // past the folder button
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("NOVA"));
             QVERIFY(minimiseAndRestore(list.get()) > 0);
             activate(ed);
@@ -823,12 +869,12 @@ private slots:
         click(list->btnNovo);
         QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid")), before + 1);
         QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid where id_integracao_neogrid = 1"
-                                                " and codigo_fornecedor = 10 and integracao_neogrid_caminho = 'pasta_nova'"
+                                                " and codigo_fornecedor = 10 and integracao_neogrid_caminho = '/srv/orbex-teste/pasta_nova'"
                                                 " and sigla_nome_arquivo = 'NOVA'")), 1);
         QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid"
                                                 " where sigla_nome_arquivo is not null")), 2);   // 904's BETA and the new one
         QCOMPARE(m_module->value(QStringLiteral("select integracao_neogrid_caminho from orbex_ven.integracao_neogrid"
-                                                " where id_integracao_neogrid = 901")).toString(), QStringLiteral("saida_901"));
+                                                " where id_integracao_neogrid = 901")).toString(), QStringLiteral("/srv/orbex-teste/saida_901"));
     }
 
     // After the run's closing message the editor has the keyboard again:
@@ -997,7 +1043,9 @@ private slots:
         if (how.startsWith(QLatin1String("close")))
             QCOMPARE(m_ui->texts(QStringLiteral("confirm")).last(), QStringLiteral("Deseja interromper a exportação em andamento?"));
         if (!stops) {
-            QCOMPARE(m_ui->texts(QStringLiteral("information")), QStringList{ExportRunText::success()});
+            QCOMPARE(m_ui->texts(QStringLiteral("information")).size(), 1);
+            QVERIFY(m_ui->texts(QStringLiteral("information")).first().startsWith(
+                ExportRunText::success() + QStringLiteral("\r\rIntegrações: 2. Arquivos: 10 (")));
             QCOMPARE(historyRows(), 2);
             return;
         }
@@ -1017,25 +1065,516 @@ private slots:
         QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
     }
 
-    // Saving an integration into the folder of another active integration of
-    // the same company and layout warns (the save itself goes through).
-    void sharedFolderWarns()
+    // Saving an active integration whose files in its folder would have the
+    // names of another active one's asks first: "Não" stores nothing and
+    // leaves the user in the folder field; "Sim" stores, and is not asked
+    // again while the editor is open.
+    void sharedFolderAsks_data()
     {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("Não: back to the folder") << false;
+        QTest::newRow("Sim: stored") << true;
+    }
+    void sharedFolderAsks()
+    {
+        QFETCH(bool, answer);
         start();
         auto list = openList();
+        m_ui->confirmAnswer = answer;
         whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
             ed->DBEditFornecedor->setFocus();
             QTest::keyClicks(ed->DBEditFornecedor, QStringLiteral("14"));
             QTest::keyClick(ed->DBEditFornecedor, Qt::Key_Tab);
-            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" saida_901/ "));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);   // past the search button
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("/srv/orbex-teste/saida_901/ "));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             click(ed->B_Grava);
-            QVERIFY(!ed->isVisible());
+            QCOMPARE(m_ui->texts(QStringLiteral("confirm")),
+                     QStringList{IntegracaoRegras::pastaEmUsoText(QStringLiteral("/srv/orbex-teste/saida_901/"),
+                                                                  {901, 1, QStringLiteral("FORNECEDOR GAMA LTDA")})});
+            QCOMPARE(m_ui->messages.last().icon, Interaction::ConfirmIcon::Warning);
+            QCOMPARE(ed->isVisible(), !answer);
+            if (!answer) {
+                QCOMPARE(QApplication::focusWidget(), ed->DBEditCaminhoArquivo);
+                QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid where id_integracao_neogrid = 1")), 0);
+                m_ui->askAnswer = Interaction::Answer::Nao;
+                click(ed->B_Sair);
+            }
         });
         click(list->btnNovo);
-        QCOMPARE(m_ui->texts(QStringLiteral("warning")),
-                 QStringList{IntegracaoRegras::pastaEmUsoText(QStringLiteral("saida_901/"),
-                                                              {901, QStringLiteral("FORNECEDOR GAMA LTDA")})});
-        QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid where id_integracao_neogrid = 1")), 1);
+        QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid where id_integracao_neogrid = 1")),
+                 answer ? 1 : 0);
+    }
+
+    // An empty or relative folder is refused when the integration is stored,
+    // with the focus put in the folder field.
+    void folderMustBeAbsolute_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("relative") << QStringLiteral("rel/out");
+    }
+    void folderMustBeAbsolute()
+    {
+        QFETCH(QString, typed);
+        start();
+        auto list = openList();
+        whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
+            ed->DBEditFornecedor->setFocus();
+            QTest::keyClicks(ed->DBEditFornecedor, QStringLiteral("10"));
+            QTest::keyClick(ed->DBEditFornecedor, Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);   // past the search button
+            QTest::keyClicks(QApplication::focusWidget(), typed);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            click(ed->B_Grava);
+            QCOMPARE(m_ui->texts(QStringLiteral("warning")), QStringList{IntegracaoRegras::pastaInvalida(typed)});
+            QVERIFY(ed->isVisible());
+            QCOMPARE(QApplication::focusWidget(), ed->DBEditCaminhoArquivo);
+            // The first add stores the integration: refused the same way.
+            click(ed->B_Adiciona);
+            QCOMPARE(m_ui->texts(QStringLiteral("warning")).size(), 2);
+            m_ui->askAnswer = Interaction::Answer::Nao;
+            click(ed->B_Sair);
+        });
+        click(list->btnNovo);
+        QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid")), 4);
+    }
+
+    // The road, with the real message boxes closed by Enter: a
+    // refused supplier keeps the focus after its box, and "&Grava" (Alt+G)
+    // refuses it again wherever the focus is; the row stays as stored.
+    void refusedSupplierIsNeverStored()
+    {
+        start();
+        MessageBoxInteraction boxes;
+        Interaction *recorder = setInteraction(&boxes);
+        auto list = openList();
+        QStringList seen;
+        auto answerBox = [&] {
+            whenModal<QMessageBox>([&](QMessageBox *b) {
+                seen << b->text();
+                QTest::keyClick(b, Qt::Key_Return);
+            });
+        };
+        whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
+            QLineEdit *supplier = ed->DBEditFornecedor;
+            supplier->setFocus();
+            supplier->selectAll();
+            QTest::keyClicks(supplier, QStringLiteral("11"));   // an inactive supplier
+            answerBox();
+            pressKey(Qt::Key_Tab);
+            QTRY_COMPARE(seen.size(), 1);
+            QTRY_COMPARE(QApplication::focusWidget(), supplier);
+            pressKey(Qt::Key_X);
+            answerBox();
+            pressKey(Qt::Key_Tab);
+            QTRY_COMPARE(seen.size(), 2);
+            QCOMPARE(seen.last(), QStringLiteral("'11x' não é um número válido"));
+            QTRY_COMPARE(QApplication::focusWidget(), supplier);
+            // Enter (as Tab) from the refused field: refused again, focus kept.
+            answerBox();
+            pressKey(Qt::Key_Return);
+            QTRY_COMPARE(seen.size(), 3);
+            QTRY_COMPARE(QApplication::focusWidget(), supplier);
+            // "&Grava" (Alt+G) refuses it too, and the field keeps the focus.
+            answerBox();
+            pressKey(Qt::Key_G, Qt::AltModifier);
+            QTRY_COMPARE(seen.size(), 4);
+            QCOMPARE(seen.last(), QStringLiteral("'11x' não é um número válido"));
+            QVERIFY(ed->isVisible());
+            QTRY_COMPARE(QApplication::focusWidget(), supplier);
+            // The inactive supplier itself, typed clean: refused by "&Grava" too.
+            supplier->selectAll();
+            QTest::keyClicks(supplier, QStringLiteral("11"));
+            answerBox();
+            pressKey(Qt::Key_G, Qt::AltModifier);
+            QTRY_COMPARE(seen.size(), 5);
+            QCOMPARE(seen.last(), QString::fromUtf8(kInativo));
+            QTRY_COMPARE(QApplication::focusWidget(), supplier);
+            // Text alone: refused, and the old supplier's name no longer shows beside it.
+            supplier->selectAll();
+            QTest::keyClicks(supplier, QStringLiteral("abc"));
+            QVERIFY(ed->DBText1->text().isEmpty());
+            answerBox();
+            pressKey(Qt::Key_G, Qt::AltModifier);
+            QTRY_COMPARE(seen.size(), 6);
+            QCOMPARE(seen.last(), QStringLiteral("'abc' não é um número válido"));
+            QVERIFY(ed->isVisible());
+            // Leaving asks about the typing; "Não" drops it.
+            whenModal<QMessageBox>([&](QMessageBox *b) {
+                seen << b->text();
+                QTest::keyClick(b, Qt::Key_N, Qt::AltModifier);
+            });
+            pressKey(Qt::Key_S, Qt::AltModifier);
+            QTRY_VERIFY(!ed->isVisible());
+            QCOMPARE(seen.last(), QStringLiteral("Deseja gravar as alterações?"));
+        });
+        clickCell(list->cxGridDBTV, rowOf(list->cxGridDBTV, QStringLiteral("ID_INTEGRACAO_NEOGRID"), 901),
+                  list->cxGridDBTVColumns->gridColumn(QStringLiteral("CODIGO_FORNECEDOR")));
+        click(list->btnAltera);
+        setInteraction(recorder);
+        QCOMPARE(m_module->count(QStringLiteral("select codigo_fornecedor from orbex_ven.integracao_neogrid"
+                                                " where id_integracao_neogrid = 901")), 10);
+    }
+
+    // Tab alone walks every control of a screen in a sensible order and comes
+    // back to the first; grids let it leave; the focus frame follows.
+    void tabOrder_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("list") << QStringLiteral("list");
+        QTest::newRow("editor") << QStringLiteral("editor");
+        QTest::newRow("period screen") << QStringLiteral("period");
+    }
+    void tabOrder()
+    {
+        QFETCH(QString, screen);
+        start();
+        auto walk = [](QWidget *first, const QList<QWidget *> &expected) {
+            first->setFocus();
+            QList<QWidget *> seen;
+            for (int i = 0; i < expected.size(); ++i) {
+                QWidget *f = QApplication::focusWidget();
+                seen << f;
+                QWidget *framed = f;
+                for (QWidget *w = f; w && !w->isWindow(); w = w->parentWidget())
+                    if (qobject_cast<DataGrid *>(w))
+                        framed = w;
+                QCOMPARE(focusFrameTarget(), framed);
+                pressKey(Qt::Key_Tab);
+            }
+            QCOMPARE(seen, expected);
+            QCOMPARE(QApplication::focusWidget(), first);   // round again
+        };
+        if (screen == QLatin1String("list")) {
+            auto list = openList();
+            walk(list->DBLookupComboBox1, {list->DBLookupComboBox1, list->cxGridDBTV});
+        } else if (screen == QLatin1String("period")) {
+            auto p = openPeriod(901);
+            walk(p->DBLookupComboBox1, {p->DBLookupComboBox1, p->cxDateEditInicial->edit(), p->cxDateEditFinal->edit(),
+                                        p->ChckBxResumoVendas});
+        } else {
+            auto list = openList();
+            whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
+                QList<QWidget *> upper{ed->DBEditFornecedor, ed->bFornecedor, ed->DBEditCaminhoArquivo, ed->bCaminho,
+                                       ed->DBEditSiglaNomeArquivo, ed->DBCheckBox1};
+                QRadioButton *layout = ed->cxDBRadioGroupLayout->findChildren<QRadioButton *>().first();   // "Neogrid", chosen
+                upper << layout << ed->PageControl1->tabBar();
+                walk(ed->DBEditFornecedor, upper + QList<QWidget *>{ed->cxGridDBTV, ed->B_Adiciona, ed->B_Exclui});
+                // The tabs by keyboard: Ctrl+Tab / Ctrl+PgDn forward, back with Shift or PgUp, Alt+mnemonic.
+                pressKey(Qt::Key_Tab, Qt::ControlModifier);
+                QCOMPARE(ed->PageControl1->currentWidget(), ed->TabSheet1);
+                walk(ed->DBEditFornecedor, upper + QList<QWidget *>{ed->cxGridDBTableView2, ed->b_adicionaFilial, ed->b_ExcluiFilial});
+                pressKey(Qt::Key_PageDown, Qt::ControlModifier);
+                QCOMPARE(ed->PageControl1->currentWidget(), ed->TabSheet2);
+                walk(ed->DBEditFornecedor, upper + QList<QWidget *>{ed->cxGridDBTableView1, ed->cxGridDBTableViewArquivos,
+                                                                    ed->bAdicionaIntegração});
+                pressKey(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+                QCOMPARE(ed->PageControl1->currentWidget(), ed->TabSheet1);
+                pressKey(Qt::Key_PageUp, Qt::ControlModifier);
+                QCOMPARE(ed->PageControl1->currentWidget(), ed->tbProdutos);
+                pressKey(Qt::Key_H, Qt::AltModifier);
+                QTRY_COMPARE(ed->PageControl1->currentWidget(), ed->TabSheet2);
+                pressKey(Qt::Key_I, Qt::AltModifier);
+                QTRY_COMPARE(ed->PageControl1->currentWidget(), ed->TabSheet1);
+                // Every icon button names its key.
+                for (QToolButton *b : {ed->bFornecedor, ed->bCaminho, ed->B_Adiciona, ed->B_Exclui, ed->b_adicionaFilial,
+                                       ed->b_ExcluiFilial, ed->bAdicionaIntegração})
+                    QVERIFY2(b->toolTip().endsWith(u')'), qPrintable(b->toolTip()));
+                click(ed->B_Sair);
+            });
+            click(list->btnNovo);
+        }
+    }
+
+    // Open, edit, add a product by its lookup, store, "Nova Exportação", run
+    // and close, with keys only: no mouse event reaches the application.
+    void keyboardOnlyRoad()
+    {
+        start();
+        setFolder(901, folder(QStringLiteral("teclado")));
+        struct MouseCounter : QObject
+        {
+            int presses = 0;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)
+                    ++presses;
+                return false;
+            }
+        } mouse;
+        qApp->installEventFilter(&mouse);
+        auto list = openList();
+        bool done = false;
+        QVERIFY(activate(list.get()));
+        list->cxGridDBTV->setFocus();
+        const int row = rowOf(list->cxGridDBTV, QStringLiteral("ID_INTEGRACAO_NEOGRID"), 901);
+        for (int i = 0; i < row; ++i)
+            pressKey(Qt::Key_Down);
+        whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
+            QCOMPARE(ed->MainTable->fieldByName(QStringLiteral("ID_INTEGRACAO_NEOGRID")).asInteger(), 901);
+            pressKey(Qt::Key_Tab);   // to the tag, past the upper fields
+            ed->DBEditSiglaNomeArquivo->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("TECLA"));
+            lookupPicks(QStringLiteral("P002"));
+            pressKey(Qt::Key_Insert);
+            QTRY_COMPARE(ed->Q_Produtos.visibleRowCount(), 2);
+            // The lookup hands the keyboard back to the editor.
+            QTRY_COMPARE(QApplication::activeWindow(), ed);
+            QVERIFY(QApplication::focusWidget());
+            whenModal<TF_IntegracaoNeoGridUnileverPeriodoSelecionado>([&](TF_IntegracaoNeoGridUnileverPeriodoSelecionado *p) {
+                QCOMPARE(p->vid_integracao_neogrid, 901);
+                p->cxDateEditInicial->edit()->setFocus();
+                pressKey(Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("01032024"));
+                pressKey(Qt::Key_Tab);
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("31032024"));
+                pressKey(Qt::Key_G, Qt::AltModifier);
+                QTRY_VERIFY(!p->isVisible());
+            });
+            pressKey(Qt::Key_E, Qt::ControlModifier);
+            QTRY_COMPARE(ed->PageControl1->currentWidget(), ed->TabSheet2);
+            QTRY_COMPARE(ed->q_historico.visibleRowCount(), 1);
+            QTRY_COMPARE(QApplication::activeWindow(), ed);
+            QTRY_VERIFY(QApplication::focusWidget());
+            pressKey(Qt::Key_G, Qt::AltModifier);
+            QTRY_VERIFY(!ed->isVisible());
+            done = true;
+        });
+        pressKey(Qt::Key_A, Qt::AltModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        qApp->removeEventFilter(&mouse);
+        QCOMPARE(mouse.presses, 0);
+        QCOMPARE(m_module->value(QStringLiteral("select sigla_nome_arquivo from orbex_ven.integracao_neogrid"
+                                                " where id_integracao_neogrid = 901")).toString(), QStringLiteral("TECLA"));
+        QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.produto_neogrid where id_integracao_neogrid = 901")), 2);
+        QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.historico_neogrid where id_integracao_neogrid = 901"
+                                                " and data_final = '2024-03-31'")), 1);
+    }
+
+    // Sair with typing not stored asks; "Cancelar" stays, "Não" drops it,
+    // "Sim" stores it. Without changes it closes at once.
+    void unsavedChangesAsk_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("Cancelar") << int(Interaction::Answer::Cancelar) << false << QString();
+        QTest::newRow("Não") << int(Interaction::Answer::Nao) << true << QString();
+        QTest::newRow("Sim") << int(Interaction::Answer::Sim) << true << QStringLiteral("NOVA");
+    }
+    void unsavedChangesAsk()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, closes);
+        QFETCH(QString, stored);
+        start();
+        auto list = openList();
+        clickCell(list->cxGridDBTV, rowOf(list->cxGridDBTV, QStringLiteral("ID_INTEGRACAO_NEOGRID"), 901),
+                  list->cxGridDBTVColumns->gridColumn(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")));
+        whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
+            click(ed->B_Sair);   // nothing changed: no question
+            QVERIFY(!ed->isVisible());
+        });
+        click(list->btnAltera);
+        QVERIFY(m_ui->texts(QStringLiteral("ask")).isEmpty());
+        clickCell(list->cxGridDBTV, rowOf(list->cxGridDBTV, QStringLiteral("ID_INTEGRACAO_NEOGRID"), 901),
+                  list->cxGridDBTVColumns->gridColumn(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")));
+        whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
+            ed->DBEditSiglaNomeArquivo->setFocus();
+            QTest::keyClicks(ed->DBEditSiglaNomeArquivo, QStringLiteral("NOVA"));
+            m_ui->askAnswer = Interaction::Answer(answer);
+            click(ed->B_Sair);
+            QCOMPARE(m_ui->texts(QStringLiteral("ask")), QStringList{QStringLiteral("Deseja gravar as alterações?")});
+            QCOMPARE(!ed->isVisible(), closes);
+            if (!closes) {
+                m_ui->askAnswer = Interaction::Answer::Nao;
+                ed->close();
+            }
+        });
+        click(list->btnAltera);
+        QCOMPARE(m_module->value(QStringLiteral("select sigla_nome_arquivo from orbex_ven.integracao_neogrid"
+                                                " where id_integracao_neogrid = 901")).toString(), stored);
+    }
+
+    // The folder button offers to create a folder that does not exist.
+    void folderButtonCreates_data()
+    {
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("existing folder: no question") << true << true;
+        QTest::newRow("missing, Sim: created") << false << true;
+        QTest::newRow("missing, Não: nothing") << false << false;
+    }
+    void folderButtonCreates()
+    {
+        QFETCH(bool, exists);
+        QFETCH(bool, answer);
+        start();
+        const QString path = exists ? folder(QStringLiteral("existe")) : QDir(m_out->path()).filePath(QStringLiteral("nova/sub"));
+        m_ui->folderAnswer = path;
+        m_ui->confirmAnswer = answer;
+        auto list = openList();
+        QString shown;
+        whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
+            ed->DBEditCaminhoArquivo->setFocus();
+            pressKey(Qt::Key_F3);
+            shown = ed->DBEditCaminhoArquivo->text();
+            m_ui->askAnswer = Interaction::Answer::Nao;
+            click(ed->B_Sair);
+        });
+        click(list->btnNovo);
+        const QStringList asked = m_ui->texts(QStringLiteral("confirm"));
+        QCOMPARE(asked, exists ? QStringList() : QStringList{QStringLiteral("A pasta \"%1\" não existe. Deseja criá-la?").arg(path)});
+        QCOMPARE(QFileInfo(path).isDir(), exists || answer);
+        QCOMPARE(shown, exists || answer ? path : QString());
+    }
+
+    // The history's files: the grid under the history follows its current row.
+    void historyShowsFiles()
+    {
+        start();
+        auto &db = *m_module->db;
+        db.exec(QStringLiteral("insert into orbex_ven.historico_neogrid (id_historico_neogrid, id_integracao_neogrid, codigo_empresa,"
+                               " data_integracao, data_inicial, data_final, automatico, caminho_arquivos)"
+                               " values (71, 901, 1, '2024-04-01 08:00:00', '2024-03-01', '2024-03-31', 0, '/srv/x')"));
+        db.exec(QStringLiteral("insert into orbex_ven.historico_neogrid (id_historico_neogrid, id_integracao_neogrid, codigo_empresa,"
+                               " data_integracao, data_inicial, data_final, automatico, caminho_arquivos)"
+                               " values (72, 901, 1, '2024-05-01 08:00:00', '2024-04-01', '2024-04-30', 0, '/srv/x')"));
+        const QString hash(64, u'a');
+        for (auto [id, ordem, nome, bytes, linhas] : {std::tuple{71, 2, "01_KVD_CADSITE_20240331.txt", 120, 3},
+                                                      std::tuple{71, 1, "01_KVD_CADPROD_20240331.txt", 1234567, 12945},
+                                                      std::tuple{72, 1, "01_KVD_CADPROD_20240430.txt", 99, 1}})
+            db.exec(QStringLiteral("insert into orbex_ven.historico_neogrid_arquivo (id_historico_neogrid, ordem, nome_arquivo,"
+                                   " tamanho_bytes, quantidade_linhas, sha256) values (%1, %2, '%3', %4, %5, '%6')")
+                        .arg(id).arg(ordem).arg(QLatin1String(nome)).arg(bytes).arg(linhas).arg(hash));
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        auto list = openList();
+        clickCell(list->cxGridDBTV, rowOf(list->cxGridDBTV, QStringLiteral("ID_INTEGRACAO_NEOGRID"), 901),
+                  list->cxGridDBTVColumns->gridColumn(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")));
+        whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
+            pressKey(Qt::Key_H, Qt::AltModifier);
+            QTRY_COMPARE(ed->PageControl1->currentWidget(), ed->TabSheet2);
+            // Newest run first: its one file.
+            QCOMPARE(shownRows(ed->cxGridDBTableViewArquivos, ed->arquivosColumns),
+                     QStringList{QStringLiteral("01_KVD_CADPROD_20240430.txt|99|1|") + hash});
+            ed->cxGridDBTableView1->setFocus();
+            pressKey(Qt::Key_Down);
+            QCOMPARE(shownRows(ed->cxGridDBTableViewArquivos, ed->arquivosColumns),
+                     (QStringList{QStringLiteral("01_KVD_CADPROD_20240331.txt|1.234.567|12.945|") + hash,
+                                  QStringLiteral("01_KVD_CADSITE_20240331.txt|120|3|") + hash}));
+            // The history grid keeps its columns.
+            QCOMPARE(ed->historicoColumns->columns().size(), 7);
+            click(ed->B_Sair);
+        });
+        click(list->btnAltera);
+        QLocale::setDefault(QLocale::c());
+    }
+
+    // Company codes show whole in the list's filter and the period screen's
+    // list; counts in the run's texts follow the locale.
+    void codesAndCounts()
+    {
+        start();
+        m_module->db->exec(QStringLiteral("INSERT INTO orbex_fis.empresa (codigo_empresa, id_entidade, cgc, razao_social, uf)"
+                                          " VALUES (123, 1, '1', 'CENTO E VINTE E TRES LTDA', 'SP')"));
+        m_module->db->exec(QStringLiteral("INSERT INTO orbex.usuario_empresa (usuario, codigo_empresa) VALUES ('PUBLIC', 123)"));
+        m_module->db->exec(QStringLiteral("insert into orbex_ven.integracao_neogrid (id_integracao_neogrid, codigo_empresa,"
+                                          " codigo_fornecedor, layout_integracao, ativo) values (907, 123, 14, 'N', 1)"));
+        auto list = openList();
+        const int i = list->DBLookupComboBox1->findData(123);
+        QVERIFY(i >= 0);
+        QCOMPARE(list->DBLookupComboBox1->itemText(i), QStringLiteral("( 123) CENTO E VINTE E TRES LTDA"));
+        QCOMPARE(list->DBLookupComboBox1->itemText(list->DBLookupComboBox1->findData(1)),
+                 QStringLiteral("( 01) DISTRIBUIDORA ALFA LTDA"));
+        auto p = openPeriod(907);
+        QCOMPARE(p->DBLookupComboBox1->currentText(), QStringLiteral("(123) - CENTO E VINTE E TRES LTDA - ZETA COMERCIO LTDA"));
+
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        IntegrationOutcome o;
+        o.id = 1;
+        o.company = 1;
+        o.supplier = QStringLiteral("X");
+        GeneratedFile f;
+        f.fileName = QStringLiteral("A.txt");
+        f.lines = 12945;
+        QVERIFY(ConsoleRunReporter::writtenText(o, f).endsWith(QStringLiteral("A.txt gravado, 12.945 linhas")));
+        QVERIFY(ConsoleRunReporter::writingText(o, QStringLiteral("A.txt"), 13081).endsWith(QStringLiteral("13.081 linhas")));
+        QLocale::setDefault(QLocale::c());
+    }
+
+    // The screens grow with their window, the grids with them, and open
+    // again at the size they were left at.
+    void windowsGrow_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("list") << QStringLiteral("list");
+        QTest::newRow("editor") << QStringLiteral("editor");
+        QTest::newRow("period screen") << QStringLiteral("period");
+    }
+    void windowsGrow()
+    {
+        QFETCH(QString, screen);
+        start();
+        QSettings(QStringLiteral("orbex"), QStringLiteral("neogrid")).clear();
+        const QSize bigger(1100, 700);
+        // The size it opened at; the window and the control took the new room.
+        auto grow = [&](QWidget *w, QWidget *stretched) {
+            const QSize before = w->size();
+            const int inner = stretched->width();
+            w->resize(bigger);
+            QCoreApplication::processEvents();
+            return before == w->size() || w->size() != bigger || stretched->width() <= inner ? QSize() : before;
+        };
+        if (screen == QLatin1String("list")) {
+            {
+                auto list = openList();
+                QCOMPARE(grow(list.get(), list->cxGridDBTV), QSize(852, 466));
+                QVERIFY(list->cxGridDBTV->height() > 466 - 100);
+                list->close();
+            }
+            auto again = openList();
+            QCOMPARE(again->size(), bigger);
+        } else if (screen == QLatin1String("period")) {
+            {
+                auto p = openPeriod(901);
+                QCOMPARE(grow(p.get(), p->lblAndamento), QSize(597, 273));
+                p->close();
+            }
+            auto again = openPeriod(901);
+            QCOMPARE(again->size(), bigger);
+        } else {
+            auto list = openList();
+            for (int round = 0; round < 2; ++round) {
+                whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
+                    if (round == 0) {
+                        QCOMPARE(grow(ed, ed->cxGridDBTV), QSize(770, 493));
+                        QVERIFY(ed->cxGridDBTV->height() > 493 - 152 - 37);
+                    } else {
+                        QCOMPARE(ed->size(), bigger);
+                    }
+                    click(ed->B_Sair);
+                });
+                click(list->btnNovo);
+            }
+        }
+        QSettings(QStringLiteral("orbex"), QStringLiteral("neogrid")).clear();
+    }
+
+    // A right click makes the row under it current before its menu opens.
+    void rightClickSelectsRow()
+    {
+        start();
+        auto list = openList();
+        QCOMPARE(list->MainTable.recNo(), 0);
+        const QRect cell = list->cxGridDBTV->visualRect(list->cxGridDBTV->model()->index(
+            1, list->cxGridDBTVColumns->gridColumn(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"))));
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, cell.center(), list->cxGridDBTV->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(list->cxGridDBTV->viewport(), &menu);
+        QCOMPARE(list->MainTable.recNo(), 1);
+        QTRY_VERIFY(list->Main_PopupMenu->isVisible());
+        list->Main_PopupMenu->close();
     }
 };
 

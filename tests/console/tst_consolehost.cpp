@@ -1,12 +1,11 @@
 // The built module in a host whose application object is not a widgets one,
 // or on a machine without a display: everything but the console works, and
 // the console says why it cannot open.
-#include "host/neogrid.h"
+#include "builtmodule.h"
 #include "testdb.h"
 #include <QCoreApplication>
 #include <QProcess>
 #include <QtTest>
-#include <dlfcn.h>
 
 class TestConsoleHost : public QObject
 {
@@ -18,24 +17,21 @@ private slots:
         TestDb db;
         qputenv("ORBEX_CONFIG", QByteArray("/nonexistent/orbex.conf"));
         qputenv("ORBEX_ROLE_PASSWORD", TestDb::rolePassword().toUtf8());
-        void *module = dlopen(ORBEX_MODULE_FILE, RTLD_NOW | RTLD_LOCAL);
-        QVERIFY2(module, dlerror());
-        auto dbSync = reinterpret_cast<DBSyncXEFunc>(dlsym(module, "DBSyncXE"));
-        auto libExit = reinterpret_cast<LibExitFunc>(dlsym(module, "LibExit"));
-        auto open = reinterpret_cast<Ex_F_IntegracaoNeoGridUnileverFunc>(dlsym(module, "Ex_F_IntegracaoNeoGridUnilever"));
-        QVERIFY(dbSync && libExit && open);
+        BuiltModule module;
+        QVERIFY2(module.isLoaded(), qPrintable(module.error()));
+        QVERIFY(module.dbSync && module.libExit && module.openConsole);
         const QByteArray text = QStringLiteral("SERVER NAME=%1\nUSER NAME=%2\nPASSWORD=%3\n")
                                     .arg(db.server(), db.user(), db.password()).toLocal8Bit();
-        dbSync(nullptr, nullptr, text.constData());
+        module.dbSync(nullptr, nullptr, text.constData());
         QString error;
         try {
-            open(nullptr, 1);
+            module.openConsole(nullptr, 1);
         } catch (const std::exception &e) {
             error = QString::fromUtf8(e.what());
         }
         QVERIFY2(error.contains(QLatin1String("widgets application")), qPrintable(error));
-        libExit();
-        dlclose(module);
+        module.libExit();
+        module.unload();
     }
 
     // orbex-host (no Qt of its own) where no display can be reached: the

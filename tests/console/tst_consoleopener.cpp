@@ -5,10 +5,9 @@
 #include "console/integracaoneogridunilever.h"
 #include "console/integracaoneogridunileverdetalhe.h"
 #include "framework/dbedit.h"
+#include "builtmodule.h"
 #include "consoletest.h"
 #include "framework/pesquisaglobalxe.h"
-#include "host/neogrid.h"
-#include <dlfcn.h>
 
 using namespace console;
 
@@ -163,25 +162,22 @@ private slots:
         qputenv("ORBEX_ROLE_PASSWORD", TestDb::rolePassword().toUtf8());
         QApplication *app = qApp;
         const QObjectList hostObjects = app->children();
-        void *module = dlopen(ORBEX_MODULE_FILE, RTLD_NOW | RTLD_LOCAL);
-        QVERIFY2(module, dlerror());
-        auto dbSync = reinterpret_cast<DBSyncXEFunc>(dlsym(module, "DBSyncXE"));
-        auto libExit = reinterpret_cast<LibExitFunc>(dlsym(module, "LibExit"));
-        auto open = reinterpret_cast<Ex_F_IntegracaoNeoGridUnileverFunc>(dlsym(module, "Ex_F_IntegracaoNeoGridUnilever"));
-        QVERIFY(dbSync && libExit && open);
+        BuiltModule module;
+        QVERIFY2(module.isLoaded(), qPrintable(module.error()));
+        QVERIFY(module.dbSync && module.libExit && module.openConsole);
         const QByteArray text = QStringLiteral("SERVER NAME=%1\nUSER NAME=%2\nPASSWORD=%3\nDEFAULT COMPANY=1")
                                     .arg(db.server(), db.user(), db.password()).toLocal8Bit();
-        dbSync(nullptr, nullptr, text.constData());
-        open(reinterpret_cast<void *>(0x1234), 0);
-        open(nullptr, 0);
+        module.dbSync(nullptr, nullptr, text.constData());
+        module.openConsole(reinterpret_cast<void *>(0x1234), 0);
+        module.openConsole(nullptr, 0);
         QCOMPARE(visibleConsoles().size(), 2);
-        libExit();
+        module.libExit();
         QVERIFY(visibleConsoles().isEmpty());
         for (QWidget *w : QApplication::topLevelWidgets())
             QVERIFY2(w->objectName() != QLatin1String("F_PesquisaGlobalXE"), "lookup dialog left behind");
         // The host keeps its application: the module left nothing on it.
         QCOMPARE(app->children(), hostObjects);
-        dlclose(module);
+        module.unload();
         QCOMPARE(qApp, app);
         // and its keys no longer pass through the module's code.
         QLineEdit edit;

@@ -117,39 +117,98 @@ private slots:
     }
 
     // 901: company 1, NeoGrid, active, "saida_901"; 903: the same with
-    // "saida_903"; 902: inactive "saida_902"; 904: company 2, Mtrix, inactive.
+    // "saida_903"; 902: inactive "saida_902"; 904: company 2, Mtrix, inactive;
+    // here also 905: company 12, NeoGrid, "doze"; 906: company 2, Mtrix,
+    // tag BETA, "mtrix". All under /srv/orbex-teste.
     void sharedFolder_data()
     {
         QTest::addColumn<qint64>("id");
         QTest::addColumn<int>("company");
         QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("tag");
         QTest::addColumn<QString>("folder");
         QTest::addColumn<bool>("active");
         QTest::addColumn<qint64>("other");
-        QTest::newRow("same folder") << qint64(1) << 1 << "N" << "saida_901" << true << qint64(901);
-        QTest::newRow("closing separator and blanks") << qint64(1) << 1 << "N" << " saida_901/ " << true << qint64(901);
-        QTest::newRow("same path written otherwise") << qint64(1) << 1 << "N" << "./x/../saida_903" << true << qint64(903);
-        QTest::newRow("its own folder") << qint64(901) << 1 << "N" << "saida_901" << true << qint64(0);
-        QTest::newRow("other layout") << qint64(1) << 1 << "Mv11" << "saida_901" << true << qint64(0);
-        QTest::newRow("other company") << qint64(1) << 2 << "N" << "saida_901" << true << qint64(0);
-        QTest::newRow("the other is inactive") << qint64(1) << 1 << "X" << "saida_902" << true << qint64(0);
-        QTest::newRow("this one is inactive") << qint64(1) << 1 << "N" << "saida_901" << false << qint64(0);
-        QTest::newRow("no folder") << qint64(1) << 1 << "N" << "  " << true << qint64(0);
-        QTest::newRow("another folder") << qint64(1) << 1 << "N" << "saida_9" << true << qint64(0);
+        const QString d = QStringLiteral("/srv/orbex-teste/");
+        QTest::newRow("same folder") << qint64(1) << 1 << "N" << "" << d + "saida_901" << true << qint64(901);
+        QTest::newRow("closing separator and blanks") << qint64(1) << 1 << "N" << "" << " " + d + "saida_901/ " << true << qint64(901);
+        QTest::newRow("same path written otherwise") << qint64(1) << 1 << "N" << "" << d + "x/../saida_903" << true << qint64(903);
+        QTest::newRow("its own folder") << qint64(901) << 1 << "N" << "" << d + "saida_901" << true << qint64(0);
+        QTest::newRow("other layout") << qint64(1) << 1 << "Mv11" << "" << d + "saida_901" << true << qint64(0);
+        QTest::newRow("NeoGrid, other company's prefix") << qint64(1) << 2 << "N" << "" << d + "saida_901" << true << qint64(0);
+        QTest::newRow("NeoGrid 123 writes 12's names") << qint64(1) << 123 << "N" << "" << d + "doze" << true << qint64(905);
+        QTest::newRow("NeoGrid 1 does not") << qint64(1) << 1 << "N" << "" << d + "doze" << true << qint64(0);
+        QTest::newRow("Mtrix, same tag, other company") << qint64(1) << 1 << "Mv11" << "BETA" << d + "mtrix" << true << qint64(906);
+        QTest::newRow("Mtrix, other tag") << qint64(1) << 2 << "Mv11" << "ALFA" << d + "mtrix" << true << qint64(0);
+        QTest::newRow("the other is inactive") << qint64(1) << 1 << "X" << "" << d + "saida_902" << true << qint64(0);
+        QTest::newRow("this one is inactive") << qint64(1) << 1 << "N" << "" << d + "saida_901" << false << qint64(0);
+        QTest::newRow("no folder") << qint64(1) << 1 << "N" << "" << "  " << true << qint64(0);
+        QTest::newRow("another folder") << qint64(1) << 1 << "N" << "" << d + "saida_9" << true << qint64(0);
     }
     void sharedFolder()
     {
         QFETCH(qint64, id);
         QFETCH(int, company);
         QFETCH(QString, layout);
+        QFETCH(QString, tag);
         QFETCH(QString, folder);
         QFETCH(bool, active);
         QFETCH(qint64, other);
+        m_module->db->exec(QStringLiteral(
+            "insert into orbex_ven.integracao_neogrid (id_integracao_neogrid, codigo_empresa, codigo_fornecedor,"
+            " integracao_neogrid_caminho, layout_integracao, sigla_nome_arquivo, ativo)"
+            " values (905, 12, 14, '/srv/orbex-teste/doze', 'N', null, 1)"));
+        m_module->db->exec(QStringLiteral(
+            "insert into orbex_ven.integracao_neogrid (id_integracao_neogrid, codigo_empresa, codigo_fornecedor,"
+            " integracao_neogrid_caminho, layout_integracao, sigla_nome_arquivo, ativo)"
+            " values (906, 2, 14, '/srv/orbex-teste/mtrix', 'Mv11', 'BETA', 1)"));
         const IntegracaoRegras::PastaEmUso found =
-            IntegracaoRegras::pastaEmUso(m_module->session(), id, company, layout, folder, active);
+            IntegracaoRegras::pastaEmUso(m_module->session(), id, company, layout, folder, tag, active);
         QCOMPARE(found.id, other);
-        if (other == 901)
+        if (other == 901) {
             QCOMPARE(found.fornecedor, QStringLiteral("FORNECEDOR GAMA LTDA"));
+            QCOMPARE(found.empresa, 1);
+        }
+    }
+
+    // A folder is stored only as an absolute path, as the export writes it.
+    void folderCheck_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("absolute") << "/srv/neogrid/saida" << false;
+        QTest::newRow("closing separator") << "/srv/neogrid/saida/" << false;
+        QTest::newRow("empty") << "" << true;
+        QTest::newRow("blanks") << "   " << true;
+        QTest::newRow("relative") << "rel/out" << true;
+        QTest::newRow("dot") << "./saida" << true;
+        QTest::newRow("blank before the slash") << " /srv/neogrid" << true;
+    }
+    void folderCheck()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, refused);
+        const QString why = IntegracaoRegras::pastaInvalida(folder);
+        QCOMPARE(!why.isEmpty(), refused);
+        if (refused && !folder.trimmed().isEmpty())
+            QVERIFY2(why.contains(u'"' + folder.trimmed() + u'"') && why.contains(QStringLiteral("não é um caminho absoluto")),
+                     qPrintable(why));
+    }
+
+    void neogridPrefix_data()
+    {
+        QTest::addColumn<qint64>("company");
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("1") << qint64(1) << "01";
+        QTest::newRow("12") << qint64(12) << "12";
+        QTest::newRow("123") << qint64(123) << "12";
+        QTest::newRow("1000") << qint64(1000) << "10";
+    }
+    void neogridPrefix()
+    {
+        QFETCH(qint64, company);
+        QFETCH(QString, prefix);
+        QCOMPARE(IntegracaoRegras::prefixoNeoGrid(company), prefix);
     }
 };
 

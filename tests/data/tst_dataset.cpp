@@ -26,14 +26,7 @@ class TestDataset : public QObject
     // Rows of the item table as "id1/id2/name/qty", in key order.
     QStringList stored()
     {
-        Query q(&m_db->admin());
-        q.setSql(QStringLiteral("select id1, id2, name, qty from orbex_ven.t_item order by id1, id2"));
-        q.open();
-        QStringList out;
-        for (; !q.eof(); q.next())
-            out << QStringLiteral("%1/%2/%3/%4").arg(q.field(0).asString(), q.field(1).asString(),
-                                                    q.field(2).asString(), q.field(3).asString());
-        return out;
+        return rowsAsText(m_db->admin(), QStringLiteral("select id1, id2, name, qty from orbex_ven.t_item order by id1, id2"));
     }
 
     std::unique_ptr<Query> cached(const QString &sql)

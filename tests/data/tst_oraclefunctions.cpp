@@ -10,6 +10,7 @@
 #include "data/numbertext.h"
 #include "data/sqlite_functions.h"
 #include "data/sqlscript.h"
+#include "testdb.h"
 #include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QSqlDriver>
@@ -157,9 +158,8 @@ private slots:
             createSqliteDual(h);   // idempotent
             return;
         }
+        ORBEX_REQUIRE_PG();
         const QString server = qEnvironmentVariable("ORBEX_TEST_PG");
-        if (server.isEmpty())
-            QSKIP("PostgreSQL not configured (ORBEX_TEST_PG)");
         QString user = qEnvironmentVariable("ORBEX_TEST_PG_USER");
         if (user.isEmpty())
             user = QStringLiteral("orbex");

@@ -19,11 +19,7 @@ inline const QDateTime kServerClock{QDate(2024, 4, 2), QTime(10, 20, 30)};
 // Runs a fixture script of portable INSERT statements kept beside the tests.
 inline void loadFixture(TestDb &db, const QString &name)
 {
-    QFile f(QStringLiteral(FIXTURE_DIR "/") + name);
-    if (!f.open(QIODevice::ReadOnly))
-        QFAIL(qPrintable(QStringLiteral("cannot read fixture %1: %2").arg(f.fileName(), f.errorString())));
-    for (const QString &stmt : splitSqlScript(QString::fromUtf8(f.readAll())))
-        db.exec(stmt);
+    db.runScriptFile(QStringLiteral(FIXTURE_DIR "/") + name);
 }
 
 inline QByteArray readAll(const QString &path)

@@ -39,10 +39,7 @@ class TestMtrixFiles : public QObject
 
     void loadFixture(const QString &name)
     {
-        const QByteArray script = readAll(QStringLiteral(FIXTURE_DIR "/") + name);
-        QVERIFY2(!script.isEmpty(), qPrintable(name));
-        for (const QString &stmt : splitSqlScript(QString::fromUtf8(script)))
-            m_db->exec(stmt);
+        m_db->runScriptFile(QStringLiteral(FIXTURE_DIR "/") + name);
     }
 
     using Generator = GeneratedFile (TF_IntegracaoNeoGridDataModule::*)(int, const QString &, const QString &,

@@ -207,7 +207,9 @@ private slots:
         QVERIFY(activate(root.get()));
         QCOMPARE(root->windowTitle(), QStringLiteral("<Inserir um Título>"));
         QCOMPARE(root->size(), QSize(615, 335));
-        QCOMPARE(root->minimumSize(), root->maximumSize());
+        // The designed size is the smallest; the window grows.
+        QCOMPARE(root->minimumSize(), QSize(615, 335));
+        QVERIFY(root->maximumSize().width() > 615);
         QCOMPARE(root->Panel_ToolBar->geometry(), QRect(0, 0, 615, 37));
         QCOMPARE(root->Panel_TopToolBar->height(), 5);
         QCOMPARE(root->Bevel_Panel->geometry().bottom(), 36);

@@ -65,13 +65,7 @@ class TestDetailGrid : public QObject
     // What a second session sees.
     QStringList stored()
     {
-        Query q(m_reader.get());
-        q.setSql(QStringLiteral("select id, nome from orbex_ven.teste_detalhe order by id"));
-        q.open();
-        QStringList out;
-        for (; !q.eof(); q.next())
-            out << q.field(0).asString() + u'/' + q.field(1).asString();
-        return out;
+        return rowsAsText(*m_reader, QStringLiteral("select id, nome from orbex_ven.teste_detalhe order by id"));
     }
 
     void newRow(const QVariant &id, const QVariant &nome)
@@ -213,7 +207,9 @@ private slots:
             QTest::keyClicks(editor->nome, QStringLiteral("nunca"));
         });
         editor->NovoRegistro(*m_list);
-        QVERIFY(boxes.messages.isEmpty());
+        // Typing not stored: asked first; "Não" drops it.
+        QCOMPARE(boxes.texts(QStringLiteral("ask")), QStringList{QStringLiteral("Deseja gravar as alterações?")});
+        QCOMPARE(boxes.messages.size(), 1);
         QCOMPARE(m_list->state(), Query::State::Browse);
         QCOMPARE(m_list->recordCount(), 1);
         QCOMPARE(m_list->changeCount(), 0);

@@ -27,14 +27,7 @@ class TestUpdateFlags : public QObject
     // Rows as "id/grupo/nome/extra", read on the second connection.
     QStringList stored()
     {
-        Query q(m_reader.get());
-        q.setSql(QStringLiteral("select id, grupo, nome, extra from orbex_ven.teste_flags order by id, grupo"));
-        q.open();
-        QStringList out;
-        for (; !q.eof(); q.next())
-            out << QStringLiteral("%1/%2/%3/%4").arg(q.field(0).asString(), q.field(1).asString(),
-                                                    q.field(2).asString(), q.field(3).asString());
-        return out;
+        return rowsAsText(*m_reader, QStringLiteral("select id, grupo, nome, extra from orbex_ven.teste_flags order by id, grupo"));
     }
 
     // Edits the row (id, grupo) and stores it; the apply's error, if any.

@@ -4,6 +4,8 @@
 #include "session/global_library.h"
 #include "testdb.h"
 #include <QApplication>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -21,6 +23,9 @@ struct UiSession
     UiSession()
     {
         qputenv("ORBEX_CONFIG", QByteArray("/nonexistent/orbex.conf"));
+        // The windows' kept sizes go to the test folder, not the user's settings.
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings(QStringLiteral("orbex"), QStringLiteral("neogrid")).clear();   // each test opens the designed sizes
         qputenv("ORBEX_ROLE_PASSWORD", TestDb::rolePassword().toUtf8());
         // SQLite takes the user name as given; PostgreSQL needs the server's role.
         user = db.user().isEmpty() ? QStringLiteral("teste") : db.user();

@@ -1,5 +1,5 @@
 #include "data/dberror.h"
-#include "host/neogrid.h"
+#include "builtmodule.h"
 #include "testdb.h"
 #include <QProcess>
 #include <QTemporaryDir>
@@ -107,17 +107,14 @@ private slots:
         QVERIFY(app);
         qputenv("ORBEX_CONFIG", QByteArray("/nonexistent/orbex.conf"));
         qputenv("ORBEX_ROLE_PASSWORD", TestDb::rolePassword().toUtf8());
-        void *module = dlopen(ORBEX_MODULE_FILE, RTLD_NOW | RTLD_LOCAL);
-        QVERIFY2(module, dlerror());
-        auto dbSync = reinterpret_cast<DBSyncXEFunc>(dlsym(module, "DBSyncXE"));
-        auto setEmpresa = reinterpret_cast<SetEmpresaFunc>(dlsym(module, "SetEmpresa"));
-        auto libExit = reinterpret_cast<LibExitFunc>(dlsym(module, "LibExit"));
-        QVERIFY(dbSync && setEmpresa && libExit);
-        QVERIFY(!dlsym(module, "Global_Library"));
+        BuiltModule module;
+        QVERIFY2(module.isLoaded(), qPrintable(module.error()));
+        QVERIFY(module.dbSync && module.setEmpresa && module.libExit);
+        QVERIFY(!module.symbol("Global_Library"));
 
         // Before DBSyncXE: the connection error of empty settings.
         try {
-            setEmpresa(12);
+            module.setEmpresa(12);
             QFAIL("SetEmpresa before DBSyncXE succeeded");
         } catch (const std::exception &e) {
             QVERIFY2(QString::fromUtf8(e.what()).contains(QLatin1String("no database server")), e.what());
@@ -125,10 +122,10 @@ private slots:
 
         const QByteArray text = QStringLiteral("SERVER NAME=%1\nUSER NAME=%2\nPASSWORD=%3\nDEFAULT COMPANY=7")
                                     .arg(m_db->server(), m_db->user(), m_db->password()).toLocal8Bit();
-        dbSync(reinterpret_cast<void *>(0x1234), nullptr, text.constData());
-        setEmpresa(12);
-        libExit();
-        dlclose(module);
+        module.dbSync(reinterpret_cast<void *>(0x1234), nullptr, text.constData());
+        module.setEmpresa(12);
+        module.libExit();
+        module.unload();
         QCOMPARE(QCoreApplication::instance(), app);
     }
 };

@@ -116,7 +116,7 @@ private slots:
         QVERIFY(session().isOpen());
         QCOMPARE(sessionValue(QStringLiteral("orbex.role_enabled()")).toInt(), 1);
         QCOMPARE(sessionValue(QStringLiteral("orbex.nls_parameters_set()")).toInt(), 1);
-        QCOMPARE(GetEmpresa(), QVariant::fromValue<qint32>(7));
+        QCOMPARE(GetEmpresa(*Global_Library), QVariant::fromValue<qint32>(7));
     }
 
     void failingStatementStopsTheRest_data()
@@ -212,10 +212,10 @@ private slots:
     {
         connect(QStringLiteral("7"));
         Module::setEmpresa(12);
-        QCOMPARE(GetEmpresa(), QVariant::fromValue<qint32>(12));
+        QCOMPARE(GetEmpresa(*Global_Library), QVariant::fromValue<qint32>(12));
         session().close();
         session().open();
-        QCOMPARE(GetEmpresa(), QVariant::fromValue<qint32>(7));
+        QCOMPARE(GetEmpresa(*Global_Library), QVariant::fromValue<qint32>(7));
     }
 
     void missingDefaultCompanySetsZero()
@@ -249,10 +249,10 @@ private slots:
             return QString();
         };
         QCOMPARE(raised([] { Module::setEmpresa(12); }), connectionError);
-        QCOMPARE(raised([] { GetEmpresa(); }), connectionError);
-        QCOMPARE(raised([] { EntidadeAtiva(1); }), connectionError);
+        QCOMPARE(raised([] { GetEmpresa(*Global_Library); }), connectionError);
+        QCOMPARE(raised([] { EntidadeAtiva(*Global_Library, 1); }), connectionError);
         // Mended: its own message says what failed, not that the sequence is missing.
-        QCOMPARE(raised([] { ProximoSequencial(QStringLiteral("orbex_ven.sq_historico_neogrid")); }),
+        QCOMPARE(raised([] { ProximoSequencial(*Global_Library, QStringLiteral("orbex_ven.sq_historico_neogrid")); }),
                  QStringLiteral("Não foi possível obter o próximo valor da sequence orbex_ven.sq_historico_neogrid: %1")
                      .arg(connectionError));
     }
@@ -260,10 +260,10 @@ private slots:
     void proximoSequencial()
     {
         connect();
-        QCOMPARE(ProximoSequencial(QStringLiteral("  orbex_ven.sq_integracao_neogrid \t")), 1.0);
-        QCOMPARE(ProximoSequencial(QStringLiteral("orbex_ven.sq_integracao_neogrid")), 2.0);
+        QCOMPARE(ProximoSequencial(*Global_Library, QStringLiteral("  orbex_ven.sq_integracao_neogrid \t")), 1.0);
+        QCOMPARE(ProximoSequencial(*Global_Library, QStringLiteral("orbex_ven.sq_integracao_neogrid")), 2.0);
         // Names as the screens write them, in any case.
-        QCOMPARE(ProximoSequencial(QStringLiteral("orbex_ven.SQ_INTEGRACAO_NEOGRID_FILIAIS")), 1.0);
+        QCOMPARE(ProximoSequencial(*Global_Library, QStringLiteral("orbex_ven.SQ_INTEGRACAO_NEOGRID_FILIAIS")), 1.0);
     }
 
     // Mended: the message stays, and the database's own text follows it.
@@ -289,7 +289,7 @@ private slots:
         QFETCH(QString, cause);
         connect();
         try {
-            ProximoSequencial(name);
+            ProximoSequencial(*Global_Library, name);
             QFAIL("no error");
         } catch (const DbError &) {
             QFAIL("a general error is raised, not the database's");
@@ -332,7 +332,7 @@ private slots:
         m_db->exec(QStringLiteral("insert into orbex_mat.fornecedor (codigo_fornecedor, id_entidade, razao_social) "
                                   "values (11, 502, 'Outra')"));
         connect();
-        const QVariant value = BuscaValorCampo(QStringLiteral("ORBEX_MAT.FORNECEDOR"), column,
+        const QVariant value = BuscaValorCampo(*Global_Library, QStringLiteral("ORBEX_MAT.FORNECEDOR"), column,
                                                QStringLiteral("CODIGO_FORNECEDOR"), condition, QVariant(key));
         QCOMPARE(value.isNull(), result.isNull());
         if (!result.isNull())
@@ -343,12 +343,12 @@ private slots:
     {
         connect();
         // Names are program constants; anything else is refused before it reaches the text.
-        QVERIFY_THROWS_EXCEPTION(DbError, BuscaValorCampo(QStringLiteral("orbex_mat.fornecedor f, orbex.role_password"),
+        QVERIFY_THROWS_EXCEPTION(DbError, BuscaValorCampo(*Global_Library, QStringLiteral("orbex_mat.fornecedor f, orbex.role_password"),
                                                           QStringLiteral("razao_social"),
                                                           QStringLiteral("codigo_fornecedor"), QString(), 1.0));
         // The database's error, unchanged.
         try {
-            BuscaValorCampo(QStringLiteral("orbex_mat.nao_existe"), QStringLiteral("x"), QStringLiteral("y"), QString(), 1.0);
+            BuscaValorCampo(*Global_Library, QStringLiteral("orbex_mat.nao_existe"), QStringLiteral("x"), QStringLiteral("y"), QString(), 1.0);
             QFAIL("no error");
         } catch (const DbError &e) {
             QVERIFY2(e.message().contains(QLatin1String("nao_existe")), qPrintable(e.message()));
@@ -373,7 +373,7 @@ private slots:
         m_db->exec(QStringLiteral("insert into orbex_ven.entidade (id_entidade, ativa) values (502, 0)"));
         m_db->exec(QStringLiteral("insert into orbex_ven.entidade (id_entidade, ativa) values (503, null)"));
         connect();
-        QCOMPARE(EntidadeAtiva(id), active);
+        QCOMPARE(EntidadeAtiva(*Global_Library, id), active);
     }
 
     void dataHoraServidor()
@@ -381,7 +381,7 @@ private slots:
         connect();
         const QDateTime clock(QDate(2026, 12, 14), QTime(23, 59, 58));
         session().setServerClock(clock);
-        QCOMPARE(DataHoraServidor(), clock);
+        QCOMPARE(DataHoraServidor(*Global_Library), clock);
     }
 };
 

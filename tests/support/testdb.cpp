@@ -1,9 +1,12 @@
 #include "testdb.h"
 #include "data/compat.h"
 #include "data/dberror.h"
+#include "data/query.h"
+#include "data/sqlscript.h"
 #include "schema/erpschema.h"
 #include "schema/sqlite_host_functions.h"
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlError>
@@ -105,6 +108,30 @@ void TestDb::exec(const QString &sql)
     QSqlQuery q(m_admin->db());
     if (!q.exec(m_admin->dialect().translate(sql)))
         throw DbError(QStringLiteral("test exec"), q.lastError().text(), sql);
+}
+
+void TestDb::runScriptFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("test script"), QStringLiteral("cannot read %1: %2").arg(path, f.errorString()));
+    for (const QString &stmt : splitSqlScript(QString::fromUtf8(f.readAll())))
+        exec(stmt);
+}
+
+QStringList rowsAsText(Connection &connection, const QString &sql)
+{
+    Query q(&connection);
+    q.setSql(sql);
+    q.open();
+    QStringList rows;
+    for (; !q.eof(); q.next()) {
+        QStringList fields;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            fields << q.field(i).asString();
+        rows << fields.join(u'/');
+    }
+    return rows;
 }
 
 void startBuiltProgram(QProcess &process, const QString &program, const QStringList &arguments)

@@ -31,6 +31,9 @@ public:
     // The connection that created the database; stays open for the test.
     Connection &admin() { return *m_admin; }
     void exec(const QString &sql);
+    // Runs a script file of portable statements (a test's fixture); a file
+    // that cannot be read raises as a failing statement does.
+    void runScriptFile(const QString &path);
     // The tools' connection options for this database (--server, --user).
     QStringList toolConnection() const;
 
@@ -40,9 +43,21 @@ private:
     std::unique_ptr<Connection> m_admin;
 };
 
+// What a suite prints when it skips for want of a PostgreSQL server. CTest
+// reads this line (tests/CMakeLists.txt) to report such a suite as Skipped.
+#define ORBEX_PG_SKIP_TEXT "PostgreSQL not configured (ORBEX_TEST_PG)"
+
 // Skips the test function when the backend is not available.
 #define ORBEX_REQUIRE_BACKEND() \
-    do { if (!TestDb::available()) QSKIP("PostgreSQL not configured (ORBEX_TEST_PG)"); } while (0)
+    do { if (!TestDb::available()) QSKIP(ORBEX_PG_SKIP_TEXT); } while (0)
+// Skips the test function when no PostgreSQL server is configured, whatever
+// the backend (suites that use both at once).
+#define ORBEX_REQUIRE_PG() \
+    do { if (qEnvironmentVariableIsEmpty("ORBEX_TEST_PG")) QSKIP(ORBEX_PG_SKIP_TEXT); } while (0)
+
+// The rows of a query on `connection`, each as its fields' texts joined by
+// '/', in the query's order: a table's contents in one comparable value.
+QStringList rowsAsText(Connection &connection, const QString &sql);
 
 class QProcess;
 // Starts a program of this build. Where the build's programs run through an

@@ -67,8 +67,7 @@ private slots:
     void sameDataSameBytes()
     {
         QFETCH(int, seed);
-        if (qEnvironmentVariableIsEmpty("ORBEX_TEST_PG"))
-            QSKIP("PostgreSQL not configured (ORBEX_TEST_PG)");
+        ORBEX_REQUIRE_PG();
         QTemporaryDir work;
         QVERIFY(work.isValid());
         Side backends[2] = {{QStringLiteral("sqlite"), nullptr, {}}, {QStringLiteral("postgresql"), nullptr, {}}};

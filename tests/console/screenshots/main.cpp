@@ -10,6 +10,7 @@
 #include "data/query.h"
 #include "export/exportrun.h"
 #include "export/integracaoneogriddatamodule.h"
+#include "framework/dbedit.h"
 #include "framework/errordisplay.h"
 #include "framework/grids.h"
 #include "framework/interaction.h"
@@ -52,11 +53,34 @@ class ShotInteraction : public MessageBoxInteraction
 {
 public:
     QString errorShot;
+    QString confirmShot;   // a confirmation saved, then answered "Não"
+    QString askShot;       // a three-way question saved, then answered "Cancelar"
+    QString folder;        // what the folder dialog returns
     void information(QWidget *, const QString &, const QString & = QString()) override {}
-    bool confirm(QWidget *, const QString &, ConfirmIcon = ConfirmIcon::Question, const QString & = QString()) override
+    bool confirm(QWidget *parent, const QString &text, ConfirmIcon icon = ConfirmIcon::Question,
+                 const QString &title = QString()) override
     {
-        return true;
+        if (confirmShot.isEmpty())
+            return true;
+        const QString name = std::exchange(confirmShot, QString());
+        whenModal<QMessageBox>([name](QMessageBox *box) {
+            save(box, name);
+            box->reject();
+        });
+        return MessageBoxInteraction::confirm(parent, text, icon, title);
     }
+    Answer ask(QWidget *parent, const QString &text, const QString &title = QString()) override
+    {
+        if (askShot.isEmpty())
+            return Answer::Nao;
+        const QString name = std::exchange(askShot, QString());
+        whenModal<QMessageBox>([name](QMessageBox *box) {
+            save(box, name);
+            box->reject();
+        });
+        return MessageBoxInteraction::ask(parent, text, title);
+    }
+    QString chooseFolder(QWidget *, const QString &, const QString &) override { return folder; }
     void error(QWidget *parent, const QString &text, const QString &title = QString()) override
     {
         if (!errorShot.isEmpty()) {
@@ -141,12 +165,31 @@ void render(const QString &server, const QString &user)
     list->show();
     save(list.get(), QStringLiteral("console_list"));
 
-    whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([](TF_IntegracaoNeoGridUnileverDetalhe *editor) {
+    whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&boxes](TF_IntegracaoNeoGridUnileverDetalhe *editor) {
         save(editor, QStringLiteral("console_editor_produtos"));
         editor->PageControl1->setCurrentWidget(editor->TabSheet1);
         save(editor, QStringLiteral("console_editor_filiais"));
         editor->PageControl1->setCurrentWidget(editor->TabSheet2);
         save(editor, QStringLiteral("console_editor_historico"));
+        // The focus frame: on a field, then on the product grid.
+        editor->PageControl1->setCurrentWidget(editor->tbProdutos);
+        editor->activateWindow();
+        editor->DBEditCaminhoArquivo->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        save(editor, QStringLiteral("console_editor_foco_campo"));
+        editor->cxGridDBTV->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        save(editor, QStringLiteral("console_editor_foco_grade"));
+        // The folder button with a folder that does not exist: the question to create it.
+        boxes.folder = QDir::cleanPath(QDir::tempPath() + QStringLiteral("/orbex-pasta-que-nao-existe/saida"));
+        boxes.confirmShot = QStringLiteral("console_criar_pasta_box");
+        editor->bCaminho->click();
+        // Sair with typing not stored: the question, answered "Cancelar", then left with "Não".
+        editor->DBEditSiglaNomeArquivo->setFocus();
+        editor->DBEditSiglaNomeArquivo->setText(QStringLiteral("NOVA"));
+        editor->DBEditSiglaNomeArquivo->setModified(true);
+        boxes.askShot = QStringLiteral("console_gravar_alteracoes_box");
+        editor->B_Sair->click();
         editor->close();
     });
     runHandler(list.get(), [&] { list->btnAlteraClick(list->btnAltera); });
