@@ -12,8 +12,14 @@
 #               period's items with what every sales file needs.
 # Each repetition runs ours and the floors back to back; the figures are
 # medians over the repetitions. Writes them into bench/README.md.
+# Then the many-integrations case, on PostgreSQL: MANY (16) integrations,
+# copies of the NeoGrid and the Mtrix one taking turns, each with its own
+# folder, exported together over the whole period at MANY_SCALE (the
+# quarter) with --jobs 1 and with --jobs 2, back to back in each repetition.
 # Usage: bash bench/run.sh [SCALE]   (default 1600: about 4 M invoice items;
 #        the quarter, 400, about 1 M). REPEAT=n sets the repetitions (3).
+#        CASES="sizes many" (the default) chooses the cases: "many" alone
+#        rewrites only its own section of the README.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -179,6 +185,79 @@ run_size() {  # backend scale tag
     [[ " ${FILES[*]} " == *" $f "* ]] || FILES+=("$f")
   done
 }
+
+# MANY integrations of one PostgreSQL database, with --jobs 1 and --jobs 2.
+run_many() {  # scale
+  BE=postgresql; local scale=$1 server n k src id r
+  PGDB=bench_many
+  psql -q -h 127.0.0.1 -p "$PGPORT" -U orbex -d postgres -c "drop database if exists $PGDB with (force)" -c "create database $PGDB" >/dev/null
+  server="$PGURL/$PGDB"
+  echo "[many: $MANY integrations, scale $scale] generating the demo database ..."
+  measure "$WORK/gen-many" "$B/tools/orbex-erp" demo --server "$server" --user orbex --scale "$scale" --seed 1 \
+    --output "$WORK/out-many" --force >/dev/null
+  # Copies of integrations 1 (NeoGrid) and 2 (Mtrix) taking turns, the demo's own ones left out.
+  rm -rf "$WORK/many"
+  for k in $(seq "$MANY"); do
+    src=$(( k % 2 ? 1 : 2 )); id=$(( 100 + k )); mkdir -p "$WORK/many/$id"
+    echo "insert into orbex_ven.integracao_neogrid (id_integracao_neogrid, codigo_empresa, codigo_fornecedor, integracao_neogrid_caminho, layout_integracao, sigla_nome_arquivo, ativo) select $id, codigo_empresa, codigo_fornecedor, '$WORK/many/$id', layout_integracao, sigla_nome_arquivo, 1 from orbex_ven.integracao_neogrid where id_integracao_neogrid = $src;"
+    echo "insert into orbex_ven.produto_neogrid (id_produto_neogrid, codigo_empresa, id_integracao_neogrid, sequencial_produto, integracao_ativa) select id_produto_neogrid + $k * 100000000, codigo_empresa, $id, sequencial_produto, integracao_ativa from orbex_ven.produto_neogrid where id_integracao_neogrid = $src;"
+    echo "insert into orbex_ven.integracao_neogrid_filiais (id_integracao_neogrid_filiais, id_integracao_neogrid, codigo_fornecedor) select id_integracao_neogrid_filiais + $k * 100000000, $id, codigo_fornecedor from orbex_ven.integracao_neogrid_filiais where id_integracao_neogrid = $src;"
+  done > "$WORK/many.sql"
+  echo "update orbex_ven.integracao_neogrid set ativo = 0 where id_integracao_neogrid < 100;" >> "$WORK/many.sql"
+  psql -q -X -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$PGPORT" -U orbex -d "$PGDB" -f "$WORK/many.sql" >/dev/null
+  read -r FROM TO <<<"$(query "select min(data_emissao), max(data_emissao) from orbex_nfe.nota_fiscal" | sed -E 's/ [0-9:]+( |$)/\1/g')"
+  FROM=${FROM:0:10}; TO=${TO:0:10}
+  R[many.items]=$(query "select count(*) from orbex_nfe.item_nota")
+  local one=() two=() ratios=() rep jobs
+  for rep in $(seq "$REPEAT"); do
+    for jobs in 1 2; do
+      rm -rf "$WORK"/many/*/*
+      r=$(measure "$WORK/many-jobs$jobs" "$B/tools/neogrid-export" --server "$server" --user orbex \
+          --from "$FROM" --to "$TO" --summary --jobs "$jobs")
+      grep -q "^OK: $MANY integration" "$WORK/many-jobs$jobs.log" || { echo "many: --jobs $jobs did not export all" >&2; return 1; }
+      if [ "$jobs" = 1 ]; then one+=("${r% *}"); else two+=("${r% *}"); fi
+    done
+    ratios+=("$(ratio "${one[-1]}" "${two[-1]}")")
+    echo "[many] run $rep: --jobs 1 ${one[-1]}s, --jobs 2 ${two[-1]}s (${ratios[-1]}×)"
+  done
+  R[many.one]=$(printf '%s\n' "${one[@]}" | median)
+  R[many.two]=$(printf '%s\n' "${two[@]}" | median)
+  R[many.runs]="${one[*]} / ${two[*]}"
+  R[many.ratios]="${ratios[*]}"
+  R[many.scale]=$scale
+}
+
+many_section() {
+  echo "## Many integrations at once (PostgreSQL)"
+  echo
+  echo "$(date -u +%F), $(nproc) cores, scale ${R[many.scale]} (${R[many.items]} invoice items), $MANY integrations"
+  echo "(copies of the NeoGrid one with summary and the Mtrix one, taking turns, each with its"
+  echo "own folder), the whole period, median of $REPEAT runs; --jobs 1 and --jobs 2 back to back."
+  echo
+  echo "| --jobs 1 (s) | --jobs 2 (s) | --jobs 1 ÷ --jobs 2 | per run (1 ÷ 2) |"
+  echo "|---|---|---|---|"
+  echo "| ${R[many.one]} | ${R[many.two]} | $(ratio "${R[many.one]}" "${R[many.two]}") | ${R[many.ratios]} |"
+  echo
+  echo "Every run (--jobs 1 / --jobs 2, seconds): ${R[many.runs]}"
+  echo
+}
+
+MANY=${MANY:-16}
+CASES=${CASES:-sizes many}
+if [[ " $CASES " == *" many "* ]]; then
+  run_many "${MANY_SCALE:-$QUARTER}"
+  # Its own section, before the results of the sizes.
+  many_section > "$WORK/many.md"
+  awk -v f="$WORK/many.md" '
+    /^## Many integrations at once/ { skip = 1; next }
+    skip && /^## / { skip = 0 }
+    /^## Results/ && !done { while ((getline l < f) > 0) print l; done = 1 }
+    !skip { print }
+  ' bench/README.md > "$WORK/README.new"
+  mv "$WORK/README.new" bench/README.md
+  sed -n '/^## Many integrations at once/,/^## Results/p' bench/README.md | sed '$d'
+fi
+[[ " $CASES " == *" sizes "* ]] || exit 0
 
 rm -f "$WORK"/files-*
 for be in sqlite postgresql; do

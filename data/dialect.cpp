@@ -231,6 +231,23 @@ QList<ColumnInfo> SqliteDialect::tableColumns(QSqlDatabase &db, const QString &t
     return cols;
 }
 
+QString SqliteDialect::concurrentWriteProblem(QSqlDatabase &db) const
+{
+    QStringList modes;
+    for (const QString &schema : schemas()) {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA %1.journal_mode").arg(schema)) || !q.next())
+            return QStringLiteral("the journal mode of %1.db cannot be read: %2").arg(schema, q.lastError().text());
+        const QString mode = q.value(0).toString().toLower();
+        if (mode != QLatin1String("wal"))
+            modes << QStringLiteral("%1.db (%2)").arg(schema, mode);
+    }
+    if (modes.isEmpty())
+        return {};
+    return QStringLiteral("SQLite files not in WAL mode: %1; a history row written while another "
+                          "connection reads would wait for it and could fail").arg(modes.join(QLatin1String(", ")));
+}
+
 void SqliteDialect::setServerClock(QSqlDatabase &db, const QDateTime &clock) const
 {
     QVariant h = db.driver()->handle();

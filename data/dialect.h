@@ -50,6 +50,11 @@ public:
     // an invalid value returns it to the real clock. Tests use it.
     virtual void setServerClock(QSqlDatabase &db, const QDateTime &clock) const = 0;
 
+    // Why sessions of this database cannot write while other sessions read;
+    // empty when they can. A caller running sessions side by side runs them
+    // one at a time instead.
+    virtual QString concurrentWriteProblem(QSqlDatabase &db) const { Q_UNUSED(db); return {}; }
+
     // Whether a driver-reported column is a fixed-length CHAR column.
     virtual bool isFixedChar(const QSqlDatabase &db, int typeId) const { Q_UNUSED(db); Q_UNUSED(typeId); return false; }
     // A CHAR column's value as the module reads it: without the blanks that
@@ -86,6 +91,9 @@ public:
     QString translate(const QString &sql) const override;
     QList<ColumnInfo> tableColumns(QSqlDatabase &db, const QString &table) const override;
     void setServerClock(QSqlDatabase &db, const QDateTime &clock) const override;
+    // Files in rollback-journal mode: a commit waits for every reader of the
+    // file to finish and fails after the busy timeout. WAL lets them pass.
+    QString concurrentWriteProblem(QSqlDatabase &db) const override;
 
 private:
     mutable QString m_folder;

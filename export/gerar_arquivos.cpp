@@ -283,7 +283,8 @@ RunOutcome TF_IntegracaoNeoGridDataModule::gerar_arquivos(int id_integracao_neog
                                                           const QDate &data_final, bool Automatico, bool GerarResumo)
 {
     RunOutcome run;
-    m_writtenThisRun.clear();
+    if (!m_runSpansCalls)
+        m_writtenThisRun.clear();
     Query &s = Q_EmpresaSelecionada;
     s.close();
     s.paramByName(QStringLiteral("id_integracao_neogrid")).setAsFloat(id_integracao_neogrid);

@@ -30,6 +30,10 @@ public:
     void setReporter(RunReporter *reporter) { m_reporter = reporter; }
     // How long a run waits for an output folder that another run holds.
     void setFolderLockTimeout(int ms) { m_folderLockTimeoutMs = ms; }
+    // Successive calls of gerar_arquivos on this instance are one run for the
+    // names it keeps: a run made of one call per integration or per day (the
+    // command line's) still never replaces a file another integration wrote.
+    void setRunSpansCalls(bool on) { m_runSpansCalls = on; }
 
     void Q_historicoAfterInsert(Query &q);
     void Q_historicoAfterPost(Query &q);
@@ -103,6 +107,7 @@ private:
     // Every file written in this run (by its resolved path) and who wrote it:
     // a file one integration wrote is never replaced by another.
     QHash<QString, QString> m_writtenThisRun;
+    bool m_runSpansCalls = false;
     // Fails the integration when a name of its set stands in its folder as
     // a file another integration published last.
     void checkOwnership(const IntegrationOutcome &out, const QStringList &names);

@@ -5,6 +5,7 @@
 #include "testdb.h"
 #include "tools/neogrid-export/period.h"
 #include <QDir>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -47,6 +48,23 @@ QStringList files(const QString &folder)
     return names;
 }
 
+// The NeoGrid files of one day, without the summary.
+QStringList neogridDayNames(const QString &company, const QDate &day)
+{
+    QStringList names;
+    for (const char *kind : {"CADPROD", "CADSITE", "POSESTQ", "SELLOUT", "PDVS"})
+        names << company + QStringLiteral("_KVD_%1_%2.txt").arg(QLatin1String(kind), day.toString(QStringLiteral("yyyyMMdd")));
+    return names;
+}
+
+QStringList isoDays(const QList<QDate> &days)
+{
+    QStringList text;
+    for (const QDate &d : days)
+        text << d.toString(Qt::ISODate);
+    return text;
+}
+
 int lineCount(const QString &path)
 {
     QFile f(path);
@@ -71,7 +89,7 @@ class TestNeoGridExport : public QObject
     QProcessEnvironment environment(const QString &rolePassword = TestDb::rolePassword()) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"ORBEX_SERVER", "ORBEX_USER_NAME", "ORBEX_CONFIG", "ORBEX_FOLDER_LOCK_WAIT"})
+        for (const char *name : {"ORBEX_SERVER", "ORBEX_USER_NAME", "ORBEX_CONFIG", "ORBEX_FOLDER_LOCK_WAIT", "ORBEX_TEST_TODAY"})
             env.remove(QLatin1String(name));
         env.insert(QStringLiteral("ORBEX_ROLE_PASSWORD"), rolePassword);
         env.insert(QStringLiteral("ORBEX_PASSWORD"), m_db->password());
@@ -169,6 +187,56 @@ class TestNeoGridExport : public QObject
         q.setSql(QStringLiteral("select max(id_historico_neogrid) ultimo from orbex_ven.historico_neogrid"));
         q.open();
         return q.fieldByName(QStringLiteral("ultimo")).asInteger();
+    }
+
+    // Integration `id`'s history holds, for the missed days: a successful
+    // automatic run for `lastDone` (none when invalid), and after it what
+    // must not count: a failed automatic run and a console run.
+    void setHistory(int id, const QDate &lastDone)
+    {
+        m_db->exec(QStringLiteral("delete from orbex_ven.historico_neogrid where id_integracao_neogrid = %1").arg(id));
+        auto add = [&](const QDate &day, int automatico, const QString &message) {
+            // Keys below the sequence's, so that historySince() sees only the run's rows.
+            m_db->exec(QStringLiteral("insert into orbex_ven.historico_neogrid (id_historico_neogrid, id_integracao_neogrid, "
+                                      "codigo_empresa, data_integracao, data_inicial, data_final, automatico, caminho_arquivos, "
+                                      "mensagem_integracao) values (%1, %2, 0, '2024-01-01 02:30:00', '%3', '%3', %4, 'x', %5)")
+                           .arg(--m_fixtureKey).arg(id).arg(day.toString(Qt::ISODate)).arg(automatico).arg(message));
+        };
+        if (lastDone.isValid())
+            add(lastDone, 1, QStringLiteral("null"));
+        const QDate later = lastDone.isValid() ? lastDone.addDays(2) : QDate(2024, 7, 2);
+        add(later, 1, QStringLiteral("'Erro: falhou'"));
+        add(later, 0, QStringLiteral("null"));
+    }
+    int m_fixtureKey = -1000;
+
+    // Parallel connections on SQLite need its files in WAL mode.
+    void setJournalMode(const QString &mode)
+    {
+        if (TestDb::backend() != Backend::SQLite)
+            return;
+        for (const QString &schema : SqliteDialect::schemas())
+            m_db->exec(QStringLiteral("PRAGMA %1.journal_mode = %2").arg(schema, mode));
+    }
+
+    // Every file of the given folders by name (a Mtrix name without its
+    // clock) with its bytes, sorted: what a collector receives.
+    QStringList snapshot(const QStringList &folders)
+    {
+        QStringList entries;
+        for (const QString &folder : folders) {
+            for (const QString &name : files(folder)) {
+                QFile f(QDir(folder).filePath(name));
+                if (!f.open(QIODevice::ReadOnly))
+                    return {QStringLiteral("cannot read ") + f.fileName()};
+                QString stable = name;
+                stable.replace(QRegularExpression(QStringLiteral("\\d{19}\\.TXT$")), QStringLiteral(".TXT"));
+                entries << QDir(folder).dirName() + u'/' + stable + u' '
+                               + QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex());
+            }
+        }
+        entries.sort();
+        return entries;
     }
 
 private slots:
@@ -292,6 +360,14 @@ private slots:
         for (const char *bad : {"abc", "-1", "1.5", "", "12x"})
             QTest::addRow("--company '%s'", bad) << period + QStringList{QStringLiteral("--company"), QLatin1String(bad)}
                                                  << QStringList{QStringLiteral("--company")} << unset;
+        for (const char *bad : {"0", "65", "two"})
+            QTest::addRow("--jobs %s", bad) << period + QStringList{QStringLiteral("--jobs"), QLatin1String(bad)}
+                                           << QStringList{QStringLiteral("--jobs"), QLatin1String(bad)} << unset;
+        QTest::newRow("--max-days 0") << QStringList{QStringLiteral("--period"), QStringLiteral("missed"),
+                                                     QStringLiteral("--max-days"), QStringLiteral("0")}
+                                      << QStringList{QStringLiteral("--max-days")} << unset;
+        QTest::newRow("--max-days without missed") << period + QStringList{QStringLiteral("--max-days"), QStringLiteral("5")}
+                                                   << QStringList{QStringLiteral("--max-days"), QStringLiteral("missed")} << unset;
         QTest::newRow("ORBEX_FOLDER_LOCK_WAIT too large") << period
                                                           << QStringList{QStringLiteral("ORBEX_FOLDER_LOCK_WAIT"), QStringLiteral("100000")}
                                                           << QStringLiteral("100000");
@@ -852,6 +928,213 @@ private slots:
         QVERIFY2(r.exitCode == 2 && r.err.contains(QStringLiteral("integration 99")), qPrintable(r.out + r.err));
     }
 
+    // --period missed exports, one run per day in order, every day after the
+    // last successful automatic run up to yesterday; failed and console runs
+    // do not count. The next night finds nothing missed.
+    void missedNights_data()
+    {
+        QTest::addColumn<QDate>("lastDone");   // invalid: never exported
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QString>("maxDays");  // empty: the default
+        QTest::addColumn<QList<QDate>>("days");
+        QTest::addColumn<QString>("warning");  // what stderr must say, if anything
+        const QDate july1(2024, 7, 1);
+        QTest::newRow("two nights off") << july1 << july1.addDays(3) << QString() << QList<QDate>{july1.addDays(1), july1.addDays(2)}
+                                        << QString();
+        QTest::newRow("last night only") << july1 << july1.addDays(2) << QString() << QList<QDate>{july1.addDays(1)} << QString();
+        QTest::newRow("a new integration") << QDate() << july1.addDays(3) << QString() << QList<QDate>{july1.addDays(2)} << QString();
+        QTest::newRow("nothing missed") << july1.addDays(2) << july1.addDays(3) << QString() << QList<QDate>() << QStringLiteral("nothing missed");
+        QTest::newRow("longer than --max-days") << july1 << july1.addDays(10) << QStringLiteral("3")
+                                                << QList<QDate>{july1.addDays(7), july1.addDays(8), july1.addDays(9)}
+                                                << QStringLiteral("export 2024-07-02 to 2024-07-07 with --from and --to");
+    }
+    void missedNights()
+    {
+        QFETCH(QDate, lastDone);
+        QFETCH(QDate, today);
+        QFETCH(QString, maxDays);
+        QFETCH(QList<QDate>, days);
+        QFETCH(QString, warning);
+        clearOutput();
+        setHistory(4, lastDone);
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("ORBEX_TEST_TODAY"), today.toString(Qt::ISODate));
+        QStringList args{QStringLiteral("--integration"), QStringLiteral("4"), QStringLiteral("--period"), QStringLiteral("missed")};
+        if (!maxDays.isEmpty())
+            args << QStringLiteral("--max-days") << maxDays;
+
+        const int before = lastHistoryKey();
+        const Result r = exportRun(args, env);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        QVERIFY2(r.err.contains(warning), qPrintable(r.err));
+        QList<QDate> ran;
+        for (const History &row : historySince(before)) {
+            QCOMPARE(row.id, 4);
+            QCOMPARE(row.automatico, 1);
+            QCOMPARE(row.message, QString());
+            QCOMPARE(row.from, row.to);
+            ran << row.to;
+        }
+        QCOMPARE(isoDays(ran), isoDays(days));
+        QStringList expected;
+        for (const QDate &day : days)
+            expected << neogridDayNames(QStringLiteral("05"), day);
+        expected.sort();
+        QCOMPARE(files(integrationFolder(4)), expected);
+
+        // The next run the same day: nothing left.
+        const int after = lastHistoryKey();
+        const Result again = exportRun(args, env);
+        QVERIFY2(again.exitCode == 0 && again.err.contains(QStringLiteral("nothing missed")), qPrintable(again.out + again.err));
+        QCOMPARE(historySince(after).size(), 0);
+    }
+
+    // A night that fails stops that integration's days there (its history
+    // row says why); the next night starts again from the failed day.
+    void failedNightIsPickedUpNextNight()
+    {
+        clearOutput();
+        const QDate july1(2024, 7, 1);
+        setHistory(1, july1);
+        setHistory(4, july1);
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("ORBEX_TEST_TODAY"), july1.addDays(3).toString(Qt::ISODate));
+        const QStringList args{QStringLiteral("--integration"), QStringLiteral("1"), QStringLiteral("--period"),
+                               QStringLiteral("missed"), QStringLiteral("--lock-wait"), QStringLiteral("0")};
+        int before = lastHistoryKey();
+        Result r;
+        {
+            FolderLock other(integrationFolder(1), 0);
+            r = exportRun(args, env);
+        }
+        QVERIFY2(r.exitCode == 1, qPrintable(r.out + r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("integration 1 failed on 2024-07-02")), qPrintable(r.err));
+        QList<History> h = historySince(before);
+        QCOMPARE(h.size(), 1);
+        QCOMPARE(h.first().to, july1.addDays(1));
+        QVERIFY2(h.first().message.startsWith(QStringLiteral("Erro: ")), qPrintable(h.first().message));
+        QCOMPARE(files(integrationFolder(1)), QStringList());
+
+        before = lastHistoryKey();
+        r = exportRun(args, env);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        h = historySince(before);
+        QCOMPARE(h.size(), 2);
+        QCOMPARE(isoDays({h[0].to, h[1].to}), isoDays({july1.addDays(1), july1.addDays(2)}));
+        QCOMPARE(h[0].message + h[1].message, QString());
+        QStringList expected = neogridDayNames(QStringLiteral("01"), july1.addDays(1)) + neogridDayNames(QStringLiteral("01"), july1.addDays(2));
+        expected.sort();
+        QCOMPARE(files(integrationFolder(1)), expected);
+    }
+
+    // --jobs 3 writes what --jobs 1 writes, also where integrations share a
+    // folder: two Mtrix integrations with one tag (the second's names move
+    // on a second) and two NeoGrid ones of one company (the second fails,
+    // naming the first).
+    void jobsWriteWhatOneAtATimeWrites()
+    {
+        const QString shared = QDir(m_work.path()).filePath(QStringLiteral("out/integracao_203"));
+        QVERIFY(QDir().mkpath(shared));
+        const struct { int id, source; QString folder; } clones[] = {
+            {201, 2, integrationFolder(2)}, {202, 1, integrationFolder(1)}, {203, 3, shared}};
+        for (const auto &c : clones) {
+            m_db->exec(QStringLiteral("insert into orbex_ven.integracao_neogrid (id_integracao_neogrid, codigo_empresa, codigo_fornecedor, "
+                                      "integracao_neogrid_caminho, layout_integracao, sigla_nome_arquivo, ativo) select %1, codigo_empresa, "
+                                      "codigo_fornecedor, '%3', layout_integracao, sigla_nome_arquivo, 1 from orbex_ven.integracao_neogrid "
+                                      "where id_integracao_neogrid = %2").arg(c.id).arg(c.source).arg(c.folder));
+            m_db->exec(QStringLiteral("insert into orbex_ven.produto_neogrid (id_produto_neogrid, codigo_empresa, id_integracao_neogrid, "
+                                      "sequencial_produto, integracao_ativa) select id_produto_neogrid + %1 * 100000, codigo_empresa, %1, "
+                                      "sequencial_produto, integracao_ativa from orbex_ven.produto_neogrid where id_integracao_neogrid = %2")
+                           .arg(c.id).arg(c.source));
+            m_db->exec(QStringLiteral("insert into orbex_ven.integracao_neogrid_filiais (id_integracao_neogrid_filiais, id_integracao_neogrid, "
+                                      "codigo_fornecedor) select id_integracao_neogrid_filiais + %1 * 100000, %1, codigo_fornecedor "
+                                      "from orbex_ven.integracao_neogrid_filiais where id_integracao_neogrid = %2").arg(c.id).arg(c.source));
+        }
+        const auto cleanup = qScopeGuard([&] {
+            for (const char *table : {"integracao_neogrid", "produto_neogrid", "integracao_neogrid_filiais"})
+                m_db->exec(QStringLiteral("delete from orbex_ven.%1 where id_integracao_neogrid > 200").arg(QLatin1String(table)));
+            setJournalMode(QStringLiteral("delete"));
+            for (const QString &f : files(shared))
+                QFile::remove(QDir(shared).filePath(f));
+        });
+        const QStringList folders{integrationFolder(1), integrationFolder(2), integrationFolder(3), integrationFolder(4), shared};
+        const QStringList period{QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo, QStringLiteral("--summary")};
+
+        struct Outcome { int exitCode; QStringList history, files; };
+        auto runWith = [&](const QString &jobs) {
+            clearOutput();
+            for (const QString &f : files(shared))
+                QFile::remove(QDir(shared).filePath(f));
+            const int before = lastHistoryKey();
+            const Result r = exportRun(period + QStringList{QStringLiteral("--jobs"), jobs}, environment());
+            Outcome o{r.exitCode, {}, snapshot(folders)};
+            for (const History &row : historySince(before))
+                o.history << QStringLiteral("%1 %2").arg(row.id).arg(row.message.isEmpty() ? QStringLiteral("ok")
+                                                                                           : row.message.section(u':', 0, 1));
+            o.history.sort();
+            return std::make_pair(o, r);
+        };
+
+        const auto [one, oneRun] = runWith(QStringLiteral("1"));
+        QCOMPARE(one.exitCode, 1);
+        QVERIFY2(oneRun.out.contains(QStringLiteral("já foi gerado nesta execução pela integração 1 ")), qPrintable(oneRun.out));
+        QCOMPARE(one.files.size(), 6 + 10 + 6 + 6 + 6);
+        if (TestDb::backend() == Backend::SQLite) {
+            // Rollback journal: a history row could wait on another reader, so one at a time.
+            const auto [serial, serialRun] = runWith(QStringLiteral("3"));
+            QVERIFY2(serialRun.err.contains(QStringLiteral("not in WAL mode")), qPrintable(serialRun.err));
+            QCOMPARE(serial.files, one.files);
+            setJournalMode(QStringLiteral("wal"));
+        }
+        const auto [three, threeRun] = runWith(QStringLiteral("3"));
+        QVERIFY2(!threeRun.err.contains(QStringLiteral("WAL")), qPrintable(threeRun.err));
+        QCOMPARE(three.exitCode, one.exitCode);
+        QCOMPARE(three.history, one.history);
+        QCOMPARE(three.files, one.files);
+    }
+
+    // A stop reaches every connection of a parallel run: each integration
+    // that was running records it, and none starts after it.
+    void stopReachesEveryConnection()
+    {
+        clearOutput();
+        setJournalMode(QStringLiteral("wal"));
+        const auto journal = qScopeGuard([&] { setJournalMode(QStringLiteral("delete")); });
+        const int before = lastHistoryKey();
+        QProcess p;
+        {
+            // Integrations run by company and key: 1 and 2 (company 1), 4 (5), then 3 (123).
+            FolderLock held1(integrationFolder(1), 0), held2(integrationFolder(2), 0), held4(integrationFolder(4), 0);
+            p.setProcessEnvironment(environment());
+            startBuiltProgram(p, QStringLiteral(NEOGRID_EXPORT),
+                              connection() + QStringList{QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo,
+                                                         QStringLiteral("--jobs"), QStringLiteral("3"),
+                                                         QStringLiteral("--lock-wait"), QStringLiteral("120")});
+            QVERIFY(p.waitForStarted());
+            QByteArray err;
+            QDeadlineTimer deadline(60000);
+            while (err.count("waits up to") < 3 && !deadline.hasExpired() && p.state() == QProcess::Running) {
+                p.waitForReadyRead(200);
+                err += p.readAllStandardError();
+            }
+            QVERIFY2(err.count("waits up to") == 3, err.constData());
+            ::kill(pid_t(p.processId()), SIGTERM);
+            QVERIFY(p.waitForFinished(30000));
+        }
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 128 + SIGTERM);
+        QList<int> ids;
+        for (const History &row : historySince(before)) {
+            ids << row.id;
+            QVERIFY2(row.message.startsWith(QStringLiteral("Erro: ")) && row.message.contains(QStringLiteral("SIGTERM")),
+                     qPrintable(row.message));
+        }
+        std::sort(ids.begin(), ids.end());
+        QCOMPARE(ids, QList<int>({1, 2, 4}));
+        for (int id : {1, 2, 3, 4})
+            QCOMPARE(files(integrationFolder(id)), QStringList());
+    }
+
     // The folders the service account must write: active integrations only,
     // each once, as the file system names it (no closing separator), and no
     // period needed. Integration 6 is given integration 1's folder with a
@@ -944,8 +1227,8 @@ private slots:
     {
         const Result r = run(QStringLiteral(NEOGRID_EXPORT), {QStringLiteral("--help")}, environment());
         QCOMPARE(r.exitCode, 0);
-        for (const char *topic : {"--server", "--integration", "--from", "--to", "--period", "--summary", "--lock-wait",
-                                  "--verify", "ORBEX_PASSWORD", "Exit status", "orbex.conf(5)", "SIGHUP"})
+        for (const char *topic : {"--server", "--integration", "--from", "--to", "--period", "missed", "--max-days", "--jobs",
+                                  "--summary", "--lock-wait", "--verify", "ORBEX_PASSWORD", "Exit status", "orbex.conf(5)", "SIGHUP"})
             QVERIFY2(r.out.contains(QLatin1String(topic)), topic);
     }
 
@@ -963,6 +1246,8 @@ private slots:
         const QDate july(2024, 7, 1);
         QTest::newRow("yesterday, leap day") << none << none << QStringLiteral("yesterday") << QDate(2024, 3, 1)
                                              << QDate(2024, 2, 29) << QDate(2024, 2, 29) << QStringList();
+        QTest::newRow("missed: up to yesterday") << none << none << QStringLiteral("missed") << QDate(2024, 3, 1)
+                                                 << QDate(2024, 2, 29) << QDate(2024, 2, 29) << QStringList();
         QTest::newRow("previous-month across a year") << none << none << QStringLiteral("previous-month") << QDate(2024, 1, 15)
                                                       << QDate(2023, 12, 1) << QDate(2023, 12, 31) << QStringList();
         QTest::newRow("current-month on the 1st") << none << none << QStringLiteral("current-month") << QDate(2024, 3, 1)

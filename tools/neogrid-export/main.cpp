@@ -13,6 +13,7 @@
 #include "session/global_library.h"
 #include "session/settings.h"
 #include "tools/neogrid-export/folders.h"
+#include "tools/neogrid-export/parallelrun.h"
 #include "tools/neogrid-export/period.h"
 #include "tooloutput.h"
 #include <QCommandLineParser>
@@ -37,7 +38,7 @@ constexpr int kStopGraceSeconds = 5;
 const char *helpText =
     "Usage: neogrid-export [--server URI] [--user NAME] [--company N] [--password-file FILE]\n"
     "                      [--integration ID] (--from DATE --to DATE | --period NAME)\n"
-    "                      [--summary] [--timings] [--lock-wait SECONDS]\n"
+    "                      [--summary] [--timings] [--lock-wait SECONDS] [--jobs N]\n"
     "       neogrid-export [--server URI] [--user NAME] [--integration ID] --verify\n"
     "       neogrid-export [--server URI] [--user NAME] [--integration ID] --list-folders\n"
     "\n"
@@ -60,14 +61,22 @@ const char *helpText =
     "What to export:\n"
     "  --integration ID    one integration; 0 (default) for all active ones\n"
     "  --from YYYY-MM-DD --to YYYY-MM-DD   the period, both days included\n"
-    "  --period NAME       instead of --from/--to: yesterday, today,\n"
+    "  --period NAME       instead of --from/--to: missed, yesterday, today,\n"
     "                      previous-month, current-month (to yesterday),\n"
-    "                      previous-week (Monday to Sunday)\n"
+    "                      previous-week (Monday to Sunday); missed: for each\n"
+    "                      integration every day after its last successful\n"
+    "                      automatic run up to yesterday, one run per day in\n"
+    "                      order (yesterday alone when it has none)\n"
+    "  --max-days DAYS     with missed: at most the last DAYS days (default 31);\n"
+    "                      older missed days are named in a warning\n"
     "  --summary           also write the NeoGrid sell-out summary (SELLOUTALL)\n"
     "  --timings           print the seconds each file took to stderr\n"
     "  --lock-wait SECONDS how long to wait for an output folder that another\n"
     "                      run is writing (default 30, or ORBEX_FOLDER_LOCK_WAIT);\n"
     "                      then that integration fails\n"
+    "  --jobs N            up to N integrations at once, each on its own\n"
+    "                      connection (default 1); one folder's integrations\n"
+    "                      run one after another\n"
     "  --list-folders      print the output folder of each active integration (or\n"
     "                      of --integration ID), one per line, and export nothing:\n"
     "                      the folders the scheduled run's account must write\n"
@@ -273,6 +282,8 @@ int main(int argc, char **argv)
     p.addOption({QStringLiteral("summary"), {}});
     p.addOption({QStringLiteral("timings"), {}});
     p.addOption({QStringLiteral("lock-wait"), {}, QStringLiteral("seconds")});
+    p.addOption({QStringLiteral("jobs"), {}, QStringLiteral("n"), QStringLiteral("1")});
+    p.addOption({QStringLiteral("max-days"), {}, QStringLiteral("days"), QStringLiteral("31")});
     p.addOption({QStringLiteral("verify"), {}});
     p.addOption({QStringLiteral("list-folders"), {}});
     p.addOption({{QStringLiteral("h"), QStringLiteral("help")}, {}});
@@ -304,9 +315,18 @@ int main(int argc, char **argv)
     const bool listFolders = p.isSet(QStringLiteral("list-folders"));
     Period period;
     QString periodError;
-    if (!verify && !listFolders && !resolvePeriod(p.value(QStringLiteral("from")), p.value(QStringLiteral("to")), p.value(QStringLiteral("period")),
-                       QDate::currentDate(), period, periodError))
+    QDate today;
+    if (!verify && !listFolders
+        && (!runToday(today, periodError)
+            || !resolvePeriod(p.value(QStringLiteral("from")), p.value(QStringLiteral("to")),
+                              p.value(QStringLiteral("period")), today, period, periodError)))
         return usageError(periodError);
+    ExportRunSettings settings;
+    if (!parseJobs(p.value(QStringLiteral("jobs")), &settings.jobs, periodError)
+        || !parseMaxDays(p.value(QStringLiteral("max-days")), &settings.maxDays, periodError))
+        return usageError(periodError);
+    if (p.isSet(QStringLiteral("max-days")) && !period.missed)
+        return usageError(QStringLiteral("--max-days applies to --period missed only"));
 
     int lockWait = 30;
     if (qEnvironmentVariableIsSet("ORBEX_FOLDER_LOCK_WAIT")
@@ -378,13 +398,21 @@ int main(int argc, char **argv)
         return code;
     }
 
-    CliReporter reporter(p.isSet(QStringLiteral("timings")));
+    settings.server = server;
+    settings.user = c.userName();
+    settings.password = password;
+    settings.company = p.value(QStringLiteral("company"));
+    settings.integration = integration;
+    settings.period = period;
+    settings.summary = p.isSet(QStringLiteral("summary"));
+    settings.lockWaitMs = lockWaitMs;
+    const bool timings = p.isSet(QStringLiteral("timings"));
     RunOutcome run;
+    ExportRunInfo runInfo;
     try {
-        TF_IntegracaoNeoGridDataModule dm(c);
-        dm.setReporter(&reporter);
-        dm.setFolderLockTimeout(lockWaitMs);
-        run = dm.gerar_arquivos(integration, period.from, period.to, true, p.isSet(QStringLiteral("summary")));
+        run = runExport(c, settings, [&] { return std::make_unique<CliReporter>(timings); }, runInfo);
+        if (runInfo.firstDay.isValid())
+            period = {runInfo.firstDay, runInfo.lastDay, period.missed};
     } catch (const std::exception &e) {
         if (const int signal = RunInterruption::requested()) {
             Global_Library = nullptr;
@@ -396,7 +424,7 @@ int main(int argc, char **argv)
     }
 
     // Asked for one integration and got none: say why rather than "OK".
-    if (run.integrations.isEmpty() && integration != 0 && !RunInterruption::requested()) {
+    if (runInfo.selected == 0 && integration != 0 && !RunInterruption::requested()) {
         QString why;
         try {
             why = whyNotSelected(c, integration);
@@ -408,7 +436,7 @@ int main(int argc, char **argv)
         return BadUsage;
     }
     Global_Library = nullptr;
-    if (run.integrations.isEmpty() && !RunInterruption::requested())
+    if (runInfo.selected == 0 && !RunInterruption::requested())
         ToolOutput::warning(QStringLiteral("no active integration with enabled products; nothing exported"));
 
     // Nothing on stdout reached its reader: the history rows still hold the outcome.

@@ -10,6 +10,8 @@ bool resolvePeriod(const QString &from, const QString &to, const QString &name, 
         }
         if (name == QLatin1String("yesterday")) {
             out = {today.addDays(-1), today.addDays(-1)};
+        } else if (name == QLatin1String("missed")) {
+            out = {today.addDays(-1), today.addDays(-1), true};
         } else if (name == QLatin1String("today")) {
             out = {today, today};
         } else if (name == QLatin1String("previous-month")) {
@@ -23,7 +25,7 @@ bool resolvePeriod(const QString &from, const QString &to, const QString &name, 
             const QDate monday = today.addDays(-(today.dayOfWeek() - 1) - 7);
             out = {monday, monday.addDays(6)};
         } else {
-            error = QStringLiteral("unknown period '%1' (yesterday, today, previous-month, current-month, previous-week)").arg(name);
+            error = QStringLiteral("unknown period '%1' (missed, yesterday, today, previous-month, current-month, previous-week)").arg(name);
             return false;
         }
         return true;
@@ -47,4 +49,39 @@ bool resolvePeriod(const QString &from, const QString &to, const QString &name, 
         return false;
     }
     return true;
+}
+
+bool runToday(QDate &today, QString &error)
+{
+    today = QDate::currentDate();
+    if (!qEnvironmentVariableIsSet("ORBEX_TEST_TODAY"))
+        return true;
+    const QString text = qEnvironmentVariable("ORBEX_TEST_TODAY");
+    today = QDate::fromString(text, Qt::ISODate);
+    if (today.isValid() && text.size() == 10)
+        return true;
+    error = QStringLiteral("ORBEX_TEST_TODAY is not a date (YYYY-MM-DD): %1").arg(text);
+    return false;
+}
+
+MissedDays missedDays(const QDate &lastDone, const QDate &upTo, int maxDays)
+{
+    MissedDays d;
+    if (!lastDone.isValid()) {
+        d.from = d.to = upTo;
+        return d;
+    }
+    if (lastDone >= upTo)
+        return d;
+    d.to = upTo;
+    d.from = lastDone.addDays(1);
+    // The most recent days: the collector wants the latest data first, and a
+    // gap that long was not a few nights off but a stop someone must look at.
+    const QDate earliest = upTo.addDays(1 - qint64(maxDays));
+    if (d.from < earliest) {
+        d.skippedFrom = d.from;
+        d.skippedTo = earliest.addDays(-1);
+        d.from = earliest;
+    }
+    return d;
 }

@@ -1,0 +1,296 @@
+#include "tools/neogrid-export/parallelrun.h"
+#include "data/connection.h"
+#include "data/dberror.h"
+#include "export/integracaoneogriddatamodule.h"
+#include "export/interruption.h"
+#include "session/global_library.h"
+#include "tools/neogrid-export/missed.h"
+#include "tooloutput.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <algorithm>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kMaxJobs = 64;
+constexpr int kMaxMaxDays = 3660;
+
+bool parseWhole(const QString &text, int min, int max, int *value)
+{
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    if (!ok || v < min || v > max || text.trimmed() != text || text.startsWith(u'+'))
+        return false;
+    *value = v;
+    return true;
+}
+
+struct Task
+{
+    SelectedIntegration integration;
+    QDate from, to;
+    int order = 0;
+};
+
+// The folder as the engine tells folders apart: "/out", "/out/" and a link
+// to it are one. An integration without a folder fails alone.
+QString folderKey(const SelectedIntegration &i)
+{
+    if (i.folder.trimmed().isEmpty())
+        return QStringLiteral("#%1").arg(i.id);
+    const QFileInfo info(i.folder);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+// One connection's reporter, taking turns with the others' so that an
+// integration's lines are printed together.
+class SerialReporter : public RunReporter
+{
+public:
+    SerialReporter(std::unique_ptr<RunReporter> inner, std::mutex &turn) : m_inner(std::move(inner)), m_turn(turn) {}
+
+    // A missed run prints the day before each outcome: Mtrix names carry none.
+    void setDay(const QDate &day) { m_day = day; }
+
+    void runStarted(int n) override { std::lock_guard g(m_turn); m_inner->runStarted(n); }
+    void integrationStarted(const IntegrationOutcome &o) override { std::lock_guard g(m_turn); m_inner->integrationStarted(o); }
+    void waitingForFolder(const IntegrationOutcome &o, int s) override { std::lock_guard g(m_turn); m_inner->waitingForFolder(o, s); }
+    void linesWritten(const QString &f, int n) override { std::lock_guard g(m_turn); m_inner->linesWritten(f, n); }
+    void fileStaged(const GeneratedFile &f) override { std::lock_guard g(m_turn); m_inner->fileStaged(f); }
+    void fileWritten(const IntegrationOutcome &o, const GeneratedFile &f) override
+    {
+        std::lock_guard g(m_turn);
+        m_inner->fileWritten(o, f);
+    }
+    void integrationFinished(const IntegrationOutcome &o) override
+    {
+        std::lock_guard g(m_turn);
+        if (m_day.isValid()) {
+            ToolOutput::out(QStringLiteral("Day %1:").arg(m_day.toString(Qt::ISODate)));
+        }
+        m_inner->integrationFinished(o);
+    }
+    void showInformation(const QString &) override {}
+    void showError(const QString &) override {}
+
+private:
+    std::unique_ptr<RunReporter> m_inner;
+    std::mutex &m_turn;
+    QDate m_day;
+};
+
+class Runner
+{
+public:
+    Runner(const ExportRunSettings &s, const ReporterFactory &reporters, QList<QList<Task>> folders)
+        : m_s(s), m_reporters(reporters), m_folders(std::move(folders))
+    {
+    }
+
+    RunOutcome run(Connection &main)
+    {
+        const int connections = std::min<qsizetype>(m_s.jobs, m_folders.size());
+        std::vector<std::thread> threads;
+        for (int n = 1; n < connections; ++n)
+            threads.emplace_back([this, n] { workOnOwnConnection(n); });
+        std::exception_ptr failure;
+        try {
+            work(main);
+        } catch (...) {
+            // The other connections finish their integrations first.
+            failure = std::current_exception();
+        }
+        for (std::thread &t : threads)
+            t.join();
+        if (failure)
+            std::rethrow_exception(failure);
+
+        std::sort(m_outcomes.begin(), m_outcomes.end(),
+                  [](const auto &a, const auto &b) { return a.first < b.first; });
+        RunOutcome run;
+        for (const auto &o : m_outcomes)
+            run.integrations << o.second;
+        run.interruptedBy = RunInterruption::requested();
+        return run;
+    }
+
+private:
+    // A connection prepared as the session prepares its own: role, language
+    // parameters, company.
+    void workOnOwnConnection(int n)
+    {
+        TGlobal_Library session;
+        Connection &c = session.DBXConnection;
+        c.setDatabase(m_s.server);
+        c.setUserName(m_s.user);
+        c.setPassword(m_s.password);
+        if (!m_s.company.isEmpty())
+            c.setParam(QStringLiteral("DEFAULT COMPANY"), m_s.company);
+        try {
+            // One at a time: the settings file and the drivers are read once each.
+            std::lock_guard g(m_connecting);
+            c.open();
+        } catch (const std::exception &e) {
+            std::lock_guard g(m_turn);
+            ToolOutput::warning(QStringLiteral("connection %1 of --jobs %2 could not connect (%3); the others take its integrations")
+                                    .arg(n + 1).arg(m_s.jobs).arg(errorText(e)));
+            return;
+        }
+        try {
+            work(c);
+        } catch (const std::exception &e) {
+            std::lock_guard g(m_turn);
+            ToolOutput::error(QStringLiteral("connection %1 stopped: %2").arg(n + 1).arg(errorText(e)));
+        }
+    }
+
+    const QList<Task> *nextFolder()
+    {
+        std::lock_guard g(m_queue);
+        return m_next < m_folders.size() ? &m_folders[m_next++] : nullptr;
+    }
+
+    void work(Connection &c)
+    {
+        SerialReporter reporter(m_reporters(), m_turn);
+        TF_IntegracaoNeoGridDataModule dm(c);
+        dm.setReporter(&reporter);
+        dm.setFolderLockTimeout(m_s.lockWaitMs);
+        dm.setRunSpansCalls(true);
+        while (const QList<Task> *folder = nextFolder()) {
+            QList<int> stopped;
+            for (const Task &t : *folder) {
+                if (RunInterruption::requested())
+                    return;
+                if (stopped.contains(t.integration.id))
+                    continue;
+                if (m_s.period.missed)
+                    reporter.setDay(t.from);
+                QList<IntegrationOutcome> done;
+                try {
+                    done = dm.gerar_arquivos(t.integration.id, t.from, t.to, true, m_s.summary).integrations;
+                } catch (const std::exception &e) {
+                    // The selection failed: the run did not start, nothing recorded it.
+                    IntegrationOutcome o;
+                    o.id = t.integration.id;
+                    o.company = t.integration.company;
+                    o.folder = t.integration.folder;
+                    o.error = QStringLiteral("Erro: ") + errorText(e);
+                    o.historyError = QStringLiteral("the integration could not be selected");
+                    reporter.integrationFinished(o);
+                    done << o;
+                }
+                for (const IntegrationOutcome &o : std::as_const(done)) {
+                    record(t.order, o);
+                    if (!o.succeeded() && m_s.period.missed) {
+                        // Its last successful day stays before this one, so the next run starts here.
+                        stopped << t.integration.id;
+                        if (t.from >= m_s.period.to)
+                            continue;
+                        std::lock_guard g(m_turn);
+                        ToolOutput::info(QStringLiteral("integration %1 failed on %2; its days after that are left for the next run")
+                                             .arg(t.integration.id).arg(t.from.toString(Qt::ISODate)));
+                    }
+                }
+            }
+        }
+    }
+
+    void record(int order, const IntegrationOutcome &o)
+    {
+        std::lock_guard g(m_queue);
+        m_outcomes.append({order, o});
+    }
+
+    const ExportRunSettings &m_s;
+    const ReporterFactory &m_reporters;
+    QList<QList<Task>> m_folders;
+    qsizetype m_next = 0;
+    QList<std::pair<int, IntegrationOutcome>> m_outcomes;
+    std::mutex m_queue, m_turn, m_connecting;
+};
+
+} // namespace
+
+bool parseJobs(const QString &text, int *jobs, QString &error)
+{
+    if (parseWhole(text, 1, kMaxJobs, jobs))
+        return true;
+    error = QStringLiteral("--jobs takes a whole number from 1 to %1, not '%2'").arg(kMaxJobs).arg(text);
+    return false;
+}
+
+bool parseMaxDays(const QString &text, int *days, QString &error)
+{
+    if (parseWhole(text, 1, kMaxMaxDays, days))
+        return true;
+    error = QStringLiteral("--max-days takes a whole number from 1 to %1, not '%2'").arg(kMaxMaxDays).arg(text);
+    return false;
+}
+
+RunOutcome runExport(Connection &main, const ExportRunSettings &settings, const ReporterFactory &reporters,
+                     ExportRunInfo &info)
+{
+    ExportRunSettings s = settings;
+    if (s.jobs > 1) {
+        const QString why = main.dialect().concurrentWriteProblem(main.db());
+        if (!why.isEmpty()) {
+            ToolOutput::warning(QStringLiteral("--jobs %1: %2; exporting one integration at a time").arg(s.jobs).arg(why));
+            s.jobs = 1;
+        }
+    }
+    if (!s.period.missed && s.jobs == 1) {
+        // One run on one connection, as the console's run of all.
+        std::unique_ptr<RunReporter> reporter = reporters();
+        TF_IntegracaoNeoGridDataModule dm(main);
+        dm.setReporter(reporter.get());
+        dm.setFolderLockTimeout(s.lockWaitMs);
+        RunOutcome run = dm.gerar_arquivos(s.integration, s.period.from, s.period.to, true, s.summary);
+        info.selected = int(run.integrations.size());
+        return run;
+    }
+
+    const QList<SelectedIntegration> selected = selectedIntegrations(main, s.integration, s.period.to, s.period.missed);
+    info.selected = int(selected.size());
+    QList<QList<Task>> folders;
+    QHash<QString, qsizetype> folderIndex;
+    int order = 0;
+    auto add = [&](const SelectedIntegration &i, const QDate &from, const QDate &to) {
+        const QString key = folderKey(i);
+        auto at = folderIndex.constFind(key);
+        if (at == folderIndex.cend()) {
+            at = folderIndex.insert(key, folders.size());
+            folders.append(QList<Task>());
+        }
+        folders[*at].append(Task{i, from, to, order++});
+        if (!info.firstDay.isValid() || from < info.firstDay)
+            info.firstDay = from;
+        if (!info.lastDay.isValid() || to > info.lastDay)
+            info.lastDay = to;
+    };
+    for (const SelectedIntegration &i : selected) {
+        if (!s.period.missed) {
+            add(i, s.period.from, s.period.to);
+            continue;
+        }
+        const MissedDays d = missedDays(i.lastDone, s.period.to, s.maxDays);
+        if (d.skippedFrom.isValid())
+            ToolOutput::warning(QStringLiteral("integration %1 was last exported for %2: only the last %3 days (%4 to %5) are "
+                                               "exported now (--max-days); export %6 to %7 with --from and --to")
+                                    .arg(i.id).arg(i.lastDone.toString(Qt::ISODate)).arg(s.maxDays)
+                                    .arg(d.from.toString(Qt::ISODate), d.to.toString(Qt::ISODate),
+                                         d.skippedFrom.toString(Qt::ISODate), d.skippedTo.toString(Qt::ISODate)));
+        for (QDate day = d.from; d.due() && day <= d.to; day = day.addDays(1))
+            add(i, day, day);
+    }
+    if (s.period.missed && !selected.isEmpty() && folders.isEmpty())
+        ToolOutput::info(QStringLiteral("nothing missed: every integration was exported up to %1")
+                             .arg(s.period.to.toString(Qt::ISODate)));
+    return Runner(s, reporters, std::move(folders)).run(main);
+}

@@ -1,0 +1,47 @@
+#pragma once
+#include "export/exportrun.h"
+#include "tools/neogrid-export/period.h"
+#include <QString>
+#include <functional>
+#include <memory>
+
+class Connection;
+class QTextStream;
+
+struct ExportRunSettings
+{
+    // How each further connection connects: as the first one did.
+    QString server, user, password, company;
+    int integration = 0;   // 0: every active one
+    Period period;
+    bool summary = false;
+    int lockWaitMs = 30000;
+    int jobs = 1;          // integrations at once, each on its own connection
+    int maxDays = 31;      // days a missed run exports per integration at most
+};
+
+// Whole numbers for --jobs and --max-days; false with a message otherwise.
+bool parseJobs(const QString &text, int *jobs, QString &error);
+bool parseMaxDays(const QString &text, int *days, QString &error);
+
+// The reporters of a run: one per connection, called from that connection's
+// thread only, one at a time (the run serialises them).
+using ReporterFactory = std::function<std::unique_ptr<RunReporter>()>;
+
+// What the run found beyond its outcomes.
+struct ExportRunInfo
+{
+    int selected = 0;      // integrations the run selected, with nothing due included
+    QDate firstDay, lastDay;   // the days the runs covered (missed runs); invalid when none
+};
+
+// Runs the export on `main` (already open), and with `jobs` above 1 on
+// further connections made like it, one per thread: one folder's
+// integrations run in order on one connection, so different folders proceed
+// at once and a folder's files come out as a run of one at a time would
+// write them. A missed period runs, per integration, one export per missed
+// day in order, and stops that integration at its first failed day, so the
+// next run starts there. Selection errors propagate. Messages that are not
+// an integration's outcome go to stderr.
+RunOutcome runExport(Connection &main, const ExportRunSettings &settings, const ReporterFactory &reporters,
+                     ExportRunInfo &info);
