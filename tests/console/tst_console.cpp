@@ -60,7 +60,7 @@ void pressKey(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
     // After a modal window the keyboard comes back once the window system
     // has activated the window again: a person waits for that too.
-    QTest::qWaitFor([] { return QApplication::focusWidget() || QApplication::activeWindow(); }, 5000);
+    (void)QTest::qWaitFor([] { return QApplication::focusWidget() || QApplication::activeWindow(); }, 5000);
     QWidget *target = QApplication::focusWidget();
     QTest::keyClick(target ? target : QApplication::activeWindow(), key, mods);
 }
