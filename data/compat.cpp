@@ -5,5 +5,5 @@
 void installCompatFunctions(Connection &c)
 {
     if (c.backend() == Backend::PostgreSQL)
-        runSqlScript(c, readSqlResource(QStringLiteral(":/data/sql/postgresql_compat.sql")));
+        runSqlScript(c, readSqlResource(QStringLiteral(":/data/backends/postgresql/postgresql_compat.sql")));
 }

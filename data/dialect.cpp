@@ -1,6 +1,6 @@
 #include "data/dialect.h"
 #include "data/dberror.h"
-#include "data/sqlite_functions.h"
+#include "data/backends/sqlite/sqlite_functions.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>

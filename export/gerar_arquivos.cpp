@@ -6,7 +6,7 @@
 #include "export/interruption.h"
 #include "export/integracaoneogriddatamodule.h"
 #include "session/dbhelpers.h"
-#include "session/hostdatabase.h"
+#include "data/hostdatabase.h"
 #include <QDateTime>
 #include <QDir>
 #include <QFile>

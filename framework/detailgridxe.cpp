@@ -4,7 +4,7 @@
 #include "framework/datasource.h"
 #include "framework/grids.h"
 #include "session/global_library.h"
-#include "session/hostdatabase.h"
+#include "data/hostdatabase.h"
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QTextEdit>

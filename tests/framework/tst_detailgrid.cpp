@@ -2,7 +2,7 @@
 #include "framework/datasource.h"
 #include "framework/dbedit.h"
 #include "framework/detailgridxe.h"
-#include "session/hostdatabase.h"
+#include "data/hostdatabase.h"
 #include "uitest.h"
 #include <QFormLayout>
 #include <QPlainTextEdit>

@@ -1,6 +1,6 @@
 #include "data/dberror.h"
 #include "data/query.h"
-#include "session/hostdatabase.h"
+#include "data/hostdatabase.h"
 #include <QtTest>
 
 // The Oracle statements are those the installed ERP database expects, to the

@@ -1,4 +1,4 @@
-#include "session/hostdatabase.h"
+#include "data/hostdatabase.h"
 #include "data/dberror.h"
 #include "data/query.h"
 #include <QCryptographicHash>

@@ -1,4 +1,4 @@
-#include "data/sqlite_functions.h"
+#include "data/backends/sqlite/sqlite_functions.h"
 #include "data/numbertext.h"
 #include "data/utf8text.h"
 #include <QDate>
