@@ -1,3 +1,4 @@
+#include "data/backends/standinhostdatabase.h"
 #include "data/dberror.h"
 #include "framework/datasource.h"
 #include "framework/dbedit.h"

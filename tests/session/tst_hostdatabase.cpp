@@ -1,3 +1,4 @@
+#include "data/backends/oracle/oraclehostdatabase.h"
 #include "data/dberror.h"
 #include "data/query.h"
 #include "data/hostdatabase.h"
