@@ -21,4 +21,4 @@ select nf.numero_documento,
   join orbex_ven.pedido pd on pd.sequencial_pedido = ns.sequencial_pedido
   join orbex_fin.cliente c on c.codigo_cliente = ns.codigo_cliente
  where nf.codigo_empresa = :codigo_empresa
-   and nf.data_emissao between :data_inicial and :data_final
+   and nf.data_emissao >= :data_inicial and nf.data_emissao < add_days(:data_final, 1)

@@ -41,6 +41,18 @@ install(TARGETS orbex_neogrid LIBRARY DESTINATION ${ORBEX_MODULE_DIR} NAMELINK_S
 # types the module creates them with.
 file(GLOB oracle_sql CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/schema/oracle/*.sql)
 install(FILES ${oracle_sql} DESTINATION ${ORBEX_DATA_DIR}/sql/oracle COMPONENT headless)
+# The Oracle period lines table is made from the select the module makes its
+# session table from, so the two cannot drift (the file's leading comment
+# stays behind; the template says what the table is).
+set(period_lines_in ${PROJECT_SOURCE_DIR}/export/sql/T_LinhaPeriodo.sql)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${period_lines_in})
+file(READ ${period_lines_in} T_LinhaPeriodo)
+string(REGEX REPLACE "^(--[^\n]*\n)+" "" T_LinhaPeriodo "${T_LinhaPeriodo}")
+string(STRIP "${T_LinhaPeriodo}" T_LinhaPeriodo)
+# Where the tests (and whoever reads the Oracle texts) find the shipped script.
+set(ORBEX_ORACLE_TABLES_SQL ${CMAKE_BINARY_DIR}/packaging/oracle/module_tables.sql)
+configure_file(${PROJECT_SOURCE_DIR}/schema/oracle/module_tables.sql.in ${ORBEX_ORACLE_TABLES_SQL} @ONLY)
+install(FILES ${ORBEX_ORACLE_TABLES_SQL} DESTINATION ${ORBEX_DATA_DIR}/sql/oracle COMPONENT headless)
 set(pg_tables_in ${PROJECT_SOURCE_DIR}/schema/sql/module_tables.sql)
 set(pg_sequences_in ${PROJECT_SOURCE_DIR}/schema/sql/postgresql_sequences.sql)
 set(pg_grants_in ${PROJECT_SOURCE_DIR}/schema/sql/postgresql_module_grants.sql)

@@ -134,7 +134,7 @@ QString ConsoleRunReporter::progressText() const
         .arg(m_integrations)
         .arg(qMin(m_filesOfCurrent + 1, filesOf(m_current.layout, m_resumo)))
         .arg(filesOf(m_current.layout, m_resumo))
-        .arg(l.toString(m_linesDone + m_linesCurrent));
+        .arg(l.toString(m_linesStaged + m_linesCurrent));
 }
 
 void ConsoleRunReporter::refresh(bool force)
@@ -203,13 +203,20 @@ void ConsoleRunReporter::linesWritten(const QString &fileName, int lines)
     refresh(true);
 }
 
-void ConsoleRunReporter::fileWritten(const IntegrationOutcome &o, const GeneratedFile &f)
+void ConsoleRunReporter::fileStaged(const GeneratedFile &f)
 {
     ++m_filesOfCurrent;
+    m_linesStaged += f.lines;
+    m_linesCurrent = 0;
+    status(writtenText(m_current, f));
+}
+
+void ConsoleRunReporter::fileWritten(const IntegrationOutcome &, const GeneratedFile &f)
+{
+    // An integration's files are published together once all are written:
+    // only these count as written in the closing message.
     ++m_filesWritten;
     m_linesDone += f.lines;
-    m_linesCurrent = 0;
-    status(writtenText(o, f));
 }
 
 void ConsoleRunReporter::integrationFinished(const IntegrationOutcome &o)

@@ -36,6 +36,7 @@ public:
     void runStarted(int integrations) override;
     void integrationStarted(const IntegrationOutcome &o) override;
     void linesWritten(const QString &fileName, int lines) override;
+    void fileStaged(const GeneratedFile &f) override;
     void fileWritten(const IntegrationOutcome &o, const GeneratedFile &f) override;
     void integrationFinished(const IntegrationOutcome &o) override;
     void showInformation(const QString &text) override;
@@ -78,9 +79,10 @@ private:
     int m_integrations = 0;   // selected by the run
     int m_started = 0;
     int m_done = 0;           // finished, with or without error
-    int m_filesOfCurrent = 0;
-    int m_filesWritten = 0;   // over the whole run
-    qint64 m_linesDone = 0;   // in files already written
-    int m_linesCurrent = 0;   // in the file being written
+    int m_filesOfCurrent = 0;   // written in full, not yet published
+    int m_filesWritten = 0;     // published, over the whole run
+    qint64 m_linesDone = 0;     // in files published
+    qint64 m_linesStaged = 0;   // in files written in full, over the whole run
+    int m_linesCurrent = 0;     // in the file being written
     QElapsedTimer m_sinceRepaint;
 };

@@ -15,19 +15,21 @@
 #include <vector>
 
 namespace {
+// Test hooks.
 int g_failAtLine = 0;
+int g_failInFile = 0, g_filesMade = 0;
 constexpr qsizetype kBufferSize = 64 * 1024;
 
-// Staging of the files open in this process, for an exit that cannot wait.
+// Staging directories of this process, for an exit that cannot wait.
 struct StagedEntry
 {
-    const ExportFile *owner;
-    QByteArray directory, file;
+    const ExportFileSet *owner;
+    QByteArray directory;
 };
 std::mutex g_stagedMutex;
 std::vector<StagedEntry> g_staged;
 
-void forget(const ExportFile *owner)
+void forget(const ExportFileSet *owner)
 {
     std::lock_guard guard(g_stagedMutex);
     std::erase_if(g_staged, [owner](const StagedEntry &e) { return e.owner == owner; });
@@ -116,38 +118,36 @@ void ExportFile::failWriteAtLine(int line)
     g_failAtLine = line;
 }
 
-ExportFile::ExportFile(const QString &folder, const QString &fileName)
-    : m_path(joinExportPath(folder, fileName)), m_fileName(QFile::encodeName(fileName))
+void ExportFile::failWriteInFile(int file)
 {
+    g_failInFile = file;
+    g_filesMade = 0;
+}
+
+ExportFile::ExportFile(const QString &folder, const QString &fileName)
+    : ExportFile(*new ExportFileSet(folder), fileName, true)
+{
+}
+
+ExportFile::ExportFile(ExportFileSet &set, const QString &fileName) : ExportFile(set, fileName, false)
+{
+}
+
+ExportFile::ExportFile(ExportFileSet &set, const QString &fileName, bool ownSet)
+    : m_ownSet(ownSet ? &set : nullptr), m_set(&set), m_path(joinExportPath(set.folder(), fileName)),
+      m_fileName(QFile::encodeName(fileName))
+{
+    m_failAtLine = g_failAtLine;
+    m_failAtCommit = g_failInFile > 0 && ++g_filesMade == g_failInFile;
     // A name that walks out of the folder would write where nobody chose.
     if (fileName.isEmpty() || fileName.contains(u'/') || fileName == QLatin1String(".") || fileName == QLatin1String(".."))
         fail("create", EINVAL);
-
-    const QByteArray folderPath = QFile::encodeName(QFileInfo(m_path).absolutePath());
-    m_folderFd = ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (m_folderFd < 0)
-        fail("create", errno);
-
-    QByteArray pattern = folderPath + '/' + QFile::encodeName(stagingPrefix()) + hostTag() + '.'
-                         + QByteArray::number(QCoreApplication::applicationPid()) + ".XXXXXX";
-    if (!::mkdtemp(pattern.data()))
-        fail("create", errno);
-    m_stagingName = pattern.mid(pattern.lastIndexOf('/') + 1);
-    {
-        std::lock_guard guard(g_stagedMutex);
-        g_staged.push_back({this, pattern, pattern + '/' + m_fileName});
-    }
-    int err = 0;
-    m_stagingFd = openOwnDirectory(m_folderFd, m_stagingName.constData(), &err);
-    if (m_stagingFd < 0)
+    if (const int err = set.prepare(m_path))
         fail("create", err);
-    // Held until the staging goes: a later run removes only staging whose
-    // lock it can take, so a live run's is never touched.
-    if (::flock(m_stagingFd, LOCK_EX | LOCK_NB) != 0)
-        fail("create", errno);
-    m_fd = ::openat(m_stagingFd, m_fileName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    m_fd = ::openat(set.m_stagingFd, m_fileName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (m_fd < 0)
         fail("create", errno);
+    m_created = true;
     m_buffer.reserve(kBufferSize);
     m_buffer.append("\xEF\xBB\xBF", 3);
 }
@@ -176,12 +176,14 @@ void ExportFile::fail(const char *what, int err)
         text = QStringLiteral("Cannot rename the staged file to \"%1\". %2");
     else
         text = QStringLiteral("Cannot create file \"%1\". %2");
-    release(true);
+    release();
     throw ExportFileError(text.arg(path, osReason(err)));
 }
 
 void ExportFile::flushBuffer()
 {
+    m_hash.addData(m_buffer);
+    m_bytes += m_buffer.size();
     const char *p = m_buffer.constData();
     qsizetype left = m_buffer.size();
     while (left > 0) {
@@ -205,7 +207,7 @@ void ExportFile::addLine(const QString &line)
 void ExportFile::addLine(const QByteArray &utf8)
 {
     ++m_lines;
-    if (g_failAtLine > 0 && m_lines == g_failAtLine)
+    if (m_failAtLine > 0 && m_lines == m_failAtLine)
         fail("write", ENOSPC);
     m_buffer.append(utf8);
     m_buffer.append("\r\n", 2);
@@ -215,6 +217,8 @@ void ExportFile::addLine(const QByteArray &utf8)
 
 void ExportFile::commit()
 {
+    if (m_failAtCommit)
+        fail("write", ENOSPC);
     flushBuffer();
     if (::fsync(m_fd) != 0)
         fail("sync", errno);
@@ -222,26 +226,139 @@ void ExportFile::commit()
     m_fd = -1;
     if (::close(fd) != 0)   // a network file system may report a lost write here
         fail("write", errno);
-    if (::renameat(m_stagingFd, m_fileName.constData(), m_folderFd, m_fileName.constData()) != 0)
-        fail("rename", errno);
-    ::fsync(m_folderFd);   // the new name survives a power loss
-    release(false);
+    m_done = true;
+    m_set->m_files << published();
+    if (m_ownSet)
+        m_ownSet->publish();
+}
+
+GeneratedFile ExportFile::published() const
+{
+    return {QFile::decodeName(m_fileName), m_path, m_lines, m_bytes, m_hash.result().toHex()};
 }
 
 void ExportFile::discard()
 {
-    release(true);
+    release();
 }
 
-void ExportFile::release(bool removeStaged)
+void ExportFile::release()
 {
-    m_done = true;
     closeFd(m_fd);
-    if (m_stagingFd >= 0 && removeStaged)
-        ::unlinkat(m_stagingFd, m_fileName.constData(), 0);
+    // Only a file this object created: another of the same name stays.
+    if (!m_done && m_created && m_set->m_stagingFd >= 0)
+        ::unlinkat(m_set->m_stagingFd, m_fileName.constData(), 0);
+    m_done = true;
+    // A file on its own takes its staging with it.
+    if (m_ownSet)
+        m_ownSet->release();
+}
+
+ExportFileSet::ExportFileSet(const QString &folder) : m_folder(folder)
+{
+}
+
+ExportFileSet::~ExportFileSet()
+{
+    release();
+}
+
+int ExportFileSet::prepare(const QString &path)
+{
+    if (m_stagingFd >= 0)
+        return 0;
+    const QByteArray folderPath = QFile::encodeName(QFileInfo(path).absolutePath());
+    m_folderFd = ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_folderFd < 0)
+        return errno;
+    QByteArray pattern = folderPath + '/' + QFile::encodeName(ExportFile::stagingPrefix()) + hostTag() + '.'
+                         + QByteArray::number(QCoreApplication::applicationPid()) + ".XXXXXX";
+    if (!::mkdtemp(pattern.data()))
+        return errno;
+    m_stagingName = pattern.mid(pattern.lastIndexOf('/') + 1);
+    {
+        std::lock_guard guard(g_stagedMutex);
+        g_staged.push_back({this, pattern});
+    }
+    int err = 0;
+    const int fd = openOwnDirectory(m_folderFd, m_stagingName.constData(), &err);
+    if (fd < 0)
+        return err;
+    // Held until the staging goes: a later run removes only staging whose
+    // lock it can take, so a live run's is never touched.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        err = errno;
+        ::close(fd);
+        return err;
+    }
+    m_stagingFd = fd;
+    return 0;
+}
+
+namespace {
+// Where publish() keeps the file that the rename of file `i` replaces.
+QByteArray savedName(qsizetype i)
+{
+    return ".replaced." + QByteArray::number(i);
+}
+}
+
+void ExportFileSet::fail(const QString &fileName, int err)
+{
+    const QString path = QDir::toNativeSeparators(QFileInfo(joinExportPath(m_folder, fileName)).absoluteFilePath());
+    release();
+    throw ExportFileError(QStringLiteral("Cannot rename the staged file to \"%1\". %2").arg(path, osReason(err)));
+}
+
+void ExportFileSet::publish()
+{
+    if (m_published || m_files.isEmpty())
+        return;
+    QList<QByteArray> names;
+    QList<bool> existed, saved;
+    // A folder under a final name cannot be replaced: found now, before
+    // anything is renamed.
+    for (const GeneratedFile &f : std::as_const(m_files)) {
+        names << QFile::encodeName(f.fileName);
+        struct stat st {};
+        const bool there = ::fstatat(m_folderFd, names.last().constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (there && S_ISDIR(st.st_mode))
+            fail(f.fileName, EISDIR);
+        existed << there;
+    }
+    // What each rename replaces is kept (a second link, no copy) until all
+    // are done, so a rename that fails part-way can put the set back.
+    for (qsizetype i = 0; i < names.size(); ++i)
+        saved << (existed[i] && ::linkat(m_folderFd, names[i].constData(), m_stagingFd, savedName(i).constData(), 0) == 0);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (::renameat(m_stagingFd, names[i].constData(), m_folderFd, names[i].constData()) != 0) {
+            const int err = errno;
+            for (qsizetype j = 0; j < i; ++j) {
+                if (saved[j])
+                    ::renameat(m_stagingFd, savedName(j).constData(), m_folderFd, names[j].constData());
+                else if (!existed[j])
+                    ::unlinkat(m_folderFd, names[j].constData(), 0);
+            }
+            fail(m_files[i].fileName, err);
+        }
+    }
+    ::fsync(m_folderFd);   // the new names survive a power loss
+    m_published = true;
+    release();
+}
+
+void ExportFileSet::release()
+{
+    if (m_stagingFd >= 0) {
+        // Only our own files are in it: those never published, and the
+        // files the renames replaced.
+        for (const QByteArray &entry : entryNames(m_stagingFd))
+            ::unlinkat(m_stagingFd, entry.constData(), 0);
+    }
     closeFd(m_stagingFd);
     if (m_folderFd >= 0 && !m_stagingName.isEmpty())
         ::unlinkat(m_folderFd, m_stagingName.constData(), AT_REMOVEDIR);
+    m_stagingName.clear();
     closeFd(m_folderFd);
     forget(this);
 }
@@ -250,7 +367,13 @@ void ExportFile::removeAllStaging()
 {
     std::lock_guard guard(g_stagedMutex);
     for (const StagedEntry &e : g_staged) {
-        ::unlink(e.file.constData());
+        if (DIR *dir = ::opendir(e.directory.constData())) {
+            while (const dirent *d = ::readdir(dir)) {
+                if (std::strcmp(d->d_name, ".") != 0 && std::strcmp(d->d_name, "..") != 0)
+                    ::unlinkat(::dirfd(dir), d->d_name, 0);
+            }
+            ::closedir(dir);
+        }
         ::rmdir(e.directory.constData());
     }
     g_staged.clear();

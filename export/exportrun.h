@@ -12,9 +12,9 @@ struct IntegrationOutcome
     QString supplier;
     QString layout;
     QString folder;
-    QList<GeneratedFile> files;
+    QList<GeneratedFile> files;   // those published: none, or the whole set
     QString error;          // "Erro: ..." text, empty after success
-    QString historyError;   // why the history row was not written, empty when it was
+    QString historyError;   // why the history row (or the set's manifest) was not written, empty when it was
     bool succeeded() const { return error.isEmpty(); }
 };
 
@@ -42,6 +42,10 @@ public:
     // Now and then while a file is written: the lines it has so far. A screen
     // repaints here and may ask the run to stop (RunInterruption).
     virtual void linesWritten(const QString & /*fileName*/, int /*lines*/) {}
+    // A file of the integration is written in full, not yet published.
+    virtual void fileStaged(const GeneratedFile &) {}
+    // A file was published (all of an integration's files are, together,
+    // once every one of them is written).
     virtual void fileWritten(const IntegrationOutcome &, const GeneratedFile &) {}
     virtual void integrationFinished(const IntegrationOutcome &) {}
     virtual void showInformation(const QString &text) = 0;

@@ -5,6 +5,7 @@
 #include "export/folderlock.h"
 #include "export/interruption.h"
 #include "export/integracaoneogriddatamodule.h"
+#include "export/manifest.h"
 #include "session/dbhelpers.h"
 #include "data/hostdatabase.h"
 #include <QDateTime>
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QTimeZone>
+#include <optional>
 #include <sys/stat.h>
 
 bool RunOutcome::allSucceeded() const
@@ -56,11 +58,7 @@ namespace {
 // link to it are one folder.
 QString runKey(const QString &folder, const QString &fileName)
 {
-    const QFileInfo info(folder);
-    QString dir = info.canonicalFilePath();
-    if (dir.isEmpty())
-        dir = QDir::cleanPath(info.absoluteFilePath());
-    return dir + u'/' + fileName;
+    return Manifest::resolvedFolder(folder) + u'/' + fileName;
 }
 
 // A name is taken by anything standing there, a dangling link included. A
@@ -116,17 +114,43 @@ QStringList TF_IntegracaoNeoGridDataModule::freeMtrixNames(const QString &folder
     throw ExportFileError(QStringLiteral("Nenhum nome livre para os arquivos Mtrix em %1 (%2)").arg(folder, names.value(0)));
 }
 
+namespace {
+// A tag goes into every Mtrix name as it is: it must not name a folder or a
+// place outside the folder, nor carry characters that break a listing.
+bool isPlainNamePart(const QString &tag)
+{
+    if (tag == QLatin1String(".") || tag == QLatin1String(".."))
+        return false;
+    for (QChar c : tag)
+        if (c == u'/' || c == u'\\' || c.category() == QChar::Other_Control)
+            return false;
+    return true;
+}
+}
+
+void TF_IntegracaoNeoGridDataModule::checkOwnership(const IntegrationOutcome &out, const QStringList &names)
+{
+    // Only a file that stands there now is at stake: a name whose file is
+    // gone (taken by the receiver, removed) replaces nothing.
+    for (const QString &n : names) {
+        if (!existsInFolder(out.folder, n))
+            continue;
+        const std::optional<Manifest::Publisher> owner = Manifest::lastPublisher(m_connection, out.folder, n);
+        if (owner && owner->integration != out.id)
+            throw ExportFileError(QStringLiteral("O arquivo %1 foi publicado pela integração %2 (empresa %3) e não será "
+                                                 "substituído pela %4: dê a cada integração a sua própria pasta.")
+                                      .arg(joinExportPath(out.folder, n))
+                                      .arg(owner->integration)
+                                      .arg(owner->company)
+                                      .arg(integrationName(out)));
+    }
+}
+
 void TF_IntegracaoNeoGridDataModule::runIntegration(IntegrationOutcome &out, const QDate &from, const QDate &to,
                                                     bool GerarResumo)
 {
     Query &s = Q_EmpresaSelecionada;
     auto name = [&](const char *column) { return s.fieldByName(QString::fromLatin1(column)).asString(); };
-    auto wrote = [&](const GeneratedFile &f) {
-        m_writtenThisRun.insert(runKey(out.folder, f.fileName), integrationName(out));
-        out.files << f;
-        if (m_reporter)
-            m_reporter->fileWritten(out, f);
-    };
     const int id = out.id;
     const QString &folder = out.folder;
 
@@ -134,18 +158,32 @@ void TF_IntegracaoNeoGridDataModule::runIntegration(IntegrationOutcome &out, con
     if (folder.trimmed().isEmpty())
         throw ExportFileError(QStringLiteral("A %1 não tem pasta de arquivos: informe a pasta no cadastro da integração. "
                                              "Nenhum arquivo foi gerado.").arg(integrationName(out)));
+    // Nor with a relative one, which depends on where the process was started.
+    if (!QDir::isAbsolutePath(folder))
+        throw ExportFileError(QStringLiteral("A pasta de arquivos da integração %1 não é um caminho absoluto: %2")
+                                  .arg(id).arg(folder));
+    const bool neogrid = out.layout == QLatin1String("N");
+    const QString tag = name("sigla_nome_arquivo");
+    if (!neogrid && !isPlainNamePart(tag))
+        throw ExportFileError(QStringLiteral("A sigla de nome de arquivo \"%1\" da integração %2 não serve como parte de "
+                                             "um nome de arquivo (barras, \".\", \"..\" e caracteres de controle não são "
+                                             "aceitos). Nenhum arquivo foi gerado.").arg(tag).arg(id));
 
     // Two runs never write one folder at once.
     FolderLock lock(folder, m_folderLockTimeoutMs, [&] {
         if (m_reporter)
             m_reporter->waitingForFolder(out, m_folderLockTimeoutMs / 1000);
     });
+    // The integration's files, published together once all are written.
+    ExportFileSet set(folder);
     m_folderLock = &lock;
+    m_fileSet = &set;
     // The integration's sales files read one set of period lines, written by
     // the first of them and emptied when the integration ends.
     m_keepSalesLines = true;
     const auto release = qScopeGuard([this] {
         m_folderLock = nullptr;
+        m_fileSet = nullptr;
         m_keepSalesLines = false;
         try {
             clearSalesLines();
@@ -154,9 +192,10 @@ void TF_IntegracaoNeoGridDataModule::runIntegration(IntegrationOutcome &out, con
         }
     });
 
-    if (out.layout == QLatin1String("N")) {
-        QStringList names{name("nome_arquivo_produtos"), name("nome_arquivo_cds"), name("nome_arquivo_estoque"),
-                          name("nome_arquivo_vendas"), name("nome_arquivo_clientes")};
+    QStringList names;
+    if (neogrid) {
+        names = QStringList{name("nome_arquivo_produtos"), name("nome_arquivo_cds"), name("nome_arquivo_estoque"),
+                            name("nome_arquivo_vendas"), name("nome_arquivo_clientes")};
         if (GerarResumo)
             names << name("nome_arquivo_vendas_resumo");
         // NeoGrid names carry no time: a name another integration of this run
@@ -169,23 +208,38 @@ void TF_IntegracaoNeoGridDataModule::runIntegration(IntegrationOutcome &out, con
                                                      "dê a cada integração a sua própria pasta.")
                                           .arg(joinExportPath(folder, n), *owner));
         }
-        wrote(gerar_cadprod(id, folder, names[0]));
-        wrote(gerar_cadsite(id, folder, names[1]));
-        wrote(gerar_posestq(id, folder, names[2], from, to));
-        wrote(gerar_sellout(id, folder, names[3], from, to));
-        wrote(gerar_pdvs(id, folder, names[4], from, to));
-        if (GerarResumo)
-            wrote(gerar_selloutall(id, folder, names[5], from, to));
     } else {
         // Checked while holding the folder, so no other run takes them meanwhile.
-        const QStringList names = freeMtrixNames(
-            folder, {name("mtrix_arquivo_vendas"), name("mtrix_arquivo_estoque"), name("mtrix_arquivo_clientes"),
-                     name("mtrix_arquivo_forcavendas"), name("mtrix_arquivo_produtos")});
-        wrote(gerar_mtrix_vendas(id, folder, names[0], from, to));
-        wrote(gerar_mtrix_estoque(id, folder, names[1], from, to));
-        wrote(gerar_mtrix_clientes(id, folder, names[2], from, to));
-        wrote(gerar_mtrix_forcavendas(id, folder, names[3], from, to));
-        wrote(gerar_mtrix_produtos(id, folder, names[4], from, to));
+        names = freeMtrixNames(folder, {name("mtrix_arquivo_vendas"), name("mtrix_arquivo_estoque"),
+                                        name("mtrix_arquivo_clientes"), name("mtrix_arquivo_forcavendas"),
+                                        name("mtrix_arquivo_produtos")});
+    }
+    // Earlier runs: a file another integration published is never replaced.
+    checkOwnership(out, names);
+
+    if (neogrid) {
+        gerar_cadprod(id, folder, names[0]);
+        gerar_cadsite(id, folder, names[1]);
+        gerar_posestq(id, folder, names[2], from, to);
+        gerar_sellout(id, folder, names[3], from, to);
+        gerar_pdvs(id, folder, names[4], from, to);
+        if (GerarResumo)
+            gerar_selloutall(id, folder, names[5], from, to);
+    } else {
+        gerar_mtrix_vendas(id, folder, names[0], from, to);
+        gerar_mtrix_estoque(id, folder, names[1], from, to);
+        gerar_mtrix_clientes(id, folder, names[2], from, to);
+        gerar_mtrix_forcavendas(id, folder, names[3], from, to);
+        gerar_mtrix_produtos(id, folder, names[4], from, to);
+    }
+    // A stop that came while the last file was finished still publishes nothing.
+    RunInterruption::check();
+    set.publish();
+    for (const GeneratedFile &f : set.files()) {
+        m_writtenThisRun.insert(runKey(folder, f.fileName), integrationName(out));
+        out.files << f;
+        if (m_reporter)
+            m_reporter->fileWritten(out, f);
     }
 }
 
@@ -207,7 +261,17 @@ void TF_IntegracaoNeoGridDataModule::writeHistory(IntegrationOutcome &out, const
         h.fieldByName(QStringLiteral("automatico")).setValue(Automatico ? 1 : 0);
         h.fieldByName(QStringLiteral("caminho_arquivos")).setValue(out.folder);
         h.fieldByName(QStringLiteral("mensagem_integracao")).setValue(out.error.isEmpty() ? QVariant() : QVariant(out.error));
+        // The row and its set's manifest are stored together or not at all:
+        // no history row says a set was published without its proof. The key
+        // was drawn before, so a failure never hands it out again.
+        std::optional<Transaction> both;
+        if (!m_connection.inTransaction())
+            both.emplace(m_connection);
         h.post();
+        if (!out.files.isEmpty())
+            Manifest::write(m_connection, h.fieldByName(QStringLiteral("id_historico_neogrid")).asFloat(), out.files);
+        if (both)
+            both->commit();
     } catch (const std::exception &e) {
         // The run goes on; the closing message and the exit status say it.
         out.historyError = errorText(e);

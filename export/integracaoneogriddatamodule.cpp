@@ -89,7 +89,13 @@ GeneratedFile TF_IntegracaoNeoGridDataModule::generate(const QString &folder, co
     if (m_folderLock && !m_folderLock->held())
         throw ExportFile::cannotCreate(folder, fileName, m_folderLock->unavailableReason());
     // Creating the file first: one that cannot be created reads nothing.
-    ExportFile file(folder, fileName);
+    // Within a run the file joins the integration's set, published whole.
+    std::optional<ExportFile> staged;
+    if (m_fileSet)
+        staged.emplace(*m_fileSet, fileName);
+    else
+        staged.emplace(folder, fileName);
+    ExportFile &file = *staged;
     auto closeAll = [&] {
         for (const Step &s : steps)
             s.query->close();
@@ -124,7 +130,13 @@ GeneratedFile TF_IntegracaoNeoGridDataModule::generate(const QString &folder, co
         file.discard();
         throw;
     }
-    return {fileName, file.path(), file.lineCount()};
+    if (m_fileSet) {
+        const GeneratedFile written = m_fileSet->files().last();
+        if (m_reporter)
+            m_reporter->fileStaged(written);
+        return written;
+    }
+    return staged->published();
 }
 
 void TF_IntegracaoNeoGridDataModule::prepareSalesLines(int id, const QDate &salesFrom, const QDate &from,

@@ -1,5 +1,6 @@
 #pragma once
 #include "data/query.h"
+#include "export/exportfile.h"
 #include <QDate>
 #include <QHash>
 #include <QString>
@@ -9,19 +10,10 @@
 #include <memory>
 #include <optional>
 
-class ExportFile;
 class FolderLock;
 class RunReporter;
 struct RunOutcome;
 struct IntegrationOutcome;
-
-// What one generator wrote.
-struct GeneratedFile
-{
-    QString fileName;
-    QString path;
-    int lines = 0;
-};
 
 // The export engine: the queries of every export file and the generators
 // that run them into files. One instance serves one run.
@@ -111,6 +103,9 @@ private:
     // Every file written in this run (by its resolved path) and who wrote it:
     // a file one integration wrote is never replaced by another.
     QHash<QString, QString> m_writtenThisRun;
+    // Fails the integration when a name of its set stands in its folder as
+    // a file another integration published last.
+    void checkOwnership(const IntegrationOutcome &out, const QStringList &names);
     void writeHistory(IntegrationOutcome &out, const QDate &from, const QDate &to, bool Automatico);
 
     Connection &m_connection;
@@ -119,6 +114,8 @@ private:
     // The folder lock of the integration being run; generate() writes
     // nothing in a folder the run does not hold.
     const FolderLock *m_folderLock = nullptr;
+    // The set of the integration being run: its files are published together.
+    ExportFileSet *m_fileSet = nullptr;
 
     // Which lines the period's line table holds while an integration runs.
     struct SalesLinesKey

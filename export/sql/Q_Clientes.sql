@@ -44,7 +44,7 @@ select t.tipo_registro,
                   from linha_periodo_neogrid l
                  where l.id_integracao_neogrid = :id_integracao_neogrid
                    and l.tem_parametros = 1
-                   and l.data_emissao between :data_inicial and :data_final) k
+                   and l.data_emissao >= :data_inicial and l.data_emissao < add_days(:data_final, 1)) k
           join orbex_fin.cliente c on c.codigo_cliente = k.codigo_cliente
           join orbex_fin.representante r on r.codigo_representante = k.codigo_representante) t
  group by t.tipo_registro, t.cnpj_cliente, t.razao_social, t.nome_fantasia, t.pais, t.regiao, t.estado,

@@ -2,7 +2,8 @@
 -- lines count: the items of the integration's products on the company's
 -- outgoing invoices (sales, bonus, transfers; active or cancelled) from
 -- :inicio_vendas, and on its active return invoices from :data_inicial, both
--- up to :data_final. A sale line comes once per item; a return line once per
+-- up to the end of :data_final's day (before the next day starts, so an issue
+-- date with a time of day on the last day counts). A sale line comes once per item; a return line once per
 -- item and occurrence bulletin (each file folds those as it must). The
 -- columns are those of T_LinhaPeriodo, in its order. Every file that reads
 -- sales reads these rows, written once per integration into the temporary
@@ -55,7 +56,7 @@ select i.id_integracao_neogrid id_integracao_neogrid,
  where i.id_integracao_neogrid = :id_integracao_neogrid
    and cp.operacao in ('V', 'B', 'O')
    and nf.situacao in ('A', 'C')
-   and nf.data_emissao between :inicio_vendas and :data_final
+   and nf.data_emissao >= :inicio_vendas and nf.data_emissao < add_days(:data_final, 1)
    and exists (select 1
                  from orbex_ven.produto_neogrid pn
                 where pn.id_integracao_neogrid = i.id_integracao_neogrid
@@ -82,7 +83,7 @@ select i.id_integracao_neogrid, 'D', case when p.codigo_empresa is null then 0 e
   left join orbex_ven.categoria_pedido cp on cp.sequencial_categoria_pedido = pd.sequencial_categoria_pedido
  where i.id_integracao_neogrid = :id_integracao_neogrid
    and nf.situacao = 'A'
-   and nf.data_emissao between :data_inicial and :data_final
+   and nf.data_emissao >= :data_inicial and nf.data_emissao < add_days(:data_final, 1)
    and exists (select 1
                  from orbex_ven.produto_neogrid pn
                 where pn.id_integracao_neogrid = i.id_integracao_neogrid

@@ -76,7 +76,7 @@ select g.tipo_registro tipo_registro,
                          where l.id_integracao_neogrid = :id_integracao_neogrid
                            and l.ramo = 'V'
                            and l.tem_parametros = 1
-                           and l.data_emissao between :data_inicial and :data_final
+                           and l.data_emissao >= :data_inicial and l.data_emissao < add_days(:data_final, 1)
                          group by l.codigo_cliente, l.codigo_empresa, l.cep_dest
                         union all
                         select l.codigo_cliente, l.codigo_empresa, l.cep_dest,
@@ -85,7 +85,7 @@ select g.tipo_registro tipo_registro,
                          where l.id_integracao_neogrid = :id_integracao_neogrid
                            and l.ramo = 'D'
                            and l.tem_parametros = 1
-                           and l.data_emissao between :data_inicial and :data_final
+                           and l.data_emissao >= :data_inicial and l.data_emissao < add_days(:data_final, 1)
                          group by l.codigo_cliente, l.codigo_empresa, l.cep_dest) k
                   join orbex_fin.cliente c on c.codigo_cliente = k.codigo_cliente
                   join orbex_fis.empresa e on e.codigo_empresa = k.codigo_empresa

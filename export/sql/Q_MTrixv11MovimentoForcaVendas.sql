@@ -56,6 +56,6 @@ select 'D' tipo_registro,
          where l.id_integracao_neogrid = :id_integracao_neogrid
            and l.ramo = 'V'
            and l.tem_parametros = 1
-           and l.data_emissao between add_months(:data_final, -3) and :data_final) t
+           and l.data_emissao >= add_months(:data_final, -3) and l.data_emissao < add_days(:data_final, 1)) t
  where t.ultima_venda = 1
  order by t.codigo_cliente, t.data_emissao

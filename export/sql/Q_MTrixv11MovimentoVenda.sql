@@ -76,7 +76,7 @@ select 'D' tipo_registro,
          where l.id_integracao_neogrid = :id_integracao_neogrid
            and l.ramo = 'V'
            and l.situacao = 'A'
-           and l.data_emissao between :data_inicial and :data_final
+           and l.data_emissao >= :data_inicial and l.data_emissao < add_days(:data_final, 1)
         union all
         -- Returns: the category is that of the order the return refers to.
         select orbex.so_numero(l.cgc_empresa) cnpj_empresa,
@@ -102,7 +102,7 @@ select 'D' tipo_registro,
          where l.id_integracao_neogrid = :id_integracao_neogrid
            and l.ramo = 'D'
            and l.sequencial_categoria_pedido is not null
-           and l.data_emissao between :data_inicial and :data_final
+           and l.data_emissao >= :data_inicial and l.data_emissao < add_days(:data_final, 1)
          group by l.cgc_empresa, l.cgc_fornecedor, l.codigo_produto, l.sequencial_produto, l.quantidade, l.total_item,
                   l.numero_documento, l.data_emissao, l.cfop, c.tipo_pessoa, c.cgc, c.razao_social,
                   l.cep_dest, l.codigo_empresa, l.serie, l.operacao, l.unidade_medida) t

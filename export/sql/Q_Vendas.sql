@@ -36,7 +36,7 @@ select 'V' tipo_registro,
  where l.id_integracao_neogrid = :id_integracao_neogrid
    and l.ramo = 'V'
    and l.tem_parametros = 1
-   and l.data_emissao between :data_inicial and :data_final
+   and l.data_emissao >= :data_inicial and l.data_emissao < add_days(:data_final, 1)
 union all
 select 'V' tipo_registro,
        orbex.so_numero(l.cgc_empresa) cnpj_empresa,
@@ -69,7 +69,7 @@ select 'V' tipo_registro,
  where l.id_integracao_neogrid = :id_integracao_neogrid
    and l.ramo = 'D'
    and l.tem_parametros = 1
-   and l.data_emissao between :data_inicial and :data_final
+   and l.data_emissao >= :data_inicial and l.data_emissao < add_days(:data_final, 1)
  group by l.cgc_empresa, l.cgc_fornecedor, l.codigo_produto, l.sequencial_produto, l.quantidade, l.total_item,
           l.numero_documento, l.data_emissao, l.cfop, c.tipo_pessoa, c.cgc, c.razao_social,
           l.cep_dest, l.codigo_empresa

@@ -52,3 +52,5 @@ CREATE TABLE orbex_ven.historico_neogrid_arquivo (
 CREATE INDEX ix_produto_neogrid_integracao ON orbex_ven.produto_neogrid (id_integracao_neogrid, sequencial_produto);
 CREATE INDEX ix_integracao_filiais_integracao ON orbex_ven.integracao_neogrid_filiais (id_integracao_neogrid);
 CREATE INDEX ix_historico_neogrid_integracao ON orbex_ven.historico_neogrid (id_integracao_neogrid);
+-- Who last published a file name: checked before every integration publishes.
+CREATE INDEX ix_historico_arquivo_nome ON orbex_ven.historico_neogrid_arquivo (nome_arquivo);

@@ -10,6 +10,7 @@
 #include "consoletest.h"
 #include "windowsteps.h"
 #include "console/integracaoregras.h"
+#include "export/folderlock.h"
 #include "export/interruption.h"
 #include "export/exportrun.h"
 #include "framework/dbedit.h"
@@ -937,9 +938,10 @@ private slots:
     }
 
     // "&Cancelar" during a run stops it as SIGTERM stops the command line:
-    // the file being written is discarded, files already written stay, the
-    // history says so, no further integration starts, and the closing message
-    // tells what was done. Closing the window asks first.
+    // nothing of the integration's set is published (the file written in
+    // full is discarded too), the history says so, no further integration
+    // starts, and the closing message tells what was done (no file
+    // written). Closing the window asks first.
     void runCancel_data()
     {
         QTest::addColumn<QString>("how");
@@ -1002,18 +1004,17 @@ private slots:
         const QStringList errors = m_ui->texts(QStringLiteral("error"));
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().startsWith(QStringLiteral("Exportação interrompida pelo usuário.\rIntegrações concluídas: 0 de 2."
-                                                          " Arquivos gravados: 1 (")), qPrintable(errors.first()));
+                                                          " Arquivos gravados: 0 (0 linhas)")), qPrintable(errors.first()));
         // One history row: the integration under way; the other never started.
         QCOMPARE(historyRows(), 1);
         QCOMPARE(m_module->value(QStringLiteral("select mensagem_integracao from orbex_ven.historico_neogrid")).toString(),
                  QStringLiteral("Erro: Exportação interrompida pelo usuário"));
-        // The first file stays; nothing partial is left beside it.
+        // Not even the first file, written in full, is published, and no staging is left.
         QStringList left;
         for (const char *f : {"a", "b"})
             left << QDir(folder(QLatin1String(f))).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-        QVERIFY2(left.filter(QStringLiteral(".txt"), Qt::CaseInsensitive).size() == 1, qPrintable(left.join(u' ')));
-        QVERIFY2(left.filter(QStringLiteral("_CADPROD_")).size() + left.filter(QStringLiteral("VENDAS")).size() == 1,
-                 qPrintable(left.join(u' ')));
+        left.removeAll(FolderLock::lockFileName());
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
     }
 
     // Saving an integration into the folder of another active integration of

@@ -7,6 +7,8 @@
 #include "export/exportfile.h"
 #include "export/folderlock.h"
 #include "export/integracaoneogriddatamodule.h"
+#include "export/interruption.h"
+#include "export/manifest.h"
 #include "neogridtest.h"
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/fsuid.h>
@@ -38,7 +41,21 @@ struct Recorder : RunReporter
 {
     QList<int> started;
     QStringList files, infos, errors;
-    void integrationStarted(const IntegrationOutcome &o) override { started << o.id; }
+    // Asks the run to stop while file N (1-based) of an integration is written.
+    int stopInFile = 0;
+    int staged = 0;
+    void integrationStarted(const IntegrationOutcome &o) override
+    {
+        started << o.id;
+        staged = 0;
+        if (stopInFile == 1)
+            RunInterruption::request(SIGTERM);
+    }
+    void fileStaged(const GeneratedFile &) override
+    {
+        if (stopInFile > 1 && ++staged == stopInFile - 1)
+            RunInterruption::request(SIGTERM);
+    }
     void fileWritten(const IntegrationOutcome &, const GeneratedFile &f) override { files << f.fileName; }
     void showInformation(const QString &text) override { infos << text; }
     void showError(const QString &text) override { errors << text; }
@@ -46,6 +63,7 @@ struct Recorder : RunReporter
 
 struct HistoryRow
 {
+    double key = 0;
     int id = 0, company = 0, automatico = -1;
     QDate from, to;
     QDateTime when;
@@ -77,6 +95,18 @@ QStringList mtrixNames(const QString &tag)
     for (const char *kind : {"VENDAS", "ESTOQUE", "CLIENTES", "FORCAVENDAS", "PRODUTOS"})
         names << QLatin1String(kind) + tag + QStringLiteral("1403202415304555845.TXT");
     return names;
+}
+
+// Every entry of a folder with its bytes ("<folder>" for a folder), the
+// lock file left out: what a collector would find.
+QMap<QString, QByteArray> snapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> found;
+    for (const QString &name : entries(folder)) {
+        const QString path = QDir(folder).filePath(name);
+        found.insert(name, QFileInfo(path).isDir() ? QByteArray("<folder>") : readAll(path));
+    }
+    return found;
 }
 
 QStringList fileNames(const IntegrationOutcome &o)
@@ -189,13 +219,14 @@ class TestExportRun : public QObject
     QList<HistoryRow> history()
     {
         Query q(&m_db->admin());
-        q.setSql(QStringLiteral("select id_integracao_neogrid, codigo_empresa, data_integracao, data_inicial, data_final,"
+        q.setSql(QStringLiteral("select id_historico_neogrid, id_integracao_neogrid, codigo_empresa, data_integracao, data_inicial, data_final,"
                                 " automatico, caminho_arquivos, mensagem_integracao"
                                 "  from orbex_ven.historico_neogrid order by id_historico_neogrid"));
         q.open();
         QList<HistoryRow> rows;
         for (q.first(); !q.eof(); q.next()) {
             HistoryRow r;
+            r.key = q.fieldByName(QStringLiteral("id_historico_neogrid")).asFloat();
             r.id = q.fieldByName(QStringLiteral("id_integracao_neogrid")).asInteger();
             r.company = q.fieldByName(QStringLiteral("codigo_empresa")).asInteger();
             r.when = q.fieldByName(QStringLiteral("data_integracao")).asDateTime();
@@ -206,6 +237,34 @@ class TestExportRun : public QObject
             r.message = q.fieldByName(QStringLiteral("mensagem_integracao")).value();
             rows << r;
         }
+        return rows;
+    }
+
+    struct ManifestRow
+    {
+        int integration = 0, order = 0, lines = 0;
+        double history = 0;
+        qint64 bytes = 0;
+        QString name, sha256;
+    };
+    QList<ManifestRow> manifest()
+    {
+        Query q(&m_db->admin());
+        q.setSql(QStringLiteral("select h.id_integracao_neogrid, a.id_historico_neogrid, a.ordem, a.nome_arquivo,"
+                                "       a.tamanho_bytes, a.quantidade_linhas, a.sha256"
+                                "  from orbex_ven.historico_neogrid_arquivo a"
+                                "  join orbex_ven.historico_neogrid h on h.id_historico_neogrid = a.id_historico_neogrid"
+                                " order by a.id_historico_neogrid, a.ordem"));
+        q.open();
+        QList<ManifestRow> rows;
+        for (q.first(); !q.eof(); q.next())
+            rows << ManifestRow{q.fieldByName(QStringLiteral("id_integracao_neogrid")).asInteger(),
+                                q.fieldByName(QStringLiteral("ordem")).asInteger(),
+                                q.fieldByName(QStringLiteral("quantidade_linhas")).asInteger(),
+                                q.fieldByName(QStringLiteral("id_historico_neogrid")).asFloat(),
+                                q.fieldByName(QStringLiteral("tamanho_bytes")).asLargeInt(),
+                                q.fieldByName(QStringLiteral("nome_arquivo")).asString(),
+                                q.fieldByName(QStringLiteral("sha256")).asString()};
         return rows;
     }
 
@@ -228,6 +287,8 @@ private slots:
     }
     void cleanup()
     {
+        ExportFile::failWriteInFile(0);
+        RunInterruption::clear();
         m_out.reset();
         m_db.reset();
     }
@@ -546,8 +607,8 @@ private slots:
         QCOMPARE(m_rec.errors.size(), 1);
     }
 
-    // The files before the failing one stay complete; the failing one and
-    // every later one are absent under their names.
+    // A failure inside the third file publishes none of the integration's
+    // files, not even the two written in full before it.
     void failureInsideStockPosition()
     {
         const QString out = folder(QStringLiteral("out"));
@@ -561,15 +622,9 @@ private slots:
         const IntegrationOutcome &o = r.integrations.first();
         QVERIFY2(o.error.startsWith(QStringLiteral("Erro: ")) && o.error.contains(QStringLiteral("nowhere")),
                  qPrintable(o.error));
-        const QStringList complete = neogridNames(QStringLiteral("01"), false).mid(0, 2);
-        QCOMPARE(fileNames(o), complete);
-        QCOMPARE(entries(out), complete);
-        for (const GeneratedFile &f : o.files) {
-            const QByteArray bytes = readAll(f.path);
-            QVERIFY2(bytes.startsWith("\xEF\xBB\xBF" "H;") && bytes.endsWith("\r\nE\r\n"), bytes.constData());
-            QCOMPARE(bytes.count("\r\n"), f.lines);
-            QCOMPARE(f.lines, 3);
-        }
+        QCOMPARE(fileNames(o), QStringList());
+        QCOMPARE(m_rec.files, QStringList());
+        QCOMPARE(entries(out), QStringList());
         const QList<HistoryRow> h = history();
         QCOMPARE(h.size(), 1);
         QCOMPARE(h.first().message.toString(), o.error);
@@ -577,8 +632,8 @@ private slots:
     }
 
     // Mend 3: a value that its field cannot hold stops the integration as
-    // any error does: the file is not published, the later files are not
-    // written, and the history row names the file, field, value and record.
+    // any error does: nothing of the set is published, the later files are
+    // not written, and the history row names the file, field, value and record.
     void valueThatDoesNotFitStopsTheIntegration()
     {
         const QString out = folder(QStringLiteral("out"));
@@ -593,8 +648,8 @@ private slots:
         const QStringList names = mtrixNames(QStringLiteral("AB"));
         QCOMPARE(o.error, QStringLiteral("Erro: %1: o valor 1000000000000000 não cabe no campo quantidade_estoque (produto P001)")
                               .arg(QDir(out).filePath(names[1])));
-        QCOMPARE(fileNames(o), names.mid(0, 1));
-        QCOMPARE(entries(out), names.mid(0, 1));
+        QCOMPARE(fileNames(o), QStringList());
+        QCOMPARE(entries(out), QStringList());
         QCOMPARE(history().first().message.toString(), o.error);
         QCOMPARE(m_rec.errors.size(), 1);
     }
@@ -1092,6 +1147,343 @@ private slots:
 
         holder.reset();   // the lock goes with it
         QCOMPARE(history().size(), 0);
+    }
+
+
+    // A set is published whole. Wherever a run fails (the disk fills while
+    // file N is finished) or is stopped (while file N is written, or after
+    // the last one is), no file of the set is published: the folder keeps
+    // the earlier set byte for byte with no staging left behind, nothing is
+    // reported written, the history row carries the error and the last
+    // manifest is still the earlier set's.
+    void stopDuringEveryFile_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<int>("file");
+        QTest::addColumn<bool>("stop");
+        const std::pair<const char *, int> layouts[] = {{"N", 6}, {"Mv11", 5}};
+        for (const auto &[layout, files] : layouts) {
+            for (int file = 1; file <= files; ++file) {
+                QTest::addRow("%s: disk full in file %d", layout, file) << QString::fromLatin1(layout) << file << false;
+                QTest::addRow("%s: stop in file %d", layout, file) << QString::fromLatin1(layout) << file << true;
+            }
+            QTest::addRow("%s: stop after the last file", layout) << QString::fromLatin1(layout) << files + 1 << true;
+        }
+    }
+    void stopDuringEveryFile()
+    {
+        QFETCH(QString, layout);
+        QFETCH(int, file);
+        QFETCH(bool, stop);
+        const QString out = folder(QStringLiteral("out"));
+        addIntegration(1, 1, out, layout, QStringLiteral("AB"));
+        {
+            TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+            QVERIFY2(run(dm, 1, false, true).allSucceeded(), "the earlier set");
+        }
+        // The earlier set, marked so that any file published over it shows.
+        for (const QString &name : entries(out)) {
+            QFile f(QDir(out).filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("earlier " + name.toUtf8() + "\r\n");
+        }
+        const QMap<QString, QByteArray> before = snapshot(out);
+        const QList<ManifestRow> manifestBefore = manifest();
+
+        m_rec = Recorder();
+        if (stop)
+            m_rec.stopInFile = file;
+        else
+            ExportFile::failWriteInFile(file);
+        TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+        const RunOutcome r = run(dm, 1, false, true);
+
+        QCOMPARE(r.integrations.size(), 1);
+        const IntegrationOutcome &o = r.integrations.first();
+        if (stop)
+            QCOMPARE(o.error, QStringLiteral("Erro: Exportação interrompida (SIGTERM)"));
+        else
+            QVERIFY2(o.error.startsWith(QStringLiteral("Erro: Cannot write file")) && o.error.contains(osReason(ENOSPC)),
+                     qPrintable(o.error));
+        QCOMPARE(o.files.size(), 0);
+        QCOMPARE(m_rec.files, QStringList());
+        QCOMPARE(snapshot(out), before);
+        const QList<HistoryRow> h = history();
+        QCOMPARE(h.size(), 2);
+        QCOMPARE(h.last().message.toString(), o.error);
+        QCOMPARE(manifest().size(), manifestBefore.size());
+        QCOMPARE(manifest().last().history, h.first().key);
+    }
+
+    // The manifest: one row per published file under its run's history key,
+    // in publishing order, with the bytes, lines and SHA-256 of what is on
+    // disk; a failed integration adds none.
+    void manifestRecordsThePublishedSet()
+    {
+        const QString neogrid = folder(QStringLiteral("n")), mtrix = folder(QStringLiteral("m"));
+        addIntegration(1, 1, neogrid);
+        addIntegration(2, 2, mtrix, QStringLiteral("Mv11"), QStringLiteral("AB"));
+        addIntegration(3, 5, folder(QStringLiteral("missing"), false));
+        TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+        const RunOutcome r = run(dm, 0, false, true);
+        QCOMPARE(r.integrations.size(), 3);
+        QVERIFY(!r.integrations[2].succeeded());
+
+        const QList<HistoryRow> h = history();
+        QList<ManifestRow> rows = manifest();
+        for (int i = 0; i < 2; ++i) {
+            const IntegrationOutcome &o = r.integrations[i];
+            QVERIFY2(o.succeeded(), qPrintable(o.error));
+            QCOMPARE(o.files.size(), i == 0 ? 6 : 5);
+            for (int n = 0; n < o.files.size(); ++n) {
+                QVERIFY(!rows.isEmpty());
+                const ManifestRow row = rows.takeFirst();
+                const QByteArray bytes = readAll(o.files[n].path);
+                QCOMPARE(row.history, h[i].key);
+                QCOMPARE(row.integration, o.id);
+                QCOMPARE(row.order, n + 1);
+                QCOMPARE(row.name, o.files[n].fileName);
+                QCOMPARE(row.bytes, qint64(bytes.size()));
+                QCOMPARE(row.lines, int(bytes.count("\r\n")));
+                QCOMPARE(row.sha256, QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
+            }
+        }
+        QCOMPARE(rows.size(), 0);
+    }
+
+    // Published but not recorded: when the manifest cannot be written the
+    // history row is not stored either (no row says "Ok" without its proof),
+    // and the run does not say it succeeded.
+    void manifestNotWritten()
+    {
+        const QString out = folder(QStringLiteral("out"));
+        addIntegration(1, 1, out);
+        m_db->exec(QStringLiteral("drop table orbex_ven.historico_neogrid_arquivo"));
+        TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+        const RunOutcome r = run(dm, 0);
+
+        QCOMPARE(r.integrations.size(), 1);
+        const IntegrationOutcome &o = r.integrations.first();
+        QVERIFY2(o.succeeded(), qPrintable(o.error));
+        QCOMPARE(o.files.size(), 5);
+        QVERIFY2(o.historyError.contains(QStringLiteral("historico_neogrid_arquivo"), Qt::CaseInsensitive),
+                 qPrintable(o.historyError));
+        QCOMPARE(history().size(), 0);
+        QVERIFY(!r.historyComplete());
+        QCOMPARE(m_rec.infos, QStringList());
+        QCOMPARE(m_rec.errors.size(), 1);
+    }
+
+    // Never replace another integration's file: NeoGrid names take the
+    // company's first two digits, so companies 123 and 12 both write
+    // 12_KVD_*. In a later run, the second of them in a shared folder
+    // (however spelled) fails before anything is published, naming the
+    // other integration and the file. A name whose file is gone replaces
+    // nothing, and another folder is no concern.
+    void otherIntegrationsFilesAreKept_data()
+    {
+        QTest::addColumn<QString>("secondFolder");
+        QTest::addColumn<bool>("taken");   // the first's files were taken away
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("same folder") << QStringLiteral("out") << false << true;
+        QTest::newRow("same folder with a closing separator") << QStringLiteral("out/") << false << true;
+        QTest::newRow("same folder through a link") << QStringLiteral("alias") << false << true;
+        QTest::newRow("same folder, the files taken away") << QStringLiteral("out") << true << false;
+        QTest::newRow("another folder") << QStringLiteral("elsewhere") << false << false;
+    }
+    void otherIntegrationsFilesAreKept()
+    {
+        QFETCH(QString, secondFolder);
+        QFETCH(bool, taken);
+        QFETCH(bool, fails);
+        const QString out = folder(QStringLiteral("out"));
+        folder(QStringLiteral("elsewhere"));
+        QVERIFY(QFile::link(out, QDir(m_out->path()).filePath(QStringLiteral("alias"))));
+        addIntegration(5, 123, out);
+        addIntegration(6, 12, QDir(m_out->path()).filePath(secondFolder));
+        {
+            TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+            QVERIFY2(run(dm, 5).allSucceeded(), "the first company");
+        }
+        if (taken)
+            for (const QString &name : entries(out))
+                QVERIFY(QFile::remove(QDir(out).filePath(name)));
+        const QMap<QString, QByteArray> before = snapshot(out);
+
+        TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+        const RunOutcome r = run(dm, 6);
+        QCOMPARE(r.integrations.size(), 1);
+        const IntegrationOutcome &o = r.integrations.first();
+        if (!fails) {
+            QVERIFY2(o.succeeded(), qPrintable(o.error));
+            QCOMPARE(o.files.size(), 5);
+            return;
+        }
+        QVERIFY2(o.error.startsWith(QStringLiteral("Erro: O arquivo ")), qPrintable(o.error));
+        QVERIFY2(o.error.contains(QStringLiteral("12_KVD_CADPROD_20240331.txt")), qPrintable(o.error));
+        QVERIFY2(o.error.contains(QStringLiteral("integração 5 (empresa 123)")), qPrintable(o.error));
+        QVERIFY2(o.error.contains(QStringLiteral("integração 6 (empresa 12)")), qPrintable(o.error));
+        QCOMPARE(o.files.size(), 0);
+        QCOMPARE(snapshot(out), before);
+        QCOMPARE(history().last().message.toString(), o.error);
+    }
+
+    // The folder against the last set its integration published: unchanged,
+    // changed (bytes differ, or no longer a plain file), missing, and files
+    // of the integration's own names that are not in the set (unknown).
+    // Other names, and another integration's files, are not its concern.
+    void verifyAgainstTheLastSet_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("expected");   // the files that do not match
+        QTest::newRow("untouched") << QStringLiteral("none") << QStringList();
+        QTest::newRow("one byte edited") << QStringLiteral("edit")
+                                         << QStringList{QStringLiteral("changed 01_KVD_SELLOUT_20240331.txt")};
+        QTest::newRow("one byte added") << QStringLiteral("append")
+                                        << QStringList{QStringLiteral("changed 01_KVD_SELLOUT_20240331.txt")};
+        QTest::newRow("removed") << QStringLiteral("remove") << QStringList{QStringLiteral("missing 01_KVD_PDVS_20240331.txt")};
+        QTest::newRow("a link in its place") << QStringLiteral("link")
+                                             << QStringList{QStringLiteral("changed 01_KVD_CADPROD_20240331.txt")};
+        QTest::newRow("an earlier period's file") << QStringLiteral("older")
+                                                  << QStringList{QStringLiteral("unknown 01_KVD_SELLOUT_20240229.txt")};
+        QTest::newRow("other names in the folder") << QStringLiteral("others") << QStringList();
+        QTest::newRow("another integration's set of its names") << QStringLiteral("neighbour") << QStringList();
+        QTest::newRow("an older run of its own, then a failed one") << QStringLiteral("rerun") << QStringList();
+    }
+    void verifyAgainstTheLastSet()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, expected);
+        const QString out = folder(QStringLiteral("out"));
+        QDir dir(out);
+        addIntegration(1, 1, out);
+        addIntegration(2, 1, out);
+        addIntegration(3, 2, folder(QStringLiteral("never")), QStringLiteral("N"), {}, 1, false);
+        {
+            TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+            QVERIFY2(run(dm, 1).allSucceeded(), "the set");
+        }
+        const auto write = [&](const QString &name, const QByteArray &bytes) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        if (change == QLatin1String("edit")) {
+            QByteArray bytes = readAll(dir.filePath(QStringLiteral("01_KVD_SELLOUT_20240331.txt")));
+            bytes[5] = char(bytes[5] ^ 1);
+            write(QStringLiteral("01_KVD_SELLOUT_20240331.txt"), bytes);
+        } else if (change == QLatin1String("append")) {
+            write(QStringLiteral("01_KVD_SELLOUT_20240331.txt"),
+                  readAll(dir.filePath(QStringLiteral("01_KVD_SELLOUT_20240331.txt"))) + ' ');
+        } else if (change == QLatin1String("remove")) {
+            QVERIFY(dir.remove(QStringLiteral("01_KVD_PDVS_20240331.txt")));
+        } else if (change == QLatin1String("link")) {
+            const QString real = QDir(m_out->path()).filePath(QStringLiteral("real"));
+            QVERIFY(QFile::rename(dir.filePath(QStringLiteral("01_KVD_CADPROD_20240331.txt")), real));
+            QVERIFY(QFile::link(real, dir.filePath(QStringLiteral("01_KVD_CADPROD_20240331.txt"))));
+        } else if (change == QLatin1String("older")) {
+            write(QStringLiteral("01_KVD_SELLOUT_20240229.txt"), "older\r\n");
+        } else if (change == QLatin1String("others")) {
+            write(QStringLiteral("LEIAME.txt"), "x");
+            write(QStringLiteral("05_KVD_SELLOUT_20240331.txt"), "x");
+            write(QStringLiteral("VENDAS1403202415304555845.TXT"), "x");
+        } else if (change == QLatin1String("neighbour")) {
+            // Integration 2, of the same company, publishes February's set there.
+            TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+            dm.setReporter(&m_rec);
+            QVERIFY(dm.gerar_arquivos(2, QDate(2024, 2, 1), QDate(2024, 2, 29), true, false).allSucceeded());
+        } else if (change == QLatin1String("rerun")) {
+            // A later run that fails leaves the set it did not replace as the last.
+            TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+            QVERIFY(run(dm, 1).allSucceeded());
+            ExportFile::failWriteInFile(2);
+            QVERIFY(!run(dm, 1).allSucceeded());
+        }
+
+        const QList<Manifest::VerifiedSet> sets = Manifest::verify(m_db->admin(), 1);
+        QCOMPARE(sets.size(), 1);
+        const Manifest::VerifiedSet &set = sets.first();
+        QCOMPARE(set.integration, 1);
+        QCOMPARE(set.folder, out);
+        QStringList found;
+        int unchanged = 0;
+        for (const Manifest::VerifiedFile &f : set.files) {
+            static const char *states[] = {"unchanged", "changed", "missing", "unknown"};
+            QCOMPARE(QFileInfo(f.path).path(), out);
+            if (f.state == Manifest::VerifiedFile::Unchanged)
+                ++unchanged;
+            else
+                found << QLatin1String(states[f.state]) + u' ' + QFileInfo(f.path).fileName();
+        }
+        QCOMPARE(found, expected);
+        QCOMPARE(unchanged, 5 - int(expected.filter(QRegularExpression(QStringLiteral("^(changed|missing)"))).size()));
+        QCOMPARE(set.matches(), expected.isEmpty());
+        const QStringList report = Manifest::report(sets);
+        QVERIFY2(report.last().startsWith(expected.isEmpty() ? QStringLiteral("OK:") : QStringLiteral("FAILED:")),
+                 qPrintable(report.join(u'\n')));
+        for (const QString &line : expected)
+            QVERIFY2(report.filter(line.section(u' ', 1)).size() == 1, qPrintable(report.join(u'\n')));
+
+        // Every active integration: one that never published has nothing to check.
+        const QList<Manifest::VerifiedSet> all = Manifest::verify(m_db->admin(), 0);
+        QCOMPARE(all.size(), 3);
+        QCOMPARE(all.last().integration, 3);
+        QCOMPARE(all.last().historyId, 0.0);
+        QVERIFY(all.last().matches());
+    }
+
+    // A folder that depends on where the process started, or a Mtrix tag
+    // that is not a plain part of a file name, fails the integration before
+    // any file, naming the folder or the tag as stored; nothing is written
+    // anywhere. NeoGrid names do not use the tag.
+    void refusedFolderOrTag_data()
+    {
+        QTest::addColumn<QString>("stored");   // the folder; "." for the test's own
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QString>("error");    // empty: the run succeeds
+        const QString relative = QStringLiteral("Erro: A pasta de arquivos da integração 7 não é um caminho absoluto: %1");
+        const QString tag = QStringLiteral("Erro: A sigla de nome de arquivo \"%1\" da integração 7 não serve");
+        QTest::newRow("relative folder") << "rel/out" << "N" << "" << relative.arg(QStringLiteral("rel/out"));
+        QTest::newRow("relative folder from here") << "./out" << "Mv11" << "AB" << relative.arg(QStringLiteral("./out"));
+        QTest::newRow("home shorthand") << "~/out" << "N" << "" << relative.arg(QStringLiteral("~/out"));
+        QTest::newRow("tag out of the folder") << "." << "Mv11" << "/../../evil" << tag.arg(QStringLiteral("/../../evil"));
+        QTest::newRow("tag with a slash") << "." << "Mv11" << "A/B" << tag.arg(QStringLiteral("A/B"));
+        QTest::newRow("tag with a backslash") << "." << "Mv11" << "A\\B" << tag.arg(QStringLiteral("A\\B"));
+        QTest::newRow("tag ..") << "." << "Mv11" << ".." << tag.arg(QStringLiteral(".."));
+        QTest::newRow("tag .") << "." << "Mv11" << "." << tag.arg(QStringLiteral("."));
+        QTest::newRow("tag with a line feed") << "." << "Mv11" << "A\nOK" << tag.arg(QStringLiteral("A\nOK"));
+        QTest::newRow("tag with a tab") << "." << "Mv11" << "A\tB" << tag.arg(QStringLiteral("A\tB"));
+        QTest::newRow("NeoGrid ignores the tag") << "." << "N" << "/../../evil" << "";
+        QTest::newRow("tag with dots and a blank") << "." << "Mv11" << "A. B.." << "";
+    }
+    void refusedFolderOrTag()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, layout);
+        QFETCH(QString, tag);
+        QFETCH(QString, error);
+        const QString work = folder(QStringLiteral("work/a/b"));
+        const QString out = folder(QStringLiteral("out"));
+        addIntegration(7, 1, stored == QLatin1String(".") ? out : stored, layout, tag);
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work));
+        TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+        const RunOutcome r = run(dm, 7);
+        QDir::setCurrent(before);
+
+        QCOMPARE(r.integrations.size(), 1);
+        const IntegrationOutcome &o = r.integrations.first();
+        if (error.isEmpty()) {
+            QVERIFY2(o.succeeded(), qPrintable(o.error));
+            QCOMPARE(entries(out).size(), 5);
+            return;
+        }
+        QVERIFY2(o.error.startsWith(error), qPrintable(o.error));
+        QCOMPARE(entries(out), QStringList());
+        QCOMPARE(entries(QDir(m_out->path()).filePath(QStringLiteral("work"))), QStringList{QStringLiteral("a")});
+        QCOMPARE(entries(work), QStringList());
+        QCOMPARE(history().first().message.toString(), o.error);
     }
 
     void selectionFailureReachesTheCaller()

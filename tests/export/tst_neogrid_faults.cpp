@@ -144,6 +144,22 @@ private slots:
         QVERIFY(readAll(QDir(out.path()).filePath(next)).endsWith("\r\nE\r\n"));
     }
 
+    // Within one set a second file of a name already staged cannot be
+    // created, and its failure leaves the staged one to be published.
+    void sameNameTwiceInASet()
+    {
+        QTemporaryDir out;
+        QVERIFY(out.isValid());
+        ExportFileSet set(out.path());
+        ExportFile first(set, QStringLiteral("X.TXT"));
+        first.addLine(QByteArray("first"));
+        first.commit();
+        QVERIFY_THROWS_EXCEPTION(ExportFileError, ExportFile(set, QStringLiteral("X.TXT")));
+        set.publish();
+        QCOMPARE(entries(out.path()), QStringList{QStringLiteral("X.TXT")});
+        QCOMPARE(readAll(QDir(out.path()).filePath(QStringLiteral("X.TXT"))), QByteArray("\xEF\xBB\xBF" "first\r\n"));
+    }
+
     // A file name comes from the integration's data (its tag): one that
     // names a folder is refused, and nothing is written outside the folder.
     void fileNameCannotLeaveTheFolder()

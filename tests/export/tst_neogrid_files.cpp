@@ -124,9 +124,9 @@ private slots:
                  QStringList{fileName});
     }
 
-    // The period's lines have one shape everywhere: the Oracle table is made
-    // from the same select as the session's temporary table, and the rule
-    // fills the table's columns in their order.
+    // The period's lines have one shape everywhere: the shipped Oracle script
+    // makes its table from the select this build's module makes the session's
+    // table from, and the rule fills the table's columns in their order.
     void periodLinesHaveOneShape()
     {
         const auto withoutComments = [](const QString &sql) {
@@ -136,10 +136,11 @@ private slots:
             return text.simplified();
         };
         const QString shape = withoutComments(TF_IntegracaoNeoGridDataModule::querySql(QStringLiteral("T_LinhaPeriodo")));
-        const QString oracle = withoutComments(QString::fromUtf8(readAll(QStringLiteral(ORACLE_DIR "/module_tables.sql"))));
+        const QString oracle = withoutComments(QString::fromUtf8(readAll(QStringLiteral(ORACLE_TABLES_SQL))));
         const QString create = QStringLiteral("CREATE GLOBAL TEMPORARY TABLE orbex_ven.linha_periodo_neogrid "
                                               "ON COMMIT PRESERVE ROWS AS ");
-        QVERIFY2(oracle.contains(create + shape + u';'), "the Oracle table's select differs from T_LinhaPeriodo");
+        QVERIFY2(oracle.contains(create + shape + u';'),
+                 "the shipped Oracle script does not make its table from this T_LinhaPeriodo");
 
         QTemporaryDir out;
         QVERIFY(out.isValid());
@@ -164,6 +165,38 @@ private slots:
             ruleColumns << rule.field(i).fieldName().toLower();
         QCOMPARE(ruleColumns, tableColumns);
         QCOMPARE(tableColumns.size(), 25);
+    }
+
+    // The period takes the whole of its last day: an invoice issued at
+    // 23:59:59 on it counts, one of the next day's first second does not.
+    // (Dates with a time are kept on SQLite; PostgreSQL's date column drops
+    // the time, as the expected files assume.)
+    void wholeLastDay_data()
+    {
+        QTest::addColumn<QString>("generator");
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("SELLOUT") << "sellout" << "01_KVD_SELLOUT_20240331.txt";
+        QTest::newRow("PDVS") << "pdvs" << "01_KVD_PDVS_20240331.txt";
+        QTest::newRow("SELLOUTALL") << "selloutall" << "01_KVD_SELLOUTALL_20240331.txt";
+    }
+    void wholeLastDay()
+    {
+        QFETCH(QString, generator);
+        QFETCH(QString, fileName);
+        TestDb db;
+        loadFixture(db, QStringLiteral("neogrid.sql"));
+        db.admin().setServerClock(kServerClock);
+        // Invoice 1 is of the last day; invoice 6, of February, moves to the next day.
+        db.exec(QStringLiteral("update orbex_nfe.nota_fiscal set data_emissao = '2024-03-31 23:59:59' where id_nota_fiscal = 1"));
+        db.exec(QStringLiteral("update orbex_nfe.nota_fiscal set data_emissao = '2024-04-01 00:00:00' where id_nota_fiscal = 6"));
+        QTemporaryDir out;
+        TF_IntegracaoNeoGridDataModule dm(db.admin());
+        const QString path =
+            generator == QLatin1String("sellout") ? dm.gerar_sellout(1, out.path(), fileName, kDataInicial, kDataFinal).path
+            : generator == QLatin1String("pdvs")  ? dm.gerar_pdvs(1, out.path(), fileName, kDataInicial, kDataFinal).path
+                                                  : dm.gerar_selloutall(1, out.path(), fileName, kDataInicial, kDataFinal).path;
+        const QByteArray expected = readAll(QStringLiteral(EXPECTED_DIR "/neogrid/") + fileName);
+        QCOMPARE(textLines(readAll(path)), textLines(expected));
     }
 
     // Mended: a ";" or a line break in a product, supplier, customer, city or

@@ -807,6 +807,52 @@ private slots:
         QVERIFY2(!r.out.contains(QStringLiteral("s3cr3tpw")) && !r.err.contains(QStringLiteral("s3cr3tpw")), qPrintable(r.out + r.err));
     }
 
+    // --verify after a run: every folder as published (exit 0); one byte
+    // edited, a file removed or one of the integration's names added: exit
+    // 1, naming each file; an integration that does not exist: exit 2.
+    void verifyAfterARun()
+    {
+        clearOutput();
+        const Result exported = exportRun({QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo, QStringLiteral("--summary")},
+                                          environment());
+        QVERIFY2(exported.exitCode == 0, qPrintable(exported.out + exported.err));
+        const auto verify = [&](const QStringList &more = {}) {
+            return exportRun(QStringList{QStringLiteral("--verify")} + more, environment());
+        };
+        Result r = verify();
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        QCOMPARE(r.out.count(QStringLiteral(" unchanged ")), 23);
+        QVERIFY2(r.out.trimmed().split(u'\n').last().startsWith(QStringLiteral("OK:")), qPrintable(r.out));
+
+        const QString edited = QDir(integrationFolder(1)).filePath(QStringLiteral("01_KVD_SELLOUT_20240630.txt"));
+        const QString removed = QDir(integrationFolder(3)).filePath(QStringLiteral("12_KVD_PDVS_20240630.txt"));
+        const QString added = QDir(integrationFolder(4)).filePath(QStringLiteral("05_KVD_SELLOUT_20240531.txt"));
+        {
+            QFile f(edited);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(10));
+            const char c = f.peek(1).at(0);
+            QVERIFY(f.putChar(c == '0' ? '1' : '0'));
+        }
+        QVERIFY(QFile::remove(removed));
+        {
+            QFile f(added);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        r = verify();
+        QVERIFY2(r.exitCode == 1, qPrintable(r.out + r.err));
+        for (const QString &line : {QStringLiteral("changed   ") + edited, QStringLiteral("missing   ") + removed,
+                                    QStringLiteral("unknown   ") + added})
+            QVERIFY2(r.out.contains(line), qPrintable(line + QStringLiteral("\n") + r.out));
+        QCOMPARE(r.out.count(QStringLiteral(" unchanged ")), 21);
+        QVERIFY2(r.out.trimmed().split(u'\n').last().startsWith(QStringLiteral("FAILED:")), qPrintable(r.out));
+
+        r = verify({QStringLiteral("--integration"), QStringLiteral("2")});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        r = verify({QStringLiteral("--integration"), QStringLiteral("99")});
+        QVERIFY2(r.exitCode == 2 && r.err.contains(QStringLiteral("integration 99")), qPrintable(r.out + r.err));
+    }
+
     // The folders the service account must write: active integrations only,
     // each once, as the file system names it (no closing separator), and no
     // period needed. Integration 6 is given integration 1's folder with a
@@ -900,7 +946,7 @@ private slots:
         const Result r = run(QStringLiteral(NEOGRID_EXPORT), {QStringLiteral("--help")}, environment());
         QCOMPARE(r.exitCode, 0);
         for (const char *topic : {"--server", "--integration", "--from", "--to", "--period", "--summary", "--lock-wait",
-                                  "ORBEX_PASSWORD", "Exit status", "orbex.conf(5)", "SIGHUP"})
+                                  "--verify", "ORBEX_PASSWORD", "Exit status", "orbex.conf(5)", "SIGHUP"})
             QVERIFY2(r.out.contains(QLatin1String(topic)), topic);
     }
 

@@ -8,6 +8,7 @@
 #include "export/folderlock.h"
 #include "export/interruption.h"
 #include "export/integracaoneogriddatamodule.h"
+#include "export/manifest.h"
 #include "schema/sqlite_host_functions.h"
 #include "session/global_library.h"
 #include "session/settings.h"
@@ -37,6 +38,7 @@ const char *helpText =
     "Usage: neogrid-export [--server URI] [--user NAME] [--company N] [--password-file FILE]\n"
     "                      [--integration ID] (--from DATE --to DATE | --period NAME)\n"
     "                      [--summary] [--timings] [--lock-wait SECONDS]\n"
+    "       neogrid-export [--server URI] [--user NAME] [--integration ID] --verify\n"
     "       neogrid-export [--server URI] [--user NAME] [--integration ID] --list-folders\n"
     "\n"
     "Exports the NeoGrid / Mtrix v11 files of every active integration (or one)\n"
@@ -85,6 +87,14 @@ const char *helpText =
     "is discarded, a query under way is interrupted, the integration's history\n"
     "row says so and no further integration starts.\n"
     "\n"
+    "Checking the folders:\n"
+    "  --verify            compare each active integration's folder (or the one of\n"
+    "                      --integration) with the last set it published: one\n"
+    "                      line per file, unchanged, changed (its SHA-256 or size\n"
+    "                      differs), missing, or unknown (a file of the\n"
+    "                      integration's names that is not in that set); exit 0\n"
+    "                      when everything matches, 1 otherwise\n"
+    "\n"
     "  --help              this text\n"
     "  --version           the program's version\n"
     "\n"
@@ -111,12 +121,15 @@ public:
         ToolOutput::info(QStringLiteral("integration %1 waits up to %2 s for %3, which another export is writing")
                              .arg(o.id).arg(seconds).arg(o.folder));
     }
-    void fileWritten(const IntegrationOutcome &, const GeneratedFile &f) override
+    void fileStaged(const GeneratedFile &f) override
     {
         // A file's time runs from the end of the one before it.
         if (m_timings)
             ToolOutput::err(ToolOutput::Priority::Info, QStringLiteral("time ") + f.fileName + u' '
                                                             + QString::number(m_clock.restart() / 1000.0, 'f', 3));
+    }
+    void fileWritten(const IntegrationOutcome &, const GeneratedFile &f) override
+    {
         if (m_progress)
             ToolOutput::err(ToolOutput::Priority::Info, QStringLiteral("  ") + f.fileName);
     }
@@ -260,6 +273,7 @@ int main(int argc, char **argv)
     p.addOption({QStringLiteral("summary"), {}});
     p.addOption({QStringLiteral("timings"), {}});
     p.addOption({QStringLiteral("lock-wait"), {}, QStringLiteral("seconds")});
+    p.addOption({QStringLiteral("verify"), {}});
     p.addOption({QStringLiteral("list-folders"), {}});
     p.addOption({{QStringLiteral("h"), QStringLiteral("help")}, {}});
     p.addOption({QStringLiteral("version"), {}});
@@ -286,10 +300,11 @@ int main(int argc, char **argv)
     if (!ok || integration < 0)
         return usageError(QStringLiteral("--integration takes a whole number (0 for all)"));
 
+    const bool verify = p.isSet(QStringLiteral("verify"));
     const bool listFolders = p.isSet(QStringLiteral("list-folders"));
     Period period;
     QString periodError;
-    if (!listFolders && !resolvePeriod(p.value(QStringLiteral("from")), p.value(QStringLiteral("to")), p.value(QStringLiteral("period")),
+    if (!verify && !listFolders && !resolvePeriod(p.value(QStringLiteral("from")), p.value(QStringLiteral("to")), p.value(QStringLiteral("period")),
                        QDate::currentDate(), period, periodError))
         return usageError(periodError);
 
@@ -341,6 +356,26 @@ int main(int argc, char **argv)
         const int status = printFolders(c, integration);
         Global_Library = nullptr;
         return status;
+    }
+    if (verify) {
+        int code = SomeFailed;
+        try {
+            const QList<Manifest::VerifiedSet> sets = Manifest::verify(c, integration);
+            if (sets.isEmpty() && integration != 0) {
+                ToolOutput::error(QStringLiteral("integration %1 does not exist").arg(integration));
+                code = BadUsage;
+            } else {
+                const QStringList lines = Manifest::report(sets);
+                for (const QString &line : lines)
+                    ToolOutput::out(line);
+                code = lines.last().startsWith(QLatin1String("OK:")) ? AllSucceeded : SomeFailed;
+            }
+        } catch (const std::exception &e) {
+            ToolOutput::error(QStringLiteral("cannot verify: ") + errorText(e));
+            code = BadUsage;
+        }
+        Global_Library = nullptr;
+        return code;
     }
 
     CliReporter reporter(p.isSet(QStringLiteral("timings")));

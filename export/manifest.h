@@ -1,0 +1,68 @@
+#pragma once
+#include "export/exportfile.h"
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class Connection;
+
+// The manifest: one row per file a run published (name, bytes, lines,
+// SHA-256) under the run's history key, in orbex_ven.historico_neogrid_arquivo.
+// It is what proves later which set a receiver got, and who owns a name in
+// a folder.
+namespace Manifest {
+
+// A folder as the system finds it, so that "/out", "/out/" and a link to it
+// are one folder. A folder that does not exist is only cleaned.
+QString resolvedFolder(const QString &folder);
+
+// Inserts one row per file, `ordem` 1.. in the list's order.
+void write(Connection &c, double historyId, const QList<GeneratedFile> &files);
+
+struct Publisher
+{
+    double historyId = 0;
+    int integration = 0;
+    int company = 0;
+};
+// The run that last published `fileName` into `folder` (resolved), if any.
+std::optional<Publisher> lastPublisher(Connection &c, const QString &folder, const QString &fileName);
+
+// Whether `fileName` is one of the names the integration's layout writes:
+// NeoGrid "<company, 2 digits>_KVD_<kind>_<8 digits>.txt", Mtrix
+// "<kind><tag><19 digits>.TXT".
+bool isIntegrationFileName(const QString &fileName, const QString &layout, int company, const QString &tag);
+
+struct VerifiedFile
+{
+    enum State { Unchanged, Changed, Missing, Unknown };
+    State state = Unchanged;
+    QString path;
+    QString detail;   // why a file counts as changed
+};
+
+struct VerifiedSet
+{
+    int integration = 0;
+    int company = 0;
+    double historyId = 0;   // 0: the integration never published a set
+    QDateTime publishedAt;
+    QString folder;         // where the set went, as stored in its history row
+    QList<VerifiedFile> files;
+    bool matches() const;
+};
+
+// Checks the folder of each active integration (or of the one given, active
+// or not) against the last set it published: every file of the set
+// unchanged, changed (bytes differ) or missing, then the files of the
+// integration's own names in the folder that are not in the set (unknown),
+// leaving out those another integration published there last.
+QList<VerifiedSet> verify(Connection &c, int integration);
+
+// One line per integration, one per file and a closing line ("OK: ..." when
+// everything matches, "FAILED: ..." otherwise).
+QStringList report(const QList<VerifiedSet> &sets);
+
+}
