@@ -38,3 +38,13 @@ QVariant Dialect::bindValue(ParamType type, const QVariant &value) const
         return QVariant();
     return value;
 }
+
+QString Dialect::createSessionTable(const QString &table, const QString &select) const
+{
+    return QStringLiteral("create temporary table if not exists %1 as\n%2").arg(table, select);
+}
+
+QString Dialect::emptySessionTable(const QString &table) const
+{
+    return QStringLiteral("delete from %1").arg(table);
+}

@@ -56,6 +56,22 @@ public:
     // pad it to the column's length (other characters at the end stay).
     static QString withoutPadding(QString text);
 
+    // Whether the session may not write (a read-only standby, SQLite's
+    // query_only): nothing temporary can be made there. A failed check counts
+    // as writable, so the write itself says what is wrong.
+    virtual bool isReadOnlySession(QSqlDatabase &db) const { Q_UNUSED(db); return false; }
+    // The statement that makes the session's own table from a query unless
+    // it exists; empty where the table is part of the schema.
+    virtual QString createSessionTable(const QString &table, const QString &select) const;
+    // The statement that empties a session table.
+    virtual QString emptySessionTable(const QString &table) const;
+    // The statement that gathers a table's planner statistics; empty where
+    // the planner needs none.
+    virtual QString gatherStatistics(const QString &table) const { Q_UNUSED(table); return {}; }
+    // The script that installs the Oracle-semantics functions in the
+    // database; empty where they come with each connection or are built in.
+    virtual QString compatFunctionsScript() const { return {}; }
+
     static std::unique_ptr<Dialect> forDatabase(const QString &database);
 
     // Whether opening may create database files that do not exist yet. Only

@@ -8,7 +8,6 @@
 #include "export/interruption.h"
 #include "export/recordwriter.h"
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <algorithm>
 
 namespace {
@@ -149,16 +148,9 @@ void TF_IntegracaoNeoGridDataModule::prepareSalesLines(int id, const QDate &sale
     }
     if (m_keepSalesLines && m_salesLines == key)
         return;
-    const Backend backend = m_connection.backend();
+    const Dialect &dialect = m_connection.dialect();
     if (m_salesLinesMode == SalesLinesMode::Unknown) {
-        QSqlQuery q(m_connection.db());
-        const bool readOnly =
-            backend == Backend::PostgreSQL ? q.exec(QStringLiteral("show transaction_read_only")) && q.next()
-                                                 && q.value(0).toString() == QLatin1String("on")
-            : backend == Backend::SQLite   ? q.exec(QStringLiteral("pragma query_only")) && q.next() && q.value(0).toInt() == 1
-                                           : false;
-        q.finish();
-        if (readOnly) {
+        if (dialect.isReadOnlySession(m_connection.db())) {
             m_salesLinesMode = SalesLinesMode::Inline;
             const QString lines = QStringLiteral("(\n%1\n)").arg(querySql(QStringLiteral("Q_LinhasPeriodo")));
             static const QRegularExpression table(QStringLiteral("\\blinha_periodo_neogrid\\b"));
@@ -172,17 +164,18 @@ void TF_IntegracaoNeoGridDataModule::prepareSalesLines(int id, const QDate &sale
     }
     // Every time: a connection opened again has lost its temporary tables. On
     // Oracle the table is a global temporary table of the module's schema.
-    if (backend != Backend::Oracle)
-        runSqlScript(m_connection, QStringLiteral("create temporary table if not exists linha_periodo_neogrid as\n")
-                                       + querySql(QStringLiteral("T_LinhaPeriodo")));
+    const QString create = dialect.createSessionTable(QStringLiteral("linha_periodo_neogrid"),
+                                                      querySql(QStringLiteral("T_LinhaPeriodo")));
+    if (!create.isEmpty())
+        runSqlScript(m_connection, create);
     clearSalesLines();
     m_salesLines = key;
     try {
         bindSalesLines(Q_LinhasPeriodo);
         Q_LinhasPeriodo.execSql();
-        // A temporary table has no statistics until someone gathers them.
-        if (backend == Backend::PostgreSQL)
-            runSqlScript(m_connection, QStringLiteral("analyze linha_periodo_neogrid"));
+        const QString analyze = dialect.gatherStatistics(QStringLiteral("linha_periodo_neogrid"));
+        if (!analyze.isEmpty())
+            runSqlScript(m_connection, analyze);
     } catch (...) {
         m_salesLines.reset();
         throw;
@@ -210,11 +203,7 @@ void TF_IntegracaoNeoGridDataModule::clearSalesLines()
     m_salesLines.reset();
     if (m_salesLinesMode != SalesLinesMode::Table)
         return;
-    // Oracle's truncate of another schema's table needs a right the module's
-    // role does not have; a delete there removes only the session's rows.
-    runSqlScript(m_connection, m_connection.backend() == Backend::PostgreSQL
-                                   ? QStringLiteral("truncate table linha_periodo_neogrid")
-                                   : QStringLiteral("delete from linha_periodo_neogrid"));
+    runSqlScript(m_connection, m_connection.dialect().emptySessionTable(QStringLiteral("linha_periodo_neogrid")));
 }
 
 GeneratedFile TF_IntegracaoNeoGridDataModule::gerar_cadprod(int id, const QString &folder, const QString &fileName)

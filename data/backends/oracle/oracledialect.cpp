@@ -36,3 +36,8 @@ void OracleDialect::setServerClock(QSqlDatabase &, const QDateTime &) const
 {
     throw DbError(QStringLiteral("The server clock cannot be fixed on Oracle"));
 }
+
+QString OracleDialect::createSessionTable(const QString &, const QString &) const
+{
+    return {};
+}

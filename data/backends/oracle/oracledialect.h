@@ -15,4 +15,8 @@ public:
     // CHAR and NCHAR columns, which the OCI reports as SQLT_AFC.
     bool isFixedChar(const QSqlDatabase &db, int typeId) const override;
     static constexpr int kSqltAfc = 96;
+    // A global temporary table of the module's schema.
+    QString createSessionTable(const QString &table, const QString &select) const override;
+    // Truncating another schema's table needs a right the module's role does
+    // not have; the inherited delete removes only the session's rows.
 };

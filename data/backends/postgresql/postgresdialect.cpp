@@ -1,5 +1,6 @@
 #include "data/backends/postgresql/postgresdialect.h"
 #include "data/dberror.h"
+#include "data/sqlscript.h"
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
@@ -114,4 +115,26 @@ void PostgresDialect::setServerClock(QSqlDatabase &db, const QDateTime &clock) c
 bool PostgresDialect::isFixedChar(const QSqlDatabase &, int typeId) const
 {
     return typeId == 1042;   // bpchar
+}
+
+bool PostgresDialect::isReadOnlySession(QSqlDatabase &db) const
+{
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("show transaction_read_only")) && q.next()
+        && q.value(0).toString() == QLatin1String("on");
+}
+
+QString PostgresDialect::emptySessionTable(const QString &table) const
+{
+    return QStringLiteral("truncate table %1").arg(table);
+}
+
+QString PostgresDialect::gatherStatistics(const QString &table) const
+{
+    return QStringLiteral("analyze %1").arg(table);
+}
+
+QString PostgresDialect::compatFunctionsScript() const
+{
+    return readSqlResource(QStringLiteral(":/data/backends/postgresql/postgresql_compat.sql"));
 }

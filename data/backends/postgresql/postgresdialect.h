@@ -17,4 +17,9 @@ public:
     QList<ColumnInfo> tableColumns(QSqlDatabase &db, const QString &table) const override;
     void setServerClock(QSqlDatabase &db, const QDateTime &clock) const override;
     bool isFixedChar(const QSqlDatabase &db, int typeId) const override;
+    bool isReadOnlySession(QSqlDatabase &db) const override;
+    QString emptySessionTable(const QString &table) const override;
+    // A temporary table has no statistics until someone gathers them.
+    QString gatherStatistics(const QString &table) const override;
+    QString compatFunctionsScript() const override;
 };

@@ -201,3 +201,9 @@ void SqliteDialect::setServerClock(QSqlDatabase &db, const QDateTime &clock) con
     if (handle)
         setSqliteServerClock(handle, clock);
 }
+
+bool SqliteDialect::isReadOnlySession(QSqlDatabase &db) const
+{
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("pragma query_only")) && q.next() && q.value(0).toInt() == 1;
+}

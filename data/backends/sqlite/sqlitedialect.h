@@ -20,6 +20,7 @@ public:
     QString translate(const QString &sql) const override;
     QList<ColumnInfo> tableColumns(QSqlDatabase &db, const QString &table) const override;
     void setServerClock(QSqlDatabase &db, const QDateTime &clock) const override;
+    bool isReadOnlySession(QSqlDatabase &db) const override;
 
 private:
     mutable QString m_folder;
