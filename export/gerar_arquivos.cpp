@@ -267,6 +267,28 @@ void TF_IntegracaoNeoGridDataModule::writeHistory(IntegrationOutcome &out, const
     }
 }
 
+void TF_IntegracaoNeoGridDataModule::tellClosing(RunOutcome &run, bool Automatico)
+{
+    // Success is told only when every integration succeeded and was recorded.
+    QStringList failures;
+    for (const IntegrationOutcome &o : run.integrations) {
+        const QString who = QStringLiteral("Integração %1 (empresa %2, fornecedor %3)").arg(o.id).arg(o.company).arg(o.supplier);
+        if (!o.succeeded())
+            failures << who + QStringLiteral(": ") + o.error;
+        if (!o.historyError.isEmpty())
+            failures << who + QStringLiteral(": histórico não gravado: ") + o.historyError;
+    }
+    run.closingIsError = !failures.isEmpty();
+    run.closingMessage = failures.isEmpty() ? ExportRunText::success()
+                                            : ExportRunText::failureTitle() + QChar(13) + failures.join(QChar(13));
+    if (!Automatico && m_reporter) {
+        if (run.closingIsError)
+            m_reporter->showError(run.closingMessage);
+        else
+            m_reporter->showInformation(run.closingMessage);
+    }
+}
+
 RunOutcome TF_IntegracaoNeoGridDataModule::gerar_arquivos(int id_integracao_neogrid, const QDate &data_inicial,
                                                           const QDate &data_final, bool Automatico, bool GerarResumo)
 {
@@ -311,23 +333,6 @@ RunOutcome TF_IntegracaoNeoGridDataModule::gerar_arquivos(int id_integracao_neog
     s.close();
     run.interruptedBy = RunInterruption::requested();
 
-    // Success is told only when every integration succeeded and was recorded.
-    QStringList failures;
-    for (const IntegrationOutcome &o : run.integrations) {
-        const QString who = QStringLiteral("Integração %1 (empresa %2, fornecedor %3)").arg(o.id).arg(o.company).arg(o.supplier);
-        if (!o.succeeded())
-            failures << who + QStringLiteral(": ") + o.error;
-        if (!o.historyError.isEmpty())
-            failures << who + QStringLiteral(": histórico não gravado: ") + o.historyError;
-    }
-    run.closingIsError = !failures.isEmpty();
-    run.closingMessage = failures.isEmpty() ? ExportRunText::success()
-                                            : ExportRunText::failureTitle() + QChar(13) + failures.join(QChar(13));
-    if (!Automatico && m_reporter) {
-        if (run.closingIsError)
-            m_reporter->showError(run.closingMessage);
-        else
-            m_reporter->showInformation(run.closingMessage);
-    }
+    tellClosing(run, Automatico);
     return run;
 }

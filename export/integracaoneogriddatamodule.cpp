@@ -22,6 +22,18 @@ void bind(Query &q, const QueryStep &step, int id, const QDate &from, const QDat
     }
 }
 
+// A file's queries in the order they are written.
+std::vector<const QueryStep *> stepsOf(const ExportFileLayout &layout)
+{
+    std::vector<const QueryStep *> steps;
+    for (const QueryStep &s : layout.header)
+        steps.push_back(&s);
+    steps.push_back(&layout.records);
+    if (layout.trailer)
+        steps.push_back(&*layout.trailer);
+    return steps;
+}
+
 SalesLines::Window salesWindow(SalesWindow window, int id, const QDate &from, const QDate &to)
 {
     // The Mtrix sales force reads the sale lines of the three months up to
@@ -90,12 +102,7 @@ GeneratedFile TF_IntegracaoNeoGridDataModule::generate(const ExportFileLayout &l
     else
         staged.emplace(folder, fileName);
     ExportFile &file = *staged;
-    std::vector<const QueryStep *> steps;
-    for (const QueryStep &s : layout.header)
-        steps.push_back(&s);
-    steps.push_back(&layout.records);
-    if (layout.trailer)
-        steps.push_back(&*layout.trailer);
+    const std::vector<const QueryStep *> steps = stepsOf(layout);
     auto closeAll = [&] {
         for (const QueryStep *s : steps)
             query(QString::fromLatin1(s->query)).close();

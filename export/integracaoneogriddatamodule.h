@@ -87,6 +87,8 @@ private:
     // against this run and earlier ones.
     QStringList integrationNames(const IntegrationOutcome &out, const QList<const ExportFileLayout *> &files);
     void publish(IntegrationOutcome &out, ExportFileSet &set);
+    // The run's closing message, shown unless the run is automatic.
+    void tellClosing(RunOutcome &run, bool Automatico);
     // The Mtrix names of one integration: the selection's names, or those of
     // the next free second when a file of that name exists in the folder or
     // was written earlier in this run.
