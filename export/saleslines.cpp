@@ -108,11 +108,14 @@ void SalesLines::attach(Query &query)
 {
     if (!m_window || !readInline())
         return;
-    // Once per query: the text keeps the rule in front afterwards.
+    // Once per text: the query keeps the rule in front afterwards, unless
+    // someone gives it another text.
     static const QString rule = exportSql("Q_LinhasPeriodo");
-    const QString front = QStringLiteral("with %1 as (").arg(kTable);
-    if (!query.sqlText().startsWith(front))
+    auto given = m_withRule.find(&query);
+    if (given == m_withRule.end() || *given != query.sqlText()) {
         query.setSql(withLinesInFront(query.sqlText(), rule));
+        m_withRule.insert(&query, query.sqlText());
+    }
     const auto set = [&](const char *name, auto apply) {
         if (Param *p = query.findParam(QString::fromLatin1(name)))
             apply(*p);

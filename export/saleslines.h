@@ -1,6 +1,7 @@
 #pragma once
 #include "data/query.h"
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <optional>
 
@@ -59,4 +60,6 @@ private:
     std::optional<bool> m_inline;   // decided by the session, once
     std::optional<Window> m_window; // the lines prepared (in the table, or to bind)
     bool m_keep = false;
+    // The text each query was given with the rule in front.
+    QHash<const Query *, QString> m_withRule;
 };

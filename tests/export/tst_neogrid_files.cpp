@@ -161,8 +161,11 @@ private slots:
             QVERIFY(!QFile::exists(QDir(out.path()).filePath(fileName)));
             return;
         }
-        const GeneratedFile written = dm.gerar_selloutall(1, out.path(), fileName, kDataInicial, kDataFinal);
-        QCOMPARE(readAll(written.path), readAll(QStringLiteral(EXPECTED_DIR "/neogrid/") + fileName));
+        // Twice: the rule goes in front of the query's text once.
+        for (int call = 0; call < 2; ++call) {
+            const GeneratedFile written = dm.gerar_selloutall(1, out.path(), fileName, kDataInicial, kDataFinal);
+            QCOMPARE(readAll(written.path), readAll(QStringLiteral(EXPECTED_DIR "/neogrid/") + fileName));
+        }
     }
 
     // The period's lines have one shape everywhere: the shipped Oracle script
