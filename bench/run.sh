@@ -85,7 +85,7 @@ shell() {  # OUTFILE id company script-file
     measure "$out" sh -c "sqlite3 :memory: < '$script'"
   else
     # The module's PostgreSQL sessions run without JIT and with 32 MB of
-    # temporary buffers (data/dialect.cpp); the floors run the same way.
+    # temporary buffers (data/backends/postgresql/postgresdialect.cpp); the floors run the same way.
     PGOPTIONS="-c jit=off -c temp_buffers=32MB" measure "$out" psql -q -X -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$PGPORT" -U orbex -d "$PGDB" \
       -v id_integracao_neogrid="$id" -v codigo_empresa="$company" -v data_inicial="'$FROM'::date" \
       -v DATA_INICIAL="'$FROM'::date" -v Data_inicial="'$FROM'::date" -v DATA_ESTOQUE="'$FROM'::date" \

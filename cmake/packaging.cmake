@@ -72,7 +72,7 @@ file(WRITE ${CMAKE_BINARY_DIR}/packaging/postgresql/module_tables.sql
   "-- Run once by a DBA as the owner of schema orbex_ven.\n${pg_tables}\n${pg_sequences}\n${pg_grants}")
 install(FILES ${CMAKE_BINARY_DIR}/packaging/postgresql/module_tables.sql
   DESTINATION ${ORBEX_DATA_DIR}/sql/postgresql COMPONENT headless)
-install(FILES ${PROJECT_SOURCE_DIR}/data/sql/postgresql_compat.sql
+install(FILES ${PROJECT_SOURCE_DIR}/data/backends/postgresql/postgresql_compat.sql
   DESTINATION ${ORBEX_DATA_DIR}/sql/postgresql RENAME compat_functions.sql COMPONENT headless)
 
 # Man pages, one roff source each, compressed as Debian ships them.

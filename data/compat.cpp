@@ -4,6 +4,7 @@
 
 void installCompatFunctions(Connection &c)
 {
-    if (c.backend() == Backend::PostgreSQL)
-        runSqlScript(c, readSqlResource(QStringLiteral(":/data/sql/postgresql_compat.sql")));
+    const QString script = c.dialect().compatFunctionsScript();
+    if (!script.isEmpty())
+        runSqlScript(c, script);
 }

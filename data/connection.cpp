@@ -1,7 +1,7 @@
 #include "data/connection.h"
 #include "data/dberror.h"
 #include "data/queryinterrupt.h"
-#include "data/sqlitecursor.h"
+#include "data/backends/sqlite/sqlitecursor.h"
 #include <QAtomicInt>
 #include <QSqlError>
 

@@ -61,6 +61,22 @@ public:
     // pad it to the column's length (other characters at the end stay).
     static QString withoutPadding(QString text);
 
+    // Whether the session may not write (a read-only standby, SQLite's
+    // query_only): nothing temporary can be made there. A failed check counts
+    // as writable, so the write itself says what is wrong.
+    virtual bool isReadOnlySession(QSqlDatabase &db) const { Q_UNUSED(db); return false; }
+    // The statement that makes the session's own table from a query unless
+    // it exists; empty where the table is part of the schema.
+    virtual QString createSessionTable(const QString &table, const QString &select) const;
+    // The statement that empties a session table.
+    virtual QString emptySessionTable(const QString &table) const;
+    // The statement that gathers a table's planner statistics; empty where
+    // the planner needs none.
+    virtual QString gatherStatistics(const QString &table) const { Q_UNUSED(table); return {}; }
+    // The script that installs the Oracle-semantics functions in the
+    // database; empty where they come with each connection or are built in.
+    virtual QString compatFunctionsScript() const { return {}; }
+
     static std::unique_ptr<Dialect> forDatabase(const QString &database);
 
     // Whether opening may create database files that do not exist yet. Only
@@ -68,71 +84,10 @@ public:
     void setMayCreate(bool mayCreate) { m_mayCreate = mayCreate; }
     bool mayCreate() const { return m_mayCreate; }
 
+protected:
+    // Runs one statement while preparing the session; a failure raises.
+    static void runStatement(QSqlDatabase &db, const QString &sql);
+
 private:
     bool m_mayCreate = false;
-};
-
-// "sqlite:/folder": one file per ERP schema, attached under the schema's name.
-class SqliteDialect : public Dialect
-{
-public:
-    // How long a statement waits for another connection's lock.
-    static constexpr int kBusyTimeoutMs = 30000;
-    static const QStringList &schemas();
-    static QString folderOf(const QString &database);
-
-    Backend backend() const override { return Backend::SQLite; }
-    QString name() const override { return QStringLiteral("sqlite"); }
-    QString driverName() const override { return QStringLiteral("QSQLITE"); }
-    void configure(QSqlDatabase &db, const QString &database, const QString &user,
-                   const QString &password) const override;
-    void prepareSession(QSqlDatabase &db) const override;
-    QVariant bindValue(ParamType type, const QVariant &value) const override;
-    QString translate(const QString &sql) const override;
-    QList<ColumnInfo> tableColumns(QSqlDatabase &db, const QString &table) const override;
-    void setServerClock(QSqlDatabase &db, const QDateTime &clock) const override;
-    // Files in rollback-journal mode: a commit waits for every reader of the
-    // file to finish and fails after the busy timeout. WAL lets them pass.
-    QString concurrentWriteProblem(QSqlDatabase &db) const override;
-
-private:
-    mutable QString m_folder;
-    // Functions registered on the session as schema__name (the host
-    // database's own, added by the host process), by qualified name, lower
-    // case: translate() turns orbex.f( into orbex__f(.
-    mutable QStringList m_qualifiedFunctions;
-};
-
-// "postgresql://host:port/dbname": native schemas, Oracle-semantics functions
-// installed by the schema scripts.
-class PostgresDialect : public Dialect
-{
-public:
-    Backend backend() const override { return Backend::PostgreSQL; }
-    QString name() const override { return QStringLiteral("postgresql"); }
-    QString driverName() const override { return QStringLiteral("QPSQL"); }
-    void configure(QSqlDatabase &db, const QString &database, const QString &user,
-                   const QString &password) const override;
-    void prepareSession(QSqlDatabase &db) const override;
-    QString placeholder(ParamType type) const override;
-    QVariant bindValue(ParamType type, const QVariant &value) const override;
-    QList<ColumnInfo> tableColumns(QSqlDatabase &db, const QString &table) const override;
-    void setServerClock(QSqlDatabase &db, const QDateTime &clock) const override;
-    bool isFixedChar(const QSqlDatabase &db, int typeId) const override;
-};
-
-// Any other text is an Oracle net service name, served by Qt's QOCI driver when installed.
-class OracleDialect : public Dialect
-{
-public:
-    Backend backend() const override { return Backend::Oracle; }
-    QString name() const override { return QStringLiteral("oracle"); }
-    QString driverName() const override { return QStringLiteral("QOCI"); }
-    void configure(QSqlDatabase &db, const QString &database, const QString &user,
-                   const QString &password) const override;
-    QList<ColumnInfo> tableColumns(QSqlDatabase &db, const QString &table) const override;
-    void setServerClock(QSqlDatabase &db, const QDateTime &clock) const override;
-    // CHAR and NCHAR columns, which the OCI reports as SQLT_AFC.
-    bool isFixedChar(const QSqlDatabase &db, int typeId) const override;
-    static constexpr int kSqltAfc = 96;
 };

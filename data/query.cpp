@@ -3,7 +3,7 @@
 #include "data/numbertext.h"
 #include "data/query_p.h"
 #include "data/sqlscanner.h"
-#include "data/sqlitecursor.h"
+#include "data/backends/sqlite/sqlitecursor.h"
 #include <QSet>
 #include <QSqlError>
 #include <QSqlField>

@@ -1,5 +1,5 @@
 #include "data/queryinterrupt.h"
-#include "data/dialect.h"
+#include "data/backends/sqlite/sqlitedialect.h"
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QVariant>

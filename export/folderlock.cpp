@@ -49,6 +49,38 @@ QString kindOf(mode_t mode)
 }
 }
 
+namespace {
+// Waits for the folder's lock up to the timeout; a stop or the timeout closes
+// the file and fails.
+void takeLock(int &fd, int timeoutMs, const QString &native, const std::function<void()> &waiting)
+{
+    const QDeadlineTimer deadline(std::max(0, timeoutMs));
+    bool told = false;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        if (err == EINTR)
+            continue;
+        const bool stop = RunInterruption::requested() != 0;
+        if (err != EWOULDBLOCK || deadline.hasExpired() || stop) {
+            ::close(fd);
+            fd = -1;
+            if (err == EWOULDBLOCK && stop)
+                throw RunInterrupted();
+            if (err == EWOULDBLOCK)
+                throw ExportFileError(QStringLiteral("A pasta \"%1\" está em uso por outra exportação; tempo de espera de %2 s esgotado")
+                                          .arg(native).arg(timeoutMs / 1000.0));
+            throw ExportFileError(QStringLiteral("Não foi possível reservar a pasta \"%1\" para a exportação: %2")
+                                      .arg(native, QString::fromLocal8Bit(std::strerror(err))));
+        }
+        if (!told && waiting) {
+            told = true;
+            waiting();
+        }
+        QThread::msleep(std::min<qint64>(50, std::max<qint64>(1, deadline.remainingTime())));
+    }
+}
+}
+
 FolderLock::FolderLock(const QString &folder, int timeoutMs, const std::function<void()> &waiting)
 {
     const QString base = folder.isEmpty() ? QDir::currentPath() : folder;
@@ -106,30 +138,7 @@ FolderLock::FolderLock(const QString &folder, int timeoutMs, const std::function
         throw refused(reason);
     }
 
-    const QDeadlineTimer deadline(std::max(0, timeoutMs));
-    bool told = false;
-    while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-        const int err = errno;
-        if (err == EINTR)
-            continue;
-        const bool stop = RunInterruption::requested() != 0;
-        if (err != EWOULDBLOCK || deadline.hasExpired() || stop) {
-            ::close(m_fd);
-            m_fd = -1;
-            if (err == EWOULDBLOCK && stop)
-                throw RunInterrupted();
-            if (err == EWOULDBLOCK)
-                throw ExportFileError(QStringLiteral("A pasta \"%1\" está em uso por outra exportação; tempo de espera de %2 s esgotado")
-                                          .arg(native).arg(timeoutMs / 1000.0));
-            throw ExportFileError(QStringLiteral("Não foi possível reservar a pasta \"%1\" para a exportação: %2")
-                                      .arg(native, QString::fromLocal8Bit(std::strerror(err))));
-        }
-        if (!told && waiting) {
-            told = true;
-            waiting();
-        }
-        QThread::msleep(std::min<qint64>(50, std::max<qint64>(1, deadline.remainingTime())));
-    }
+    takeLock(m_fd, timeoutMs, native, waiting);
     ExportFile::removeLeftovers(base);
 }
 

@@ -7,7 +7,7 @@
 #include "export/integracaoneogriddatamodule.h"
 #include "export/manifest.h"
 #include "session/dbhelpers.h"
-#include "session/hostdatabase.h"
+#include "data/hostdatabase.h"
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -149,11 +149,7 @@ void TF_IntegracaoNeoGridDataModule::checkOwnership(const IntegrationOutcome &ou
 void TF_IntegracaoNeoGridDataModule::runIntegration(IntegrationOutcome &out, const QDate &from, const QDate &to,
                                                     bool GerarResumo)
 {
-    Query &s = Q_EmpresaSelecionada;
-    auto name = [&](const char *column) { return s.fieldByName(QString::fromLatin1(column)).asString(); };
-    const int id = out.id;
     const QString &folder = out.folder;
-
     // Without a folder the files would land wherever the process runs.
     if (folder.trimmed().isEmpty())
         throw ExportFileError(QStringLiteral("A %1 não tem pasta de arquivos: informe a pasta no cadastro da integração. "
@@ -161,13 +157,17 @@ void TF_IntegracaoNeoGridDataModule::runIntegration(IntegrationOutcome &out, con
     // Nor with a relative one, which depends on where the process was started.
     if (!QDir::isAbsolutePath(folder))
         throw ExportFileError(QStringLiteral("A pasta de arquivos da integração %1 não é um caminho absoluto: %2")
-                                  .arg(id).arg(folder));
-    const bool neogrid = out.layout == QLatin1String("N");
-    const QString tag = name("sigla_nome_arquivo");
-    if (!neogrid && !isPlainNamePart(tag))
+                                  .arg(out.id).arg(folder));
+    const ExportLayout &layout = exportLayout(out.layout);
+    const QString tag = Q_EmpresaSelecionada.fieldByName(QStringLiteral("sigla_nome_arquivo")).asString();
+    if (layout.namesCarryClock && !isPlainNamePart(tag))
         throw ExportFileError(QStringLiteral("A sigla de nome de arquivo \"%1\" da integração %2 não serve como parte de "
                                              "um nome de arquivo (barras, \".\", \"..\" e caracteres de controle não são "
-                                             "aceitos). Nenhum arquivo foi gerado.").arg(tag).arg(id));
+                                             "aceitos). Nenhum arquivo foi gerado.").arg(tag).arg(out.id));
+    QList<const ExportFileLayout *> files;
+    for (const ExportFileLayout &f : layout.files)
+        if (GerarResumo || !f.onlyWithSummary)
+            files << &f;
 
     // Two runs never write one folder at once.
     FolderLock lock(folder, m_folderLockTimeoutMs, [&] {
@@ -178,65 +178,53 @@ void TF_IntegracaoNeoGridDataModule::runIntegration(IntegrationOutcome &out, con
     ExportFileSet set(folder);
     m_folderLock = &lock;
     m_fileSet = &set;
-    // The integration's sales files read one set of period lines, written by
-    // the first of them and emptied when the integration ends.
-    m_keepSalesLines = true;
     const auto release = qScopeGuard([this] {
         m_folderLock = nullptr;
         m_fileSet = nullptr;
-        m_keepSalesLines = false;
-        try {
-            clearSalesLines();
-        } catch (const std::exception &) {
-            // The next integration writes its own lines over them.
-        }
     });
+    // The integration's sales files read one set of period lines, written by
+    // the first of them and emptied when the integration ends.
+    const SalesLines::Keep keep(m_salesLines);
 
+    const QStringList names = integrationNames(out, files);
+    for (qsizetype i = 0; i < files.size(); ++i)
+        generate(*files[i], out.id, folder, names[i], from, to);
+    publish(out, set);
+}
+
+QStringList TF_IntegracaoNeoGridDataModule::integrationNames(const IntegrationOutcome &out,
+                                                             const QList<const ExportFileLayout *> &files)
+{
     QStringList names;
-    if (neogrid) {
-        names = QStringList{name("nome_arquivo_produtos"), name("nome_arquivo_cds"), name("nome_arquivo_estoque"),
-                            name("nome_arquivo_vendas"), name("nome_arquivo_clientes")};
-        if (GerarResumo)
-            names << name("nome_arquivo_vendas_resumo");
+    for (const ExportFileLayout *f : files)
+        names << Q_EmpresaSelecionada.fieldByName(QString::fromLatin1(f->nameColumn)).asString();
+    if (exportLayout(out.layout).namesCarryClock) {
+        // Checked while holding the folder, so no other run takes them meanwhile.
+        names = freeMtrixNames(out.folder, names);
+    } else {
         // NeoGrid names carry no time: a name another integration of this run
         // wrote fails this one before it writes anything. A re-run of the
         // same integration in a later run still replaces its own files.
         for (const QString &n : names) {
-            const auto owner = m_writtenThisRun.constFind(runKey(folder, n));
+            const auto owner = m_writtenThisRun.constFind(runKey(out.folder, n));
             if (owner != m_writtenThisRun.cend())
                 throw ExportFileError(QStringLiteral("O arquivo %1 já foi gerado nesta execução pela %2: "
                                                      "dê a cada integração a sua própria pasta.")
-                                          .arg(joinExportPath(folder, n), *owner));
+                                          .arg(joinExportPath(out.folder, n), *owner));
         }
-    } else {
-        // Checked while holding the folder, so no other run takes them meanwhile.
-        names = freeMtrixNames(folder, {name("mtrix_arquivo_vendas"), name("mtrix_arquivo_estoque"),
-                                        name("mtrix_arquivo_clientes"), name("mtrix_arquivo_forcavendas"),
-                                        name("mtrix_arquivo_produtos")});
     }
     // Earlier runs: a file another integration published is never replaced.
     checkOwnership(out, names);
+    return names;
+}
 
-    if (neogrid) {
-        gerar_cadprod(id, folder, names[0]);
-        gerar_cadsite(id, folder, names[1]);
-        gerar_posestq(id, folder, names[2], from, to);
-        gerar_sellout(id, folder, names[3], from, to);
-        gerar_pdvs(id, folder, names[4], from, to);
-        if (GerarResumo)
-            gerar_selloutall(id, folder, names[5], from, to);
-    } else {
-        gerar_mtrix_vendas(id, folder, names[0], from, to);
-        gerar_mtrix_estoque(id, folder, names[1], from, to);
-        gerar_mtrix_clientes(id, folder, names[2], from, to);
-        gerar_mtrix_forcavendas(id, folder, names[3], from, to);
-        gerar_mtrix_produtos(id, folder, names[4], from, to);
-    }
+void TF_IntegracaoNeoGridDataModule::publish(IntegrationOutcome &out, ExportFileSet &set)
+{
     // A stop that came while the last file was finished still publishes nothing.
     RunInterruption::check();
     set.publish();
     for (const GeneratedFile &f : set.files()) {
-        m_writtenThisRun.insert(runKey(folder, f.fileName), integrationName(out));
+        m_writtenThisRun.insert(runKey(out.folder, f.fileName), integrationName(out));
         out.files << f;
         if (m_reporter)
             m_reporter->fileWritten(out, f);
@@ -276,6 +264,28 @@ void TF_IntegracaoNeoGridDataModule::writeHistory(IntegrationOutcome &out, const
         // The run goes on; the closing message and the exit status say it.
         out.historyError = errorText(e);
         Q_historico.cancelUpdates();
+    }
+}
+
+void TF_IntegracaoNeoGridDataModule::tellClosing(RunOutcome &run, bool Automatico)
+{
+    // Success is told only when every integration succeeded and was recorded.
+    QStringList failures;
+    for (const IntegrationOutcome &o : run.integrations) {
+        const QString who = QStringLiteral("Integração %1 (empresa %2, fornecedor %3)").arg(o.id).arg(o.company).arg(o.supplier);
+        if (!o.succeeded())
+            failures << who + QStringLiteral(": ") + o.error;
+        if (!o.historyError.isEmpty())
+            failures << who + QStringLiteral(": histórico não gravado: ") + o.historyError;
+    }
+    run.closingIsError = !failures.isEmpty();
+    run.closingMessage = failures.isEmpty() ? ExportRunText::success()
+                                            : ExportRunText::failureTitle() + QChar(13) + failures.join(QChar(13));
+    if (!Automatico && m_reporter) {
+        if (run.closingIsError)
+            m_reporter->showError(run.closingMessage);
+        else
+            m_reporter->showInformation(run.closingMessage);
     }
 }
 
@@ -324,23 +334,6 @@ RunOutcome TF_IntegracaoNeoGridDataModule::gerar_arquivos(int id_integracao_neog
     s.close();
     run.interruptedBy = RunInterruption::requested();
 
-    // Success is told only when every integration succeeded and was recorded.
-    QStringList failures;
-    for (const IntegrationOutcome &o : run.integrations) {
-        const QString who = QStringLiteral("Integração %1 (empresa %2, fornecedor %3)").arg(o.id).arg(o.company).arg(o.supplier);
-        if (!o.succeeded())
-            failures << who + QStringLiteral(": ") + o.error;
-        if (!o.historyError.isEmpty())
-            failures << who + QStringLiteral(": histórico não gravado: ") + o.historyError;
-    }
-    run.closingIsError = !failures.isEmpty();
-    run.closingMessage = failures.isEmpty() ? ExportRunText::success()
-                                            : ExportRunText::failureTitle() + QChar(13) + failures.join(QChar(13));
-    if (!Automatico && m_reporter) {
-        if (run.closingIsError)
-            m_reporter->showError(run.closingMessage);
-        else
-            m_reporter->showInformation(run.closingMessage);
-    }
+    tellClosing(run, Automatico);
     return run;
 }

@@ -7,41 +7,41 @@
 #include "export/folderlock.h"
 #include "export/interruption.h"
 #include "export/recordwriter.h"
-#include <QRegularExpression>
-#include <QSqlQuery>
 #include <algorithm>
+#include <stdexcept>
 
 namespace {
-std::function<void(Query &)> keyOnly(int id)
+void bind(Query &q, const QueryStep &step, int id, const QDate &from, const QDate &to)
 {
-    return [id](Query &q) { q.paramByName(QStringLiteral("id_integracao_neogrid")).setAsFloat(id); };
-}
-std::function<void(Query &)> keyAndPeriod(int id, QDate from, QDate to)
-{
-    return [=](Query &q) {
-        q.paramByName(QStringLiteral("id_integracao_neogrid")).setAsFloat(id);
-        q.paramByName(QStringLiteral("data_inicial")).setAsDate(from);
-        q.paramByName(QStringLiteral("data_final")).setAsDate(to);
-    };
-}
-std::function<void(Query &)> keyAnd(int id, const char *name, QDate date)
-{
-    return [=](Query &q) {
-        q.paramByName(QStringLiteral("id_integracao_neogrid")).setAsFloat(id);
-        q.paramByName(QString::fromLatin1(name)).setAsDate(date);
-    };
-}
-std::function<void(Query &)> none()
-{
-    return [](Query &) {};
+    for (const Binding &b : step.binds) {
+        Param &p = q.paramByName(QString::fromLatin1(b.param));
+        if (b.value == BoundValue::Integration)
+            p.setAsFloat(id);
+        else
+            p.setAsDate(b.value == BoundValue::PeriodStart ? from : to);
+    }
 }
 
-// The Mtrix sales force reads the sale lines of the three months up to the
-// period's end (add_months(to, -3), never earlier than QDate's months), the
-// other Mtrix files those of the period: one set of lines serves all three.
-QDate mtrixSalesFrom(const QDate &from, const QDate &to)
+// A file's queries in the order they are written.
+std::vector<const QueryStep *> stepsOf(const ExportFileLayout &layout)
 {
-    return std::min(from, to.addMonths(-3));
+    std::vector<const QueryStep *> steps;
+    for (const QueryStep &s : layout.header)
+        steps.push_back(&s);
+    steps.push_back(&layout.records);
+    if (layout.trailer)
+        steps.push_back(&*layout.trailer);
+    return steps;
+}
+
+SalesLines::Window salesWindow(SalesWindow window, int id, const QDate &from, const QDate &to)
+{
+    // The Mtrix sales force reads the sale lines of the three months up to
+    // the period's end (add_months(to, -3), never earlier than QDate's
+    // months), the other Mtrix files those of the period: one set of lines
+    // serves all three.
+    const QDate salesFrom = window == SalesWindow::ThreeMonthsBeforeEnd ? std::min(from, to.addMonths(-3)) : from;
+    return {id, salesFrom, from, to};
 }
 }
 
@@ -51,14 +51,13 @@ QString TF_IntegracaoNeoGridDataModule::querySql(const QString &name)
 }
 
 TF_IntegracaoNeoGridDataModule::TF_IntegracaoNeoGridDataModule(Connection &connection)
-    : m_connection(connection), m_folderLockTimeoutMs(FolderLock::defaultTimeoutMs())
+    : m_connection(connection), m_folderLockTimeoutMs(FolderLock::defaultTimeoutMs()), m_salesLines(connection)
 {
     const std::pair<Query *, const char *> all[] = {
         {&Q_EmpresaSelecionada, "Q_EmpresaSelecionada"}, {&Q_historico, "Q_historico"},
         {&Q_Cabecalho, "Q_Cabecalho"}, {&Q_CabecalhoMovimento, "Q_CabecalhoMovimento"}, {&Q_Fim, "Q_Fim"},
         {&Q_Produto, "Q_Produto"}, {&Q_CDS, "Q_CDS"}, {&Q_PosicaoEstoque, "Q_PosicaoEstoque"},
         {&Q_Vendas, "Q_Vendas"}, {&Q_Clientes, "Q_Clientes"}, {&Q_ResumoVendas, "Q_ResumoVendas"},
-        {&Q_LinhasPeriodo, "Q_LinhasPeriodo"},
         {&Q_MTrixv11CabecalhoVenda, "Q_MTrixv11CabecalhoVenda"}, {&Q_MTrixv11MovimentoVenda, "Q_MTrixv11MovimentoVenda"},
         {&Q_MTrixv11CabecalhoClientes, "Q_MTrixv11CabecalhoClientes"}, {&Q_MTrixv11MovimentoClientes, "Q_MTrixv11MovimentoClientes"},
         {&Q_MTrixv11CabecalhoEstoque, "Q_MTrixv11CabecalhoEstoque"}, {&Q_MTrixv11MovimentoEstoque, "Q_MTrixv11MovimentoEstoque"},
@@ -71,18 +70,25 @@ TF_IntegracaoNeoGridDataModule::TF_IntegracaoNeoGridDataModule(Connection &conne
         q->setCachedUpdates(true);
         q->setSql(querySql(QString::fromLatin1(name)));
         // Export queries are read once front to back.
-        q->setForwardOnly(q != &Q_EmpresaSelecionada && q != &Q_historico && q != &Q_LinhasPeriodo);
+        q->setForwardOnly(q != &Q_EmpresaSelecionada && q != &Q_historico);
+        m_queries.insert(QString::fromLatin1(name), q);
     }
-    Q_LinhasPeriodo.setSql(QStringLiteral("insert into linha_periodo_neogrid\n") + querySql(QStringLiteral("Q_LinhasPeriodo")));
     Q_historico.afterInsert = [this](Query &q) { Q_historicoAfterInsert(q); };
     Q_historico.afterPost = [this](Query &q) { Q_historicoAfterPost(q); };
 }
 
 TF_IntegracaoNeoGridDataModule::~TF_IntegracaoNeoGridDataModule() = default;
 
-GeneratedFile TF_IntegracaoNeoGridDataModule::generate(const QString &folder, const QString &fileName, Form form,
-                                                        std::initializer_list<Step> steps,
-                                                        const std::function<void()> &readFirst)
+Query &TF_IntegracaoNeoGridDataModule::query(const QString &name)
+{
+    Query *q = m_queries.value(name);
+    if (!q)
+        throw std::logic_error("no export query " + name.toStdString());
+    return *q;
+}
+
+GeneratedFile TF_IntegracaoNeoGridDataModule::generate(const ExportFileLayout &layout, int id, const QString &folder,
+                                                        const QString &fileName, const QDate &from, const QDate &to)
 {
     // A folder that cannot even hold the lock file gets no file either: the
     // run fails with the reason creating one there gives.
@@ -96,30 +102,31 @@ GeneratedFile TF_IntegracaoNeoGridDataModule::generate(const QString &folder, co
     else
         staged.emplace(folder, fileName);
     ExportFile &file = *staged;
+    const std::vector<const QueryStep *> steps = stepsOf(layout);
     auto closeAll = [&] {
-        for (const Step &s : steps)
-            s.query->close();
+        for (const QueryStep *s : steps)
+            query(QString::fromLatin1(s->query)).close();
     };
     RowProgress progress;
     if (m_reporter)
         progress = [&](int lines) { m_reporter->linesWritten(fileName, lines); };
     try {
-        if (readFirst) {
+        if (layout.sales != SalesWindow::None) {
             RunInterruption::check();
-            readFirst();
+            m_salesLines.prepare(salesWindow(layout.sales, id, from, to));
         }
-        for (const Step &s : steps) {
+        for (const QueryStep *s : steps) {
             RunInterruption::check();
-            s.query->close();
-            s.bind(*s.query);
-            // Reading the lines inline, a sales query binds the lines' window too.
-            if (readFirst && m_salesLinesMode == SalesLinesMode::Inline)
-                bindSalesLines(*s.query);
-            s.query->open();
-            if (form == Form::Delimited)
-                adicionar_registros_delimitados(*s.query, file, progress);
+            Query &q = query(QString::fromLatin1(s->query));
+            q.close();
+            if (s == &layout.records && layout.sales != SalesWindow::None)
+                m_salesLines.attach(q);
+            bind(q, *s, id, from, to);
+            q.open();
+            if (layout.form == RecordForm::Delimited)
+                adicionar_registros_delimitados(q, file, progress);
             else
-                adicionar_registros_fixos(*s.query, file, progress);
+                adicionar_registros_fixos(q, file, progress);
         }
         closeAll();
         file.commit();
@@ -130,177 +137,75 @@ GeneratedFile TF_IntegracaoNeoGridDataModule::generate(const QString &folder, co
         file.discard();
         throw;
     }
-    if (m_fileSet) {
-        const GeneratedFile written = m_fileSet->files().last();
-        if (m_reporter)
-            m_reporter->fileStaged(written);
-        return written;
-    }
-    return staged->published();
-}
-
-void TF_IntegracaoNeoGridDataModule::prepareSalesLines(int id, const QDate &salesFrom, const QDate &from,
-                                                       const QDate &to)
-{
-    const SalesLinesKey key{id, salesFrom, from, to};
-    if (m_salesLinesMode == SalesLinesMode::Inline) {
-        m_salesLines = key;
-        return;
-    }
-    if (m_keepSalesLines && m_salesLines == key)
-        return;
-    const Backend backend = m_connection.backend();
-    if (m_salesLinesMode == SalesLinesMode::Unknown) {
-        QSqlQuery q(m_connection.db());
-        const bool readOnly =
-            backend == Backend::PostgreSQL ? q.exec(QStringLiteral("show transaction_read_only")) && q.next()
-                                                 && q.value(0).toString() == QLatin1String("on")
-            : backend == Backend::SQLite   ? q.exec(QStringLiteral("pragma query_only")) && q.next() && q.value(0).toInt() == 1
-                                           : false;
-        q.finish();
-        if (readOnly) {
-            m_salesLinesMode = SalesLinesMode::Inline;
-            const QString lines = QStringLiteral("(\n%1\n)").arg(querySql(QStringLiteral("Q_LinhasPeriodo")));
-            static const QRegularExpression table(QStringLiteral("\\blinha_periodo_neogrid\\b"));
-            for (Query *sales : {&Q_Vendas, &Q_Clientes, &Q_ResumoVendas, &Q_MTrixv11MovimentoVenda,
-                                 &Q_MTrixv11MovimentoClientes, &Q_MTrixv11MovimentoForcaVendas})
-                sales->setSql(sales->sqlText().replace(table, lines));
-            m_salesLines = key;
-            return;
-        }
-        m_salesLinesMode = SalesLinesMode::Table;
-    }
-    // Every time: a connection opened again has lost its temporary tables. On
-    // Oracle the table is a global temporary table of the module's schema.
-    if (backend != Backend::Oracle)
-        runSqlScript(m_connection, QStringLiteral("create temporary table if not exists linha_periodo_neogrid as\n")
-                                       + querySql(QStringLiteral("T_LinhaPeriodo")));
-    clearSalesLines();
-    m_salesLines = key;
-    try {
-        bindSalesLines(Q_LinhasPeriodo);
-        Q_LinhasPeriodo.execSql();
-        // A temporary table has no statistics until someone gathers them.
-        if (backend == Backend::PostgreSQL)
-            runSqlScript(m_connection, QStringLiteral("analyze linha_periodo_neogrid"));
-    } catch (...) {
-        m_salesLines.reset();
-        throw;
-    }
-}
-
-void TF_IntegracaoNeoGridDataModule::bindSalesLines(Query &q) const
-{
-    if (!m_salesLines)
-        return;
-    const auto set = [&](const char *name, auto apply) {
-        if (Param *p = q.findParam(QString::fromLatin1(name)))
-            apply(*p);
-    };
-    set("id_integracao_neogrid", [&](Param &p) { p.setAsFloat(m_salesLines->id); });
-    set("inicio_vendas", [&](Param &p) { p.setAsDate(m_salesLines->salesFrom); });
-    set("data_inicial", [&](Param &p) { p.setAsDate(m_salesLines->from); });
-    set("data_final", [&](Param &p) { p.setAsDate(m_salesLines->to); });
-}
-
-void TF_IntegracaoNeoGridDataModule::clearSalesLines()
-{
-    if (m_salesLinesMode == SalesLinesMode::Inline)
-        return;
-    m_salesLines.reset();
-    if (m_salesLinesMode != SalesLinesMode::Table)
-        return;
-    // Oracle's truncate of another schema's table needs a right the module's
-    // role does not have; a delete there removes only the session's rows.
-    runSqlScript(m_connection, m_connection.backend() == Backend::PostgreSQL
-                                   ? QStringLiteral("truncate table linha_periodo_neogrid")
-                                   : QStringLiteral("delete from linha_periodo_neogrid"));
+    if (!m_fileSet)
+        return staged->published();
+    const GeneratedFile written = m_fileSet->files().last();
+    if (m_reporter)
+        m_reporter->fileStaged(written);
+    return written;
 }
 
 GeneratedFile TF_IntegracaoNeoGridDataModule::gerar_cadprod(int id, const QString &folder, const QString &fileName)
 {
-    return generate(folder, fileName, Form::Delimited,
-                    {{&Q_Cabecalho, keyOnly(id)}, {&Q_Produto, keyOnly(id)}, {&Q_Fim, none()}});
+    return generate(neogridLayout().file("CADPROD"), id, folder, fileName, {}, {});
 }
 
 GeneratedFile TF_IntegracaoNeoGridDataModule::gerar_cadsite(int id, const QString &folder, const QString &fileName)
 {
-    return generate(folder, fileName, Form::Delimited,
-                    {{&Q_Cabecalho, keyOnly(id)}, {&Q_CDS, keyOnly(id)}, {&Q_Fim, none()}});
+    return generate(neogridLayout().file("CADSITE"), id, folder, fileName, {}, {});
 }
 
 GeneratedFile TF_IntegracaoNeoGridDataModule::gerar_posestq(int id, const QString &folder, const QString &fileName,
                                                             const QDate &from, const QDate &to)
 {
-    return generate(folder, fileName, Form::Delimited,
-                    {{&Q_CabecalhoMovimento, keyAndPeriod(id, from, to)},
-                     {&Q_PosicaoEstoque, keyAnd(id, "data_inicial", from)},
-                     {&Q_Fim, none()}});
+    return generate(neogridLayout().file("POSESTQ"), id, folder, fileName, from, to);
 }
 
 GeneratedFile TF_IntegracaoNeoGridDataModule::gerar_sellout(int id, const QString &folder, const QString &fileName,
                                                             const QDate &from, const QDate &to)
 {
-    return generate(folder, fileName, Form::Delimited,
-                    {{&Q_CabecalhoMovimento, keyAndPeriod(id, from, to)},
-                     {&Q_Vendas, keyAndPeriod(id, from, to)},
-                     {&Q_Fim, none()}},
-                    [&] { prepareSalesLines(id, from, from, to); });
+    return generate(neogridLayout().file("SELLOUT"), id, folder, fileName, from, to);
 }
 
 GeneratedFile TF_IntegracaoNeoGridDataModule::gerar_pdvs(int id, const QString &folder, const QString &fileName,
                                                          const QDate &from, const QDate &to)
 {
-    return generate(folder, fileName, Form::Delimited,
-                    {{&Q_Cabecalho, keyOnly(id)}, {&Q_Clientes, keyAndPeriod(id, from, to)}, {&Q_Fim, none()}},
-                    [&] { prepareSalesLines(id, from, from, to); });
+    return generate(neogridLayout().file("PDVS"), id, folder, fileName, from, to);
 }
 
 GeneratedFile TF_IntegracaoNeoGridDataModule::gerar_selloutall(int id, const QString &folder, const QString &fileName,
                                                                const QDate &from, const QDate &to)
 {
-    return generate(folder, fileName, Form::Delimited, {{&Q_ResumoVendas, keyAndPeriod(id, from, to)}},
-                    [&] { prepareSalesLines(id, from, from, to); });
+    return generate(neogridLayout().file("SELLOUTALL"), id, folder, fileName, from, to);
 }
 
 GeneratedFile TF_IntegracaoNeoGridDataModule::gerar_mtrix_vendas(int id, const QString &folder, const QString &fileName,
                                                                  const QDate &from, const QDate &to)
 {
-    return generate(folder, fileName, Form::Fixed,
-                    {{&Q_MTrixv11CabecalhoVenda, keyOnly(id)}, {&Q_MTrixv11MovimentoVenda, keyAndPeriod(id, from, to)}},
-                    [&] { prepareSalesLines(id, mtrixSalesFrom(from, to), from, to); });
+    return generate(mtrixLayout().file("VENDAS"), id, folder, fileName, from, to);
 }
 
 GeneratedFile TF_IntegracaoNeoGridDataModule::gerar_mtrix_estoque(int id, const QString &folder, const QString &fileName,
-                                                                  const QDate &from, const QDate &)
+                                                                  const QDate &from, const QDate &to)
 {
-    return generate(folder, fileName, Form::Fixed,
-                    {{&Q_MTrixv11CabecalhoEstoque, keyAnd(id, "DATA_ESTOQUE", from)},
-                     {&Q_MTrixv11MovimentoEstoque, keyAnd(id, "data_inicial", from)}});
+    return generate(mtrixLayout().file("ESTOQUE"), id, folder, fileName, from, to);
 }
 
 GeneratedFile TF_IntegracaoNeoGridDataModule::gerar_mtrix_clientes(int id, const QString &folder, const QString &fileName,
                                                                    const QDate &from, const QDate &to)
 {
-    return generate(folder, fileName, Form::Fixed,
-                    {{&Q_MTrixv11CabecalhoClientes, keyOnly(id)}, {&Q_MTrixv11MovimentoClientes, keyAndPeriod(id, from, to)}},
-                    [&] { prepareSalesLines(id, mtrixSalesFrom(from, to), from, to); });
+    return generate(mtrixLayout().file("CLIENTES"), id, folder, fileName, from, to);
 }
 
-GeneratedFile TF_IntegracaoNeoGridDataModule::gerar_mtrix_forcavendas(int id, const QString &folder, const QString &fileName,
-                                                                      const QDate &from, const QDate &to)
+GeneratedFile TF_IntegracaoNeoGridDataModule::gerar_mtrix_forcavendas(int id, const QString &folder,
+                                                                      const QString &fileName, const QDate &from,
+                                                                      const QDate &to)
 {
-    return generate(folder, fileName, Form::Fixed,
-                    {{&Q_MTrixv11CabecalhoForcaVendas, keyOnly(id)},
-                     {&Q_MTrixv11MovimentoForcaVendas, keyAnd(id, "data_final", to)}},
-                    [&] { prepareSalesLines(id, mtrixSalesFrom(from, to), from, to); });
+    return generate(mtrixLayout().file("FORCAVENDAS"), id, folder, fileName, from, to);
 }
 
 GeneratedFile TF_IntegracaoNeoGridDataModule::gerar_mtrix_produtos(int id, const QString &folder, const QString &fileName,
-                                                                   const QDate &from, const QDate &)
+                                                                   const QDate &from, const QDate &to)
 {
-    return generate(folder, fileName, Form::Fixed,
-                    {{&Q_MTrixv11CabecalhoProduto, keyAnd(id, "data_inicial", from)},
-                     {&Q_MTrixv11IdentificacaoProduto, keyOnly(id)},
-                     {&Q_MTrixv11MovimentoProduto, keyOnly(id)}});
+    return generate(mtrixLayout().file("PRODUTOS"), id, folder, fileName, from, to);
 }

@@ -1,12 +1,12 @@
 #pragma once
 #include "data/query.h"
 #include "export/exportfile.h"
+#include "export/layouts.h"
+#include "export/saleslines.h"
 #include <QDate>
 #include <QHash>
 #include <QString>
 #include <QStringList>
-#include <functional>
-#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -66,8 +66,6 @@ public:
     Query Q_Cabecalho, Q_CabecalhoMovimento, Q_Fim;
     Query Q_Produto, Q_CDS, Q_PosicaoEstoque;
     Query Q_Vendas, Q_Clientes, Q_ResumoVendas;
-    // Writes the integration's period lines, which the sales files read.
-    Query Q_LinhasPeriodo;
     Query Q_MTrixv11CabecalhoVenda, Q_MTrixv11MovimentoVenda, Q_MTrixv11CabecalhoClientes, Q_MTrixv11MovimentoClientes;
     Query Q_MTrixv11CabecalhoEstoque, Q_MTrixv11MovimentoEstoque, Q_MTrixv11CabecalhoProduto,
         Q_MTrixv11IdentificacaoProduto, Q_MTrixv11MovimentoProduto, Q_MTrixv11CabecalhoForcaVendas,
@@ -76,29 +74,25 @@ public:
     // The SQL text of a named query file.
     static QString querySql(const QString &name);
 
-    enum class Form { Delimited, Fixed };
-    // One query of a file with the parameters it binds.
-    struct Step
-    {
-        Query *query;
-        std::function<void(Query &)> bind;
-    };
-    // The generator skeleton: runs the steps in order into one file. The file
-    // appears under its name only when every query succeeded.
-    // `readFirst` runs once the file exists, before its first query.
-    GeneratedFile generate(const QString &folder, const QString &fileName, Form form, std::initializer_list<Step> steps,
-                           const std::function<void()> &readFirst = {});
-
-    // The sales lines the sales files read: the sale lines from
-    // `salesFrom`, the returns from `from`, both up to `to`. Written once per
-    // integration during a run; outside a run, on every call.
-    void prepareSalesLines(int id_integracao_neogrid, const QDate &salesFrom, const QDate &from, const QDate &to);
+    // Writes one file of a layout: its queries in order, each bound as the
+    // layout says, the period's lines prepared first when the file reads
+    // them. The file appears under its name only when every query succeeded.
+    GeneratedFile generate(const ExportFileLayout &file, int id_integracao_neogrid, const QString &folder,
+                           const QString &fileName, const QDate &data_inicial, const QDate &data_final);
+    // The module's query of that name.
+    Query &query(const QString &name);
 
     Connection &connection() { return m_connection; }
 
 private:
     double proximoSequencial(const QString &name);
     void runIntegration(IntegrationOutcome &out, const QDate &from, const QDate &to, bool GerarResumo);
+    // The names of the integration's files, in the layout's order, checked
+    // against this run and earlier ones.
+    QStringList integrationNames(const IntegrationOutcome &out, const QList<const ExportFileLayout *> &files);
+    void publish(IntegrationOutcome &out, ExportFileSet &set);
+    // The run's closing message, shown unless the run is automatic.
+    void tellClosing(RunOutcome &run, bool Automatico);
     // The Mtrix names of one integration: the selection's names, or those of
     // the next free second when a file of that name exists in the folder or
     // was written earlier in this run.
@@ -122,20 +116,6 @@ private:
     // The set of the integration being run: its files are published together.
     ExportFileSet *m_fileSet = nullptr;
 
-    // Which lines the period's line table holds while an integration runs.
-    struct SalesLinesKey
-    {
-        int id;
-        QDate salesFrom, from, to;
-        bool operator==(const SalesLinesKey &) const = default;
-    };
-    std::optional<SalesLinesKey> m_salesLines;
-    bool m_keepSalesLines = false;
-    // Table: written into linha_periodo_neogrid. Inline: a read-only session
-    // (a standby, a read-only transaction) creates no table, so each sales
-    // query reads the lines itself.
-    enum class SalesLinesMode { Unknown, Table, Inline };
-    SalesLinesMode m_salesLinesMode = SalesLinesMode::Unknown;
-    void clearSalesLines();
-    void bindSalesLines(Query &q) const;
+    QHash<QString, Query *> m_queries;
+    SalesLines m_salesLines;
 };

@@ -126,6 +126,49 @@ bool VerifiedSet::matches() const
     return true;
 }
 
+namespace {
+// A file of the set against what the manifest recorded.
+VerifiedFile checkFile(const QString &path, qint64 bytes, const QByteArray &sha256)
+{
+    VerifiedFile f;
+    f.path = path;
+    QByteArray found;
+    qint64 size = 0;
+    int err = 0;
+    if (hashFile(f.path, &found, &size, &err)) {
+        if (size != bytes) {
+            f.state = VerifiedFile::Changed;
+            f.detail = QStringLiteral("%1 bytes, the set had %2").arg(size).arg(bytes);
+        } else if (found != sha256) {
+            f.state = VerifiedFile::Changed;
+            f.detail = QStringLiteral("SHA-256 differs");
+        }
+    } else if (err == ENOENT) {
+        f.state = VerifiedFile::Missing;
+    } else {
+        f.state = VerifiedFile::Changed;
+        f.detail = err == EINVAL || err == ELOOP ? QStringLiteral("not a regular file") : osReason(err);
+    }
+    return f;
+}
+
+// The folder's entries named as the integration's files that are not in its set.
+void addUnknown(Connection &c, VerifiedSet &set, const QStringList &inSet, const QString &layout, const QString &tag)
+{
+    const QStringList entries =
+        QDir(set.folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &name : entries) {
+        if (inSet.contains(name) || !isIntegrationFileName(name, layout, set.company, tag))
+            continue;
+        // Another integration's file of a name like ours is its own.
+        const std::optional<Publisher> owner = lastPublisher(c, set.folder, name);
+        if (owner && owner->integration != set.integration)
+            continue;
+        set.files << VerifiedFile{VerifiedFile::Unknown, joinExportPath(set.folder, name), {}};
+    }
+}
+}
+
 QList<VerifiedSet> verify(Connection &c, int integration)
 {
     QList<VerifiedSet> sets;
@@ -153,40 +196,11 @@ QList<VerifiedSet> verify(Connection &c, int integration)
             const qint64 bytes = last.fieldByName(QStringLiteral("tamanho_bytes")).asLargeInt();
             const QByteArray sha256 = last.fieldByName(QStringLiteral("sha256")).asString().trimmed().toLatin1();
             inSet << name;
-            VerifiedFile f;
-            f.path = joinExportPath(set.folder, name);
-            QByteArray found;
-            qint64 size = 0;
-            int err = 0;
-            if (hashFile(f.path, &found, &size, &err)) {
-                if (size != bytes) {
-                    f.state = VerifiedFile::Changed;
-                    f.detail = QStringLiteral("%1 bytes, the set had %2").arg(size).arg(bytes);
-                } else if (found != sha256) {
-                    f.state = VerifiedFile::Changed;
-                    f.detail = QStringLiteral("SHA-256 differs");
-                }
-            } else if (err == ENOENT) {
-                f.state = VerifiedFile::Missing;
-            } else {
-                f.state = VerifiedFile::Changed;
-                f.detail = err == EINVAL || err == ELOOP ? QStringLiteral("not a regular file") : osReason(err);
-            }
+            const VerifiedFile f = checkFile(joinExportPath(set.folder, name), bytes, sha256);
             set.files << f;
         }
-        if (set.historyId != 0) {
-            const QStringList entries = QDir(set.folder).entryList(
-                QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-            for (const QString &name : entries) {
-                if (inSet.contains(name) || !isIntegrationFileName(name, layout, set.company, tag))
-                    continue;
-                // Another integration's file of a name like ours is its own.
-                const std::optional<Publisher> owner = lastPublisher(c, set.folder, name);
-                if (owner && owner->integration != set.integration)
-                    continue;
-                set.files << VerifiedFile{VerifiedFile::Unknown, joinExportPath(set.folder, name), {}};
-            }
-        }
+        if (set.historyId != 0)
+            addUnknown(c, set, inSet, layout, tag);
         sets << set;
     }
     return sets;

@@ -7,7 +7,7 @@
 #include "framework/interaction.h"
 #include <QCloseEvent>
 #include "session/global_library.h"
-#include "session/hostdatabase.h"
+#include "data/hostdatabase.h"
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QTextEdit>

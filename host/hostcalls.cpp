@@ -3,7 +3,7 @@
 #include "host/connectiontext.h"
 #include "session/formatsettings.h"
 #include "session/global_library.h"
-#include "session/hostdatabase.h"
+#include "data/hostdatabase.h"
 
 void Module::startUp(QObject *owner)
 {

@@ -1,4 +1,5 @@
 #include "schema/erpschema.h"
+#include "data/backends/sqlite/sqlitedialect.h"
 #include "data/connection.h"
 #include "data/dberror.h"
 #include "data/sqlscript.h"

@@ -4,7 +4,7 @@
 #include "data/sqlscript.h"
 #include "session/formatsettings.h"
 #include "session/global_library.h"
-#include "session/hostdatabase.h"
+#include "data/hostdatabase.h"
 #include <QLocale>
 #include <stdexcept>
 

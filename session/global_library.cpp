@@ -1,7 +1,7 @@
 #include "session/global_library.h"
 #include "data/dberror.h"
 #include "data/query.h"
-#include "session/hostdatabase.h"
+#include "data/hostdatabase.h"
 #include "session/settings.h"
 #include <stdexcept>
 

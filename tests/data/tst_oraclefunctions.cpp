@@ -1,5 +1,5 @@
 // Pins the Oracle-semantics SQL functions (data/sqlite_functions.cpp and
-// data/sql/postgresql_compat.sql): one table of cases, run on the backend chosen by
+// data/backends/postgresql/postgresql_compat.sql): one table of cases, run on the backend chosen by
 // ORBEX_TEST_BACKEND (sqlite, the default, or postgresql with ORBEX_TEST_PG).
 // Parameters are bound as the dialects bind them: in SQLite dates are ISO texts; in
 // PostgreSQL every placeholder is cast (numeric, bigint, date, timestamp, text).
@@ -8,7 +8,7 @@
 // built-ins) and with the default path, where a few edge cases keep PostgreSQL's
 // built-in behaviour (column pgBuiltin).
 #include "data/numbertext.h"
-#include "data/sqlite_functions.h"
+#include "data/backends/sqlite/sqlite_functions.h"
 #include "data/sqlscript.h"
 #include "testdb.h"
 #include <QCoreApplication>
@@ -188,7 +188,7 @@ private slots:
         exec(QStringLiteral("SET client_min_messages = warning"));
         // Installed twice: the script must be re-runnable.
         for (int run = 0; run < 2; ++run)
-            for (const QString &stmt : splitSqlScript(readSqlResource(QStringLiteral(":/data/sql/postgresql_compat.sql"))))
+            for (const QString &stmt : splitSqlScript(readSqlResource(QStringLiteral(":/data/backends/postgresql/postgresql_compat.sql"))))
                 exec(stmt);
     }
 

@@ -1,6 +1,7 @@
 // The export run: which integrations it selects and in what order, the files
 // each layout writes and their names, the history row of every integration,
 // and the one closing message (success only when everything succeeded).
+#include "data/backends/sqlite/sqlitedialect.h"
 #include "data/dberror.h"
 #include "export/exportrun.h"
 #include "export/exportfile.h"

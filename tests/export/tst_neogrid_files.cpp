@@ -124,6 +124,50 @@ private slots:
                  QStringList{fileName});
     }
 
+    // A read-only session puts the lines' rule in front of each sales query:
+    // after leading comments, and before a WITH item of the query's own,
+    // with the parameters of both still bound. Any other start is refused.
+    void readOnlyLinesInFront_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("leading comments") << "-- a note\n/* and a block */\n" << "" << true;
+        QTest::newRow("own WITH item") << "WITH extra AS (select 1 um from orbex.config_orbex)\n" << "" << true;
+        QTest::newRow("own WITH after a comment")
+            << "/* note */ with extra as (select 1 um from orbex.config_orbex), outra as (select 2 dois from orbex.config_orbex)\n"
+            << "" << true;
+        QTest::newRow("neither select nor with") << "(" << ")" << false;
+    }
+
+    void readOnlyLinesInFront()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(bool, accepted);
+        const QString fileName = QStringLiteral("01_KVD_SELLOUTALL_20240331.txt");
+        QTemporaryDir out;
+        QVERIFY(out.isValid());
+        std::unique_ptr<Connection> readOnly = m_db->connect();
+        readOnly->setServerClock(kServerClock);
+        QSqlQuery q(readOnly->db());
+        QVERIFY2(q.exec(TestDb::backend() == Backend::PostgreSQL ? QStringLiteral("set default_transaction_read_only = on")
+                                                                  : QStringLiteral("pragma query_only = 1")),
+                 qPrintable(q.lastError().text()));
+        TF_IntegracaoNeoGridDataModule dm(*readOnly);
+        dm.Q_ResumoVendas.setSql(before + TF_IntegracaoNeoGridDataModule::querySql(QStringLiteral("Q_ResumoVendas")) + after);
+        if (!accepted) {
+            QVERIFY_THROWS_EXCEPTION(std::exception, dm.gerar_selloutall(1, out.path(), fileName, kDataInicial, kDataFinal));
+            QVERIFY(!QFile::exists(QDir(out.path()).filePath(fileName)));
+            return;
+        }
+        // Twice: the rule goes in front of the query's text once.
+        for (int call = 0; call < 2; ++call) {
+            const GeneratedFile written = dm.gerar_selloutall(1, out.path(), fileName, kDataInicial, kDataFinal);
+            QCOMPARE(readAll(written.path), readAll(QStringLiteral(EXPECTED_DIR "/neogrid/") + fileName));
+        }
+    }
+
     // The period's lines have one shape everywhere: the shipped Oracle script
     // makes its table from the select this build's module makes the session's
     // table from, and the rule fills the table's columns in their order.

@@ -1,8 +1,9 @@
+#include "data/backends/standinhostdatabase.h"
 #include "data/dberror.h"
 #include "framework/datasource.h"
 #include "framework/dbedit.h"
 #include "framework/detailgridxe.h"
-#include "session/hostdatabase.h"
+#include "data/hostdatabase.h"
 #include "uitest.h"
 #include <QFormLayout>
 #include <QPlainTextEdit>

@@ -1,5 +1,6 @@
 #include "data/query.h"
-#include "session/hostdatabase.h"
+#include "data/hostdatabase.h"
+#include "data/backends/oracle/oraclehostdatabase.h"
 #include <QDir>
 #include <QFile>
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include "data/dberror.h"
 #include "data/query.h"
 #include "schema/erpschema.h"
-#include "session/hostdatabase.h"
+#include "data/hostdatabase.h"
 #include "testdb.h"
 #include <QtTest>
 

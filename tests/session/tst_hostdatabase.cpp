@@ -1,6 +1,7 @@
+#include "data/backends/oracle/oraclehostdatabase.h"
 #include "data/dberror.h"
 #include "data/query.h"
-#include "session/hostdatabase.h"
+#include "data/hostdatabase.h"
 #include <QtTest>
 
 // The Oracle statements are those the installed ERP database expects, to the

@@ -3,7 +3,7 @@
 #include "host/hostcalls.h"
 #include "session/dbhelpers.h"
 #include "session/global_library.h"
-#include "session/hostdatabase.h"
+#include "data/hostdatabase.h"
 #include "session/settings.h"
 #include "testdb.h"
 #include <QUrl>

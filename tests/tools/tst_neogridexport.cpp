@@ -1,5 +1,6 @@
 // neogrid-export as an operator or a schedule runs it: on a demo database
 // made by orbex-erp, checking exit status, output, files and history rows.
+#include "data/backends/sqlite/sqlitedialect.h"
 #include "data/query.h"
 #include "export/folderlock.h"
 #include "testdb.h"

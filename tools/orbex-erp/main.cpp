@@ -1,4 +1,5 @@
 // orbex-erp: creates the ERP database the module works on, empty or with demo data.
+#include "data/backends/sqlite/sqlitedialect.h"
 #include "data/compat.h"
 #include "data/connection.h"
 #include "data/dberror.h"

@@ -3,7 +3,7 @@
 //   sqlite3 -cmd ".load /path/to/liborbex_sqlite_ext" -cmd "attach ..." ...
 // SQLite cannot call schema-qualified functions: write orbex.so_numero( as
 // orbex__so_numero( (the module's SQLite backend does that rewrite itself).
-#include "data/sqlite_functions.h"
+#include "data/backends/sqlite/sqlite_functions.h"
 #include "schema/sqlite_host_functions.h"
 #include <sqlite3.h>
 

@@ -47,49 +47,7 @@ public:
     // Shared checks, so that no name reaches a statement text unchecked.
     static bool isIdentifier(const QString &name);
     static bool isQualifiedIdentifier(const QString &name);   // name or schema.name
-};
 
-// The stand-in's objects, called with the same text on SQLite and PostgreSQL:
-// the package level is folded into the function name (pkg_orbex_set_empresa).
-class StandInHostDatabase : public HostDatabase
-{
-public:
-    void enableRole(Query &q, const QString &password) const override;
-    void prepareSetNlsParameters(Query &q) const override;
-    void prepareSetCompany(Query &q, double company) const override;
-    void prepareGetCompany(Query &q) const override;
-    void prepareServerTime(Query &q) const override;
-    void prepareRestrictionFlags(Query &q) const override;
-};
-
-// Sequences are rows of <schema>.orbex_sequences, drawn with UPDATE ... RETURNING.
-class SqliteHostDatabase : public StandInHostDatabase
-{
-public:
-    Backend backend() const override { return Backend::SQLite; }
-    void prepareNextValue(Query &q, const QString &sequence) const override;
-};
-
-// Native sequences; the name is bound, not pasted.
-class PostgresHostDatabase : public StandInHostDatabase
-{
-public:
-    Backend backend() const override { return Backend::PostgreSQL; }
-    void prepareNextValue(Query &q, const QString &sequence) const override;
-};
-
-// The ERP's own statements, as the installed host database expects them.
-class OracleHostDatabase : public HostDatabase
-{
-public:
-    Backend backend() const override { return Backend::Oracle; }
-    void enableRole(Query &q, const QString &password) const override;
-    // SET ROLE takes no bind variable: the statement holds the password.
-    void prepareEnableRole(Query &q, const QString &password) const;
-    void prepareSetNlsParameters(Query &q) const override;
-    void prepareSetCompany(Query &q, double company) const override;
-    void prepareGetCompany(Query &q) const override;
-    void prepareNextValue(Query &q, const QString &sequence) const override;
-    void prepareServerTime(Query &q) const override;
-    void prepareRestrictionFlags(Query &q) const override;
+protected:
+    [[noreturn]] static void refuseSequence(const QString &sequence);
 };

@@ -1,4 +1,4 @@
-#include "data/sqlitecursor.h"
+#include "data/backends/sqlite/sqlitecursor.h"
 #include "data/connection.h"
 #include "data/dberror.h"
 #include "data/numbertext.h"

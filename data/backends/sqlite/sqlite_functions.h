@@ -3,7 +3,7 @@
 #include <sqlite3.h>
 
 // Oracle-semantics SQL functions on one SQLite connection; the twin of
-// data/sql/postgresql_compat.sql. Registered (or re-registered) per connection:
+// data/backends/postgresql/postgresql_compat.sql. Registered (or re-registered) per connection:
 //   lpad, rpad (x number or text, widths in UTF-8 characters), substr (overrides the
 //   built-in: numbers as plain text, Oracle start rules), length, instr, nvl, decode,
 //   to_char (1 and 2 arguments), trunc (numbers and dates), add_months, add_days,

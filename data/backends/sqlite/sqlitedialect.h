@@ -1,0 +1,34 @@
+#pragma once
+#include "data/dialect.h"
+
+// "sqlite:/folder": one file per ERP schema, attached under the schema's name.
+class SqliteDialect : public Dialect
+{
+public:
+    // How long a statement waits for another connection's lock.
+    static constexpr int kBusyTimeoutMs = 30000;
+    static const QStringList &schemas();
+    static QString folderOf(const QString &database);
+
+    Backend backend() const override { return Backend::SQLite; }
+    QString name() const override { return QStringLiteral("sqlite"); }
+    QString driverName() const override { return QStringLiteral("QSQLITE"); }
+    void configure(QSqlDatabase &db, const QString &database, const QString &user,
+                   const QString &password) const override;
+    void prepareSession(QSqlDatabase &db) const override;
+    QVariant bindValue(ParamType type, const QVariant &value) const override;
+    QString translate(const QString &sql) const override;
+    QList<ColumnInfo> tableColumns(QSqlDatabase &db, const QString &table) const override;
+    void setServerClock(QSqlDatabase &db, const QDateTime &clock) const override;
+    // Files in rollback-journal mode: a commit waits for every reader of the
+    // file to finish and fails after the busy timeout. WAL lets them pass.
+    QString concurrentWriteProblem(QSqlDatabase &db) const override;
+    bool isReadOnlySession(QSqlDatabase &db) const override;
+
+private:
+    mutable QString m_folder;
+    // Functions registered on the session as schema__name (the host
+    // database's own, added by the host process), by qualified name, lower
+    // case: translate() turns orbex.f( into orbex__f(.
+    mutable QStringList m_qualifiedFunctions;
+};
