@@ -156,8 +156,8 @@ TF_IntegracaoNeoGridUnileverDetalhe::TF_IntegracaoNeoGridUnileverDetalhe(TGlobal
         {QStringLiteral("cxGridDBTableViewArquivosQUANTIDADE_LINHAS"), QStringLiteral("Linhas"), QStringLiteral("QUANTIDADE_LINHAS"), 70, GridColumn::Count},
         {QStringLiteral("cxGridDBTableViewArquivosSHA256"), QStringLiteral("SHA-256"), QStringLiteral("SHA256"), 330, GridColumn::Text},
     });
-    // The files follow the history's current row (not while the screen is
-    // being taken apart: its queries are gone by then).
+    // The files follow the history's current row; the destructor cuts this
+    // before the queries go, since the data source outlives them.
     connect(DsHistorico, &TDataSource::recordChanged, this, [this] {
         if (DsHistorico->dataSet() == &q_historico)
             runHandler(this, [this] { abreArquivos(); });
@@ -241,7 +241,12 @@ void TF_IntegracaoNeoGridUnileverDetalhe::abreArquivos()
     DsHistoricoArquivos->notifyDataChanged();
 }
 
-TF_IntegracaoNeoGridUnileverDetalhe::~TF_IntegracaoNeoGridUnileverDetalhe() = default;
+TF_IntegracaoNeoGridUnileverDetalhe::~TF_IntegracaoNeoGridUnileverDetalhe()
+{
+    // The data sources are children of the base and live on after this
+    // object's queries; a signal from them must not reach a half-destroyed screen.
+    DsHistorico->disconnect(this);
+}
 
 QString TF_IntegracaoNeoGridUnileverDetalhe::pesquisaFornecedorSql()
 {
