@@ -123,6 +123,8 @@ endforeach()
 
 install(FILES packaging/orbex-neogrid-console.lintian-overrides
   DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${ORBEX_CONSOLE_PACKAGE_NAME} COMPONENT console)
+install(FILES packaging/orbex-neogrid.lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${ORBEX_PACKAGE_NAME} COMPONENT headless)
 
 # The scheduled run: a one-shot service and its nightly timer, both disabled
 # until the administrator enables the timer. Its settings live in /etc/orbex.
