@@ -105,6 +105,19 @@ class TestNeoGridExport : public QObject
         return args;
     }
 
+    // What a running tool wrote to stderr until `text` appeared `times` times,
+    // it ended or a minute passed.
+    static QByteArray stderrUntil(QProcess &p, const char *text, int times = 1)
+    {
+        QByteArray err;
+        QDeadlineTimer deadline(60000);
+        while (err.count(text) < times && !deadline.hasExpired() && p.state() == QProcess::Running) {
+            p.waitForReadyRead(200);
+            err += p.readAllStandardError();
+        }
+        return err;
+    }
+
     static Result run(const QString &program, const QStringList &args, const QProcessEnvironment &env)
     {
         QProcess p;
@@ -544,12 +557,7 @@ private slots:
                 QVERIFY(p.waitForStarted());
             }
             for (QProcess &p : runs) {
-                QByteArray err;
-                QDeadlineTimer deadline(60000);
-                while (!err.contains("waits up to") && !deadline.hasExpired() && p.state() == QProcess::Running) {
-                    p.waitForReadyRead(200);
-                    err += p.readAllStandardError();
-                }
+                const QByteArray err = stderrUntil(p, "waits up to");
                 QVERIFY2(err.contains("waits up to"), err.constData());
             }
         }
@@ -601,12 +609,7 @@ private slots:
                                                          kFrom, QStringLiteral("--to"), kTo, QStringLiteral("--lock-wait"),
                                                          QStringLiteral("120")});
             QVERIFY(p.waitForStarted());
-            QByteArray err;
-            QDeadlineTimer deadline(60000);
-            while (!err.contains("waits up to") && !deadline.hasExpired() && p.state() == QProcess::Running) {
-                p.waitForReadyRead(200);
-                err += p.readAllStandardError();
-            }
+            const QByteArray err = stderrUntil(p, "waits up to");
             QVERIFY2(err.contains("waits up to"), err.constData());
             ::kill(pid_t(p.processId()), signal);
             QVERIFY(p.waitForFinished(30000));
@@ -715,12 +718,7 @@ private slots:
                                                          QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo,
                                                          QStringLiteral("--lock-wait"), QStringLiteral("120")});
             QVERIFY(p.waitForStarted());
-            QByteArray err;
-            QDeadlineTimer deadline(60000);
-            while (!err.contains("waits up to") && !deadline.hasExpired() && p.state() == QProcess::Running) {
-                p.waitForReadyRead(200);
-                err += p.readAllStandardError();
-            }
+            const QByteArray err = stderrUntil(p, "waits up to");
             QVERIFY2(err.contains("waits up to"), err.constData());
             if (pg) {
                 holderConnection = m_db->connect();
@@ -1112,12 +1110,7 @@ private slots:
                                                          QStringLiteral("--jobs"), QStringLiteral("3"),
                                                          QStringLiteral("--lock-wait"), QStringLiteral("120")});
             QVERIFY(p.waitForStarted());
-            QByteArray err;
-            QDeadlineTimer deadline(60000);
-            while (err.count("waits up to") < 3 && !deadline.hasExpired() && p.state() == QProcess::Running) {
-                p.waitForReadyRead(200);
-                err += p.readAllStandardError();
-            }
+            const QByteArray err = stderrUntil(p, "waits up to", 3);
             QVERIFY2(err.count("waits up to") == 3, err.constData());
             ::kill(pid_t(p.processId()), SIGTERM);
             QVERIFY(p.waitForFinished(30000));

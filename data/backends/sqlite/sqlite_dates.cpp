@@ -218,17 +218,33 @@ bool formatDate(const OraDate &d, const std::string &fmt, std::string &out, std:
     return true;
 }
 
+namespace {
+// The (date, number) arguments of add_months and add_days: a bad number or
+// date is reported, a null answers null; either way nothing is returned.
+std::optional<OraDate> dateAndNumber(sqlite3_context *ctx, sqlite3_value **argv, double &n)
+{
+    const Num k = numberOf(argv[1], n);
+    if (k == Num::Bad) {
+        invalidNumber(ctx);
+        return std::nullopt;
+    }
+    if (isNullish(argv[0]) || k == Num::Null) {
+        sqlite3_result_null(ctx);
+        return std::nullopt;
+    }
+    auto d = dateArg(argv[0]);
+    if (!d)
+        notADate(ctx);
+    return d;
+}
+} // namespace
+
 void addMonthsFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     double nd = 0;
-    const Num k = numberOf(argv[1], nd);
-    if (k == Num::Bad)
-        return invalidNumber(ctx);
-    if (isNullish(argv[0]) || k == Num::Null)
-        return sqlite3_result_null(ctx);
-    auto d = dateArg(argv[0]);
+    auto d = dateAndNumber(ctx, argv, nd);
     if (!d)
-        return notADate(ctx);
+        return;
     const long long n = (long long)std::trunc(nd);
     const int y = d->date.year(), m = d->date.month(), day = d->date.day();
     const long long total = (long long)y * 12 + (m - 1) + n;
@@ -245,14 +261,9 @@ void addMonthsFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
 void addDaysFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     double nd = 0;
-    const Num k = numberOf(argv[1], nd);
-    if (k == Num::Bad)
-        return invalidNumber(ctx);
-    if (isNullish(argv[0]) || k == Num::Null)
-        return sqlite3_result_null(ctx);
-    auto d = dateArg(argv[0]);
+    auto d = dateAndNumber(ctx, argv, nd);
     if (!d)
-        return notADate(ctx);
+        return;
     const QDateTime dt = QDateTime(d->date, d->time, Qt::UTC).addMSecs(qint64(std::llround(nd * 86400000.0)));
     d->date = dt.date();
     // A date stays a date (the day of d + n, as PostgreSQL's date version); a date-time keeps its time.
