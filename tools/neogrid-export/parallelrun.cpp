@@ -3,11 +3,10 @@
 #include "data/dberror.h"
 #include "export/integracaoneogriddatamodule.h"
 #include "export/interruption.h"
+#include "export/manifest.h"
 #include "session/global_library.h"
 #include "tools/neogrid-export/missed.h"
 #include "tooloutput.h"
-#include <QDir>
-#include <QFileInfo>
 #include <QHash>
 #include <algorithm>
 #include <exception>
@@ -43,9 +42,7 @@ QString folderKey(const SelectedIntegration &i)
 {
     if (i.folder.trimmed().isEmpty())
         return QStringLiteral("#%1").arg(i.id);
-    const QFileInfo info(i.folder);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+    return Manifest::resolvedFolder(i.folder);
 }
 
 // One connection's reporter, taking turns with the others' so that an
