@@ -8,6 +8,7 @@
 #include "host/consolecalls.h"
 #include "host/hostcalls.h"
 #include "session/global_library.h"
+#include "privatesettings.h"
 #include "testdb.h"
 #include <QApplication>
 #include <QFile>
@@ -29,9 +30,7 @@ public:
         : db(std::make_unique<TestDb>())
     {
         qputenv("ORBEX_CONFIG", QByteArray("/nonexistent/orbex.conf"));
-        // The windows' kept sizes go to the test folder, not the user's settings.
-        QStandardPaths::setTestModeEnabled(true);
-        QSettings(QStringLiteral("orbex"), QStringLiteral("neogrid")).clear();   // each test opens the designed sizes
+        usePrivateSettings();   // not the user's, nor the other backend's run
         qputenv("ORBEX_ROLE_PASSWORD", TestDb::rolePassword().toUtf8());
         db->runScriptFile(QStringLiteral(FIXTURE_DIR "/console.sql"));
         ::Module::startUp(qApp);

@@ -2,6 +2,7 @@
 #include "windowsteps.h"
 #include "framework/interaction.h"
 #include "session/global_library.h"
+#include "privatesettings.h"
 #include "testdb.h"
 #include <QApplication>
 #include <QSettings>
@@ -23,9 +24,7 @@ struct UiSession
     UiSession()
     {
         qputenv("ORBEX_CONFIG", QByteArray("/nonexistent/orbex.conf"));
-        // The windows' kept sizes go to the test folder, not the user's settings.
-        QStandardPaths::setTestModeEnabled(true);
-        QSettings(QStringLiteral("orbex"), QStringLiteral("neogrid")).clear();   // each test opens the designed sizes
+        usePrivateSettings();   // not the user's, nor the other backend's run
         qputenv("ORBEX_ROLE_PASSWORD", TestDb::rolePassword().toUtf8());
         // SQLite takes the user name as given; PostgreSQL needs the server's role.
         user = db.user().isEmpty() ? QStringLiteral("teste") : db.user();
