@@ -264,8 +264,10 @@ private slots:
             QCOMPARE(m_module->value(QStringLiteral(
                          "select count(*) from orbex_ven.produto_neogrid where id_integracao_neogrid = 1"
                          " and codigo_empresa = 1 and integracao_ativa = 1 and id_produto_neogrid in (1, 2)")).toInt(), 2);
-            QCOMPARE(shownRows(control<TcxGrid>(ed, "cxGridDBTV"), control<GridColumns>(ed, "produtosColumns")).size(), 2);
-            QVERIFY(shownRows(control<TcxGrid>(ed, "cxGridDBTV"), control<GridColumns>(ed, "produtosColumns")).contains(QStringLiteral("P002|CREME DENTAL 90G|1")));
+            QCOMPARE(shownRows(control<TcxGrid>(ed, "cxGridDBTV"), control<GridColumns>(ed, "produtosColumns")).size(),
+                     2);
+            QVERIFY(shownRows(control<TcxGrid>(ed, "cxGridDBTV"), control<GridColumns>(ed, "produtosColumns"))
+                        .contains(QStringLiteral("P002|CREME DENTAL 90G|1")));
 
             control<QTabWidget>(ed, "PageControl1")->setCurrentWidget(control<QWidget>(ed, "TabSheet1"));
             lookupPicks(QStringLiteral("NORTE"));
@@ -278,7 +280,8 @@ private slots:
 
             control<QTabWidget>(ed, "PageControl1")->setCurrentWidget(control<QWidget>(ed, "tbProdutos"));
             const int p002 = rowOf(control<TcxGrid>(ed, "cxGridDBTV"), QStringLiteral("SEQUENCIAL_PRODUTO"), 102);
-            clickCell(control<TcxGrid>(ed, "cxGridDBTV"), p002, control<GridColumns>(ed, "produtosColumns")->gridColumn(QStringLiteral("INTEGRACAO_ATIVA")));
+            clickCell(control<TcxGrid>(ed, "cxGridDBTV"), p002,
+                      control<GridColumns>(ed, "produtosColumns")->gridColumn(QStringLiteral("INTEGRACAO_ATIVA")));
             QCOMPARE(m_module->count(QStringLiteral("select integracao_ativa from orbex_ven.produto_neogrid"
                                                     " where sequencial_produto = 102 and id_integracao_neogrid = 1")), 0);
 
@@ -296,7 +299,9 @@ private slots:
         QVERIFY(row >= 0);
 
         // 6-7: "&Altera" on it, "Nova Exportação" for March 2024.
-        clickCell(control<TcxGrid>(list, "cxGridDBTV"), row, control<GridColumns>(list, "cxGridDBTVColumns")->gridColumn(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")));
+        clickCell(
+            control<TcxGrid>(list, "cxGridDBTV"), row,
+            control<GridColumns>(list, "cxGridDBTVColumns")->gridColumn(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")));
         whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
             QCOMPARE(ed->MainTable->state(), Query::State::Edit);
             QCOMPARE(control<TDBEdit>(ed, "DBEditFornecedor")->text(), QStringLiteral("10"));
@@ -305,7 +310,9 @@ private slots:
             QCOMPARE(ed->q_historico.visibleRowCount(), 1);
             whenModal<TF_IntegracaoNeoGridUnileverPeriodoSelecionado>([&](TF_IntegracaoNeoGridUnileverPeriodoSelecionado *p) {
                 QCOMPARE(p->vid_integracao_neogrid, 1);
-                QVERIFY(control<TDBLookupComboBox>(p, "DBLookupComboBox1")->currentText().startsWith(QStringLiteral("(01) - DISTRIBUIDORA ALFA LTDA - FORNECEDOR GAMA")));
+                QVERIFY(control<TDBLookupComboBox>(p, "DBLookupComboBox1")
+                            ->currentText()
+                            .startsWith(QStringLiteral("(01) - DISTRIBUIDORA ALFA LTDA - FORNECEDOR GAMA")));
                 control<TcxDateEdit>(p, "cxDateEditInicial")->setDate(QDate(2024, 3, 1));
                 control<TcxDateEdit>(p, "cxDateEditFinal")->setDate(QDate(2024, 3, 31));
                 click(control<TCommandButton>(p, "B_Sair"));
@@ -318,7 +325,8 @@ private slots:
             QVERIFY2(infos.first().startsWith(ExportRunText::success() + QStringLiteral("\r\rIntegrações: 1. Arquivos: 5 ("))
                          && infos.first().endsWith(QStringLiteral("\rPasta: ") + out),
                      qPrintable(infos.first()));
-            const QStringList history = shownRows(control<TcxGrid>(ed, "cxGridDBTableView1"), control<GridColumns>(ed, "historicoColumns"));
+            const QStringList history =
+                shownRows(control<TcxGrid>(ed, "cxGridDBTableView1"), control<GridColumns>(ed, "historicoColumns"));
             QCOMPARE(history.size(), 2);
             const QString march = formatDate(QDate(2024, 3, 1)) + u'|' + formatDate(QDate(2024, 3, 31));
             QVERIFY2(history.at(0).contains(QStringLiteral("|Manual|") + march + u'|' + out + QStringLiteral("|Ok|")),
@@ -368,12 +376,15 @@ private slots:
         if (!shownCompany.isNull())
             QCOMPARE(control<TDBLookupComboBox>(list, "DBLookupComboBox1")->keyValue().toInt(), shownCompany.toInt());
         // Rows of one company come in no defined order.
-        QStringList shown = shownRows(control<TcxGrid>(list, "cxGridDBTV"), control<GridColumns>(list, "cxGridDBTVColumns"));
+        QStringList shown =
+            shownRows(control<TcxGrid>(list, "cxGridDBTV"), control<GridColumns>(list, "cxGridDBTVColumns"));
         shown.sort();
         QCOMPARE(shown, rows);
         QCOMPARE(control<TCommandButton>(list, "btnAltera")->isEnabled(), !rows.isEmpty());
         QVERIFY(control<TCommandButton>(list, "btnNovo")->isEnabled());
-        QVERIFY(control<TCommandButton>(list, "btnExclui")->isHidden() && control<TCommandButton>(list, "btnFiltro")->isHidden() && control<TCommandButton>(list, "btnImprime")->isHidden());
+        QVERIFY(control<TCommandButton>(list, "btnExclui")->isHidden() &&
+                control<TCommandButton>(list, "btnFiltro")->isHidden() &&
+                control<TCommandButton>(list, "btnImprime")->isHidden());
         QVERIFY(!control<QAction>(list, "Exclui1")->isVisible() && !control<QAction>(list, "Imprime1")->isVisible());
 
         // A new integration takes the filter's company (0 when there is none).
@@ -382,7 +393,9 @@ private slots:
             click(control<TCommandButton>(ed, "B_Sair"));
         });
         click(control<TCommandButton>(list, "btnNovo"));
-        QCOMPARE(shownRows(control<TcxGrid>(list, "cxGridDBTV"), control<GridColumns>(list, "cxGridDBTVColumns")).size(), rows.size());
+        QCOMPARE(
+            shownRows(control<TcxGrid>(list, "cxGridDBTV"), control<GridColumns>(list, "cxGridDBTVColumns")).size(),
+            rows.size());
         QWidget *focus = QApplication::focusWidget();
         QTest::keyClick(focus && focus->window() == list.get() ? focus : list.get(), Qt::Key_F4, Qt::ControlModifier);
         QVERIFY(!list->isVisible());
@@ -396,19 +409,25 @@ private slots:
         start();
         auto list = openList();
         QCOMPARE(list->MainTable.visibleRowCount(), 2);
-        QVERIFY(control<TDBLookupComboBox>(list, "DBLookupComboBox1")->findData(2) > control<TDBLookupComboBox>(list, "DBLookupComboBox1")->currentIndex());
-        pickEntry(control<TDBLookupComboBox>(list, "DBLookupComboBox1"), control<TDBLookupComboBox>(list, "DBLookupComboBox1")->findData(2) - control<TDBLookupComboBox>(list, "DBLookupComboBox1")->currentIndex());
-        QCOMPARE(shownRows(control<TcxGrid>(list, "cxGridDBTV"), control<GridColumns>(list, "cxGridDBTVColumns")).size(), 1);
+        QVERIFY(control<TDBLookupComboBox>(list, "DBLookupComboBox1")->findData(2) >
+                control<TDBLookupComboBox>(list, "DBLookupComboBox1")->currentIndex());
+        pickEntry(control<TDBLookupComboBox>(list, "DBLookupComboBox1"),
+                  control<TDBLookupComboBox>(list, "DBLookupComboBox1")->findData(2) -
+                      control<TDBLookupComboBox>(list, "DBLookupComboBox1")->currentIndex());
+        QCOMPARE(
+            shownRows(control<TcxGrid>(list, "cxGridDBTV"), control<GridColumns>(list, "cxGridDBTVColumns")).size(), 1);
 
         m_module->db->exec(QStringLiteral(
             "insert into orbex_ven.integracao_neogrid (id_integracao_neogrid, codigo_empresa, codigo_fornecedor, layout_integracao, ativo)"
             " values (905, 2, 14, 'N', 1)"));
         click(control<TCommandButton>(list, "btnLocaliza"));
-        QCOMPARE(shownRows(control<TcxGrid>(list, "cxGridDBTV"), control<GridColumns>(list, "cxGridDBTVColumns")).size(), 2);
+        QCOMPARE(
+            shownRows(control<TcxGrid>(list, "cxGridDBTV"), control<GridColumns>(list, "cxGridDBTVColumns")).size(), 2);
         // Unchanged choice: still a re-query.
         m_module->db->exec(QStringLiteral("delete from orbex_ven.integracao_neogrid where id_integracao_neogrid = 905"));
         pickEntry(control<TDBLookupComboBox>(list, "DBLookupComboBox1"), 0, true);
-        QCOMPARE(shownRows(control<TcxGrid>(list, "cxGridDBTV"), control<GridColumns>(list, "cxGridDBTVColumns")).size(), 1);
+        QCOMPARE(
+            shownRows(control<TcxGrid>(list, "cxGridDBTV"), control<GridColumns>(list, "cxGridDBTVColumns")).size(), 1);
     }
 
     // Leaving the supplier field checks the supplier; a refusal stops "&Grava"
@@ -447,7 +466,9 @@ private slots:
             QCOMPARE(m_ui->texts(QStringLiteral("error")), error.isEmpty() ? QStringList() : QStringList{error});
             QCoreApplication::processEvents();
             // A refused supplier keeps the focus in its field.
-            QCOMPARE(QApplication::focusWidget(), stored ? static_cast<QWidget *>(control<QToolButton>(ed, "bFornecedor")) : control<TDBEdit>(ed, "DBEditFornecedor"));
+            QCOMPARE(QApplication::focusWidget(),
+                     stored ? static_cast<QWidget *>(control<QToolButton>(ed, "bFornecedor"))
+                            : control<TDBEdit>(ed, "DBEditFornecedor"));
             control<TDBEdit>(ed, "DBEditFornecedor")->setFocus();
             click(control<TCommandButton>(ed, "B_Novo"));
             if (stored) {
@@ -521,7 +542,7 @@ private slots:
             QCOMPARE(m_ui->messages.last().icon, Interaction::ConfirmIcon::Warning);
             QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.produto_neogrid where id_integracao_neogrid = 1")), 0);
             QCOMPARE(ed->Q_Produtos.visibleRowCount(), 0);
-            click(control<QToolButton>(ed, "B_Exclui"));   // nothing left: no question
+            click(control<QToolButton>(ed, "B_Exclui")); // nothing left: no question
             QCOMPARE(m_ui->texts(QStringLiteral("confirm")).size(), 2);
 
             control<QTabWidget>(ed, "PageControl1")->setCurrentWidget(control<QWidget>(ed, "TabSheet1"));
@@ -551,7 +572,8 @@ private slots:
         start();
         auto list = openList();
         whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
-            for (QWidget *page : {control<QWidget>(ed, "tbProdutos"), control<QWidget>(ed, "TabSheet1"), control<QWidget>(ed, "TabSheet2")}) {
+            for (QWidget *page : {control<QWidget>(ed, "tbProdutos"), control<QWidget>(ed, "TabSheet1"),
+                                  control<QWidget>(ed, "TabSheet2")}) {
                 control<QTabWidget>(ed, "PageControl1")->setCurrentWidget(page);
                 QCoreApplication::processEvents();
                 const auto controls = page->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
@@ -562,7 +584,8 @@ private slots:
                     QVERIFY2(ed->rect().contains(r), qPrintable(w->objectName()));
                 }
             }
-            QVERIFY(control<QTabWidget>(ed, "PageControl1")->minimumSizeHint().height() <= control<QTabWidget>(ed, "PageControl1")->height());
+            QVERIFY(control<QTabWidget>(ed, "PageControl1")->minimumSizeHint().height() <=
+                    control<QTabWidget>(ed, "PageControl1")->height());
             click(control<TCommandButton>(ed, "B_Sair"));
         });
         click(control<TCommandButton>(list, "btnNovo"));
@@ -572,7 +595,8 @@ private slots:
     {
         start();
         auto list = openList();
-        clickCell(control<TcxGrid>(list, "cxGridDBTV"), rowOf(control<TcxGrid>(list, "cxGridDBTV"), QStringLiteral("ID_INTEGRACAO_NEOGRID"), 901),
+        clickCell(control<TcxGrid>(list, "cxGridDBTV"),
+                  rowOf(control<TcxGrid>(list, "cxGridDBTV"), QStringLiteral("ID_INTEGRACAO_NEOGRID"), 901),
                   control<GridColumns>(list, "cxGridDBTVColumns")->gridColumn(QStringLiteral("CODIGO_FORNECEDOR")));
         whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
             QCOMPARE(ed->MainTable->fieldByName(QStringLiteral("ID_INTEGRACAO_NEOGRID")).asInteger(), 901);
@@ -590,8 +614,13 @@ private slots:
         // A double click on the row opens the editor on it.
         {
             const int row = rowOf(control<TcxGrid>(list, "cxGridDBTV"), QStringLiteral("ID_INTEGRACAO_NEOGRID"), 901);
-            const QRect cell = control<TcxGrid>(list, "cxGridDBTV")->visualRect(control<TcxGrid>(list, "cxGridDBTV")->model()->index(
-                row, control<GridColumns>(list, "cxGridDBTVColumns")->gridColumn(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"))));
+            const QRect cell =
+                control<TcxGrid>(list, "cxGridDBTV")
+                    ->visualRect(control<TcxGrid>(list, "cxGridDBTV")
+                                     ->model()
+                                     ->index(row,
+                                             control<GridColumns>(list, "cxGridDBTVColumns")
+                                                 ->gridColumn(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"))));
             // As a person's double click arrives: a click, then the double click.
             QTest::mouseClick(control<TcxGrid>(list, "cxGridDBTV")->viewport(), Qt::LeftButton, {}, cell.center());
             QTest::mouseDClick(control<TcxGrid>(list, "cxGridDBTV")->viewport(), Qt::LeftButton, {}, cell.center());
@@ -729,7 +758,9 @@ private slots:
         m_module->db->exec(QStringLiteral("insert into orbex_ven.produto_neogrid (id_produto_neogrid, codigo_empresa,"
                                           " id_integracao_neogrid, sequencial_produto, integracao_ativa) values (904, 2, 904, 101, 1)"));
         auto p = openPeriod(901);
-        pickEntry(control<TDBLookupComboBox>(p, "DBLookupComboBox1"), control<TDBLookupComboBox>(p, "DBLookupComboBox1")->count() - 1 - control<TDBLookupComboBox>(p, "DBLookupComboBox1")->currentIndex());
+        pickEntry(control<TDBLookupComboBox>(p, "DBLookupComboBox1"),
+                  control<TDBLookupComboBox>(p, "DBLookupComboBox1")->count() - 1 -
+                      control<TDBLookupComboBox>(p, "DBLookupComboBox1")->currentIndex());
         QCOMPARE(p->vid_integracao_neogrid, 0);
         control<QCheckBox>(p, "ChckBxResumoVendas")->setChecked(true);
         // While the run works the screens repaint, and input is dropped: a
@@ -804,7 +835,9 @@ private slots:
         start();
         if (screen == QLatin1String("list")) {
             auto list = openList();
-            pickEntry(control<TDBLookupComboBox>(list, "DBLookupComboBox1"), control<TDBLookupComboBox>(list, "DBLookupComboBox1")->findData(2) - control<TDBLookupComboBox>(list, "DBLookupComboBox1")->currentIndex());
+            pickEntry(control<TDBLookupComboBox>(list, "DBLookupComboBox1"),
+                      control<TDBLookupComboBox>(list, "DBLookupComboBox1")->findData(2) -
+                          control<TDBLookupComboBox>(list, "DBLookupComboBox1")->currentIndex());
             m_module->db->exec(QStringLiteral("insert into orbex_ven.integracao_neogrid (id_integracao_neogrid,"
                                               " codigo_empresa, codigo_fornecedor, layout_integracao, ativo) values (905, 2, 14, 'N', 1)"));
             QVERIFY(minimiseAndRestore(list.get()) > 0);
@@ -827,8 +860,10 @@ private slots:
                 QCOMPARE(ed->MainTable->state(), Query::State::Edit);
                 click(control<TCommandButton>(ed, "B_Sair"));
             });
-            clickCell(control<TcxGrid>(list, "cxGridDBTV"), rowOf(control<TcxGrid>(list, "cxGridDBTV"), QStringLiteral("ID_INTEGRACAO_NEOGRID"), 901),
-                      control<GridColumns>(list, "cxGridDBTVColumns")->gridColumn(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")));
+            clickCell(
+                control<TcxGrid>(list, "cxGridDBTV"),
+                rowOf(control<TcxGrid>(list, "cxGridDBTV"), QStringLiteral("ID_INTEGRACAO_NEOGRID"), 901),
+                control<GridColumns>(list, "cxGridDBTVColumns")->gridColumn(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")));
             click(control<TCommandButton>(list, "btnAltera"));
         } else {
             whenModal<TF_PesquisaGlobalXE>([](TF_PesquisaGlobalXE *d) {
@@ -920,7 +955,9 @@ private slots:
         auto list = createForm<CountingList>(m_module->library());
         QVERIFY(activate(list.get()));
         QCOMPARE(control<TDBLookupComboBox>(list, "DBLookupComboBox1")->keyValue().toInt(), 1);
-        pickEntry(control<TDBLookupComboBox>(list, "DBLookupComboBox1"), control<TDBLookupComboBox>(list, "DBLookupComboBox1")->findData(2) - control<TDBLookupComboBox>(list, "DBLookupComboBox1")->currentIndex());
+        pickEntry(control<TDBLookupComboBox>(list, "DBLookupComboBox1"),
+                  control<TDBLookupComboBox>(list, "DBLookupComboBox1")->findData(2) -
+                      control<TDBLookupComboBox>(list, "DBLookupComboBox1")->currentIndex());
         QCOMPARE(list->closeUps, QList<int>{2});
         QCOMPARE(list->MainTable.visibleRowCount(), 1);
         pickEntry(control<TDBLookupComboBox>(list, "DBLookupComboBox1"), -1, true);
@@ -1209,7 +1246,8 @@ private slots:
             QTRY_VERIFY(!ed->isVisible());
             QCOMPARE(seen.last(), QStringLiteral("Deseja gravar as alterações?"));
         });
-        clickCell(control<TcxGrid>(list, "cxGridDBTV"), rowOf(control<TcxGrid>(list, "cxGridDBTV"), QStringLiteral("ID_INTEGRACAO_NEOGRID"), 901),
+        clickCell(control<TcxGrid>(list, "cxGridDBTV"),
+                  rowOf(control<TcxGrid>(list, "cxGridDBTV"), QStringLiteral("ID_INTEGRACAO_NEOGRID"), 901),
                   control<GridColumns>(list, "cxGridDBTVColumns")->gridColumn(QStringLiteral("CODIGO_FORNECEDOR")));
         click(control<TCommandButton>(list, "btnAltera"));
         setInteraction(recorder);
@@ -1248,38 +1286,60 @@ private slots:
         };
         if (screen == QLatin1String("list")) {
             auto list = openList();
-            walk(control<TDBLookupComboBox>(list, "DBLookupComboBox1"), {control<TDBLookupComboBox>(list, "DBLookupComboBox1"), control<TcxGrid>(list, "cxGridDBTV")});
+            walk(control<TDBLookupComboBox>(list, "DBLookupComboBox1"),
+                 {control<TDBLookupComboBox>(list, "DBLookupComboBox1"), control<TcxGrid>(list, "cxGridDBTV")});
         } else if (screen == QLatin1String("period")) {
             auto p = openPeriod(901);
-            walk(control<TDBLookupComboBox>(p, "DBLookupComboBox1"), {control<TDBLookupComboBox>(p, "DBLookupComboBox1"), control<TcxDateEdit>(p, "cxDateEditInicial")->edit(), control<TcxDateEdit>(p, "cxDateEditFinal")->edit(),
-                                        control<QCheckBox>(p, "ChckBxResumoVendas")});
+            walk(control<TDBLookupComboBox>(p, "DBLookupComboBox1"),
+                 {control<TDBLookupComboBox>(p, "DBLookupComboBox1"),
+                  control<TcxDateEdit>(p, "cxDateEditInicial")->edit(),
+                  control<TcxDateEdit>(p, "cxDateEditFinal")->edit(), control<QCheckBox>(p, "ChckBxResumoVendas")});
         } else {
             auto list = openList();
             whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
-                QList<QWidget *> upper{control<TDBEdit>(ed, "DBEditFornecedor"), control<QToolButton>(ed, "bFornecedor"), control<TDBEdit>(ed, "DBEditCaminhoArquivo"), control<QToolButton>(ed, "bCaminho"),
-                                       control<TDBEdit>(ed, "DBEditSiglaNomeArquivo"), control<TDBCheckBox>(ed, "DBCheckBox1")};
-                QRadioButton *layout = control<TDBRadioGroup>(ed, "cxDBRadioGroupLayout")->findChildren<QRadioButton *>().first();   // "Neogrid", chosen
+                QList<QWidget *> upper{
+                    control<TDBEdit>(ed, "DBEditFornecedor"),       control<QToolButton>(ed, "bFornecedor"),
+                    control<TDBEdit>(ed, "DBEditCaminhoArquivo"),   control<QToolButton>(ed, "bCaminho"),
+                    control<TDBEdit>(ed, "DBEditSiglaNomeArquivo"), control<TDBCheckBox>(ed, "DBCheckBox1")};
+                QRadioButton *layout = control<TDBRadioGroup>(ed, "cxDBRadioGroupLayout")
+                                           ->findChildren<QRadioButton *>()
+                                           .first(); // "Neogrid", chosen
                 upper << layout << control<QTabWidget>(ed, "PageControl1")->tabBar();
-                walk(control<TDBEdit>(ed, "DBEditFornecedor"), upper + QList<QWidget *>{control<TcxGrid>(ed, "cxGridDBTV"), control<QToolButton>(ed, "B_Adiciona"), control<QToolButton>(ed, "B_Exclui")});
+                walk(control<TDBEdit>(ed, "DBEditFornecedor"),
+                     upper +
+                         QList<QWidget *>{control<TcxGrid>(ed, "cxGridDBTV"), control<QToolButton>(ed, "B_Adiciona"),
+                                          control<QToolButton>(ed, "B_Exclui")});
                 // The tabs by keyboard: Ctrl+Tab / Ctrl+PgDn forward, back with Shift or PgUp, Alt+mnemonic.
                 pressKey(Qt::Key_Tab, Qt::ControlModifier);
                 QCOMPARE(control<QTabWidget>(ed, "PageControl1")->currentWidget(), control<QWidget>(ed, "TabSheet1"));
-                walk(control<TDBEdit>(ed, "DBEditFornecedor"), upper + QList<QWidget *>{control<TcxGrid>(ed, "cxGridDBTableView2"), control<QToolButton>(ed, "b_adicionaFilial"), control<QToolButton>(ed, "b_ExcluiFilial")});
+                walk(control<TDBEdit>(ed, "DBEditFornecedor"),
+                     upper +
+                         QList<QWidget *>{control<TcxGrid>(ed, "cxGridDBTableView2"),
+                                          control<QToolButton>(ed, "b_adicionaFilial"),
+                                          control<QToolButton>(ed, "b_ExcluiFilial")});
                 pressKey(Qt::Key_PageDown, Qt::ControlModifier);
                 QCOMPARE(control<QTabWidget>(ed, "PageControl1")->currentWidget(), control<QWidget>(ed, "TabSheet2"));
-                walk(control<TDBEdit>(ed, "DBEditFornecedor"), upper + QList<QWidget *>{control<TcxGrid>(ed, "cxGridDBTableView1"), control<TcxGrid>(ed, "cxGridDBTableViewArquivos"),
-                                                                    control<QToolButton>(ed, "bAdicionaIntegração")});
+                walk(control<TDBEdit>(ed, "DBEditFornecedor"),
+                     upper +
+                         QList<QWidget *>{control<TcxGrid>(ed, "cxGridDBTableView1"),
+                                          control<TcxGrid>(ed, "cxGridDBTableViewArquivos"),
+                                          control<QToolButton>(ed, "bAdicionaIntegração")});
                 pressKey(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
                 QCOMPARE(control<QTabWidget>(ed, "PageControl1")->currentWidget(), control<QWidget>(ed, "TabSheet1"));
                 pressKey(Qt::Key_PageUp, Qt::ControlModifier);
                 QCOMPARE(control<QTabWidget>(ed, "PageControl1")->currentWidget(), control<QWidget>(ed, "tbProdutos"));
                 pressKey(Qt::Key_H, Qt::AltModifier);
-                QTRY_COMPARE(control<QTabWidget>(ed, "PageControl1")->currentWidget(), control<QWidget>(ed, "TabSheet2"));
+                QTRY_COMPARE(control<QTabWidget>(ed, "PageControl1")->currentWidget(),
+                             control<QWidget>(ed, "TabSheet2"));
                 pressKey(Qt::Key_I, Qt::AltModifier);
-                QTRY_COMPARE(control<QTabWidget>(ed, "PageControl1")->currentWidget(), control<QWidget>(ed, "TabSheet1"));
+                QTRY_COMPARE(control<QTabWidget>(ed, "PageControl1")->currentWidget(),
+                             control<QWidget>(ed, "TabSheet1"));
                 // Every icon button names its key.
-                for (QToolButton *b : {control<QToolButton>(ed, "bFornecedor"), control<QToolButton>(ed, "bCaminho"), control<QToolButton>(ed, "B_Adiciona"), control<QToolButton>(ed, "B_Exclui"), control<QToolButton>(ed, "b_adicionaFilial"),
-                                       control<QToolButton>(ed, "b_ExcluiFilial"), control<QToolButton>(ed, "bAdicionaIntegração")})
+                for (QToolButton *b :
+                     {control<QToolButton>(ed, "bFornecedor"), control<QToolButton>(ed, "bCaminho"),
+                      control<QToolButton>(ed, "B_Adiciona"), control<QToolButton>(ed, "B_Exclui"),
+                      control<QToolButton>(ed, "b_adicionaFilial"), control<QToolButton>(ed, "b_ExcluiFilial"),
+                      control<QToolButton>(ed, "bAdicionaIntegração")})
                     QVERIFY2(b->toolTip().endsWith(u')'), qPrintable(b->toolTip()));
                 click(control<TCommandButton>(ed, "B_Sair"));
             });
@@ -1371,16 +1431,20 @@ private slots:
         QFETCH(QString, stored);
         start();
         auto list = openList();
-        clickCell(control<TcxGrid>(list, "cxGridDBTV"), rowOf(control<TcxGrid>(list, "cxGridDBTV"), QStringLiteral("ID_INTEGRACAO_NEOGRID"), 901),
-                  control<GridColumns>(list, "cxGridDBTVColumns")->gridColumn(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")));
+        clickCell(
+            control<TcxGrid>(list, "cxGridDBTV"),
+            rowOf(control<TcxGrid>(list, "cxGridDBTV"), QStringLiteral("ID_INTEGRACAO_NEOGRID"), 901),
+            control<GridColumns>(list, "cxGridDBTVColumns")->gridColumn(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")));
         whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
-            click(control<TCommandButton>(ed, "B_Sair"));   // nothing changed: no question
+            click(control<TCommandButton>(ed, "B_Sair")); // nothing changed: no question
             QVERIFY(!ed->isVisible());
         });
         click(control<TCommandButton>(list, "btnAltera"));
         QVERIFY(m_ui->texts(QStringLiteral("ask")).isEmpty());
-        clickCell(control<TcxGrid>(list, "cxGridDBTV"), rowOf(control<TcxGrid>(list, "cxGridDBTV"), QStringLiteral("ID_INTEGRACAO_NEOGRID"), 901),
-                  control<GridColumns>(list, "cxGridDBTVColumns")->gridColumn(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")));
+        clickCell(
+            control<TcxGrid>(list, "cxGridDBTV"),
+            rowOf(control<TcxGrid>(list, "cxGridDBTV"), QStringLiteral("ID_INTEGRACAO_NEOGRID"), 901),
+            control<GridColumns>(list, "cxGridDBTVColumns")->gridColumn(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")));
         whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
             control<TDBEdit>(ed, "DBEditSiglaNomeArquivo")->setFocus();
             QTest::keyClicks(control<TDBEdit>(ed, "DBEditSiglaNomeArquivo"), QStringLiteral("NOVA"));
@@ -1451,17 +1515,21 @@ private slots:
                         .arg(id).arg(ordem).arg(QLatin1String(nome)).arg(bytes).arg(linhas).arg(hash));
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
         auto list = openList();
-        clickCell(control<TcxGrid>(list, "cxGridDBTV"), rowOf(control<TcxGrid>(list, "cxGridDBTV"), QStringLiteral("ID_INTEGRACAO_NEOGRID"), 901),
-                  control<GridColumns>(list, "cxGridDBTVColumns")->gridColumn(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")));
+        clickCell(
+            control<TcxGrid>(list, "cxGridDBTV"),
+            rowOf(control<TcxGrid>(list, "cxGridDBTV"), QStringLiteral("ID_INTEGRACAO_NEOGRID"), 901),
+            control<GridColumns>(list, "cxGridDBTVColumns")->gridColumn(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")));
         whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
             pressKey(Qt::Key_H, Qt::AltModifier);
             QTRY_COMPARE(control<QTabWidget>(ed, "PageControl1")->currentWidget(), control<QWidget>(ed, "TabSheet2"));
             // Newest run first: its one file.
-            QCOMPARE(shownRows(control<TcxGrid>(ed, "cxGridDBTableViewArquivos"), control<GridColumns>(ed, "arquivosColumns")),
+            QCOMPARE(shownRows(control<TcxGrid>(ed, "cxGridDBTableViewArquivos"),
+                               control<GridColumns>(ed, "arquivosColumns")),
                      QStringList{QStringLiteral("01_KVD_CADPROD_20240430.txt|99|1|") + hash});
             control<TcxGrid>(ed, "cxGridDBTableView1")->setFocus();
             pressKey(Qt::Key_Down);
-            QCOMPARE(shownRows(control<TcxGrid>(ed, "cxGridDBTableViewArquivos"), control<GridColumns>(ed, "arquivosColumns")),
+            QCOMPARE(shownRows(control<TcxGrid>(ed, "cxGridDBTableViewArquivos"),
+                               control<GridColumns>(ed, "arquivosColumns")),
                      (QStringList{QStringLiteral("01_KVD_CADPROD_20240331.txt|1.234.567|12.945|") + hash,
                                   QStringLiteral("01_KVD_CADSITE_20240331.txt|120|3|") + hash}));
             // The history grid keeps its columns.
@@ -1485,11 +1553,14 @@ private slots:
         auto list = openList();
         const int i = control<TDBLookupComboBox>(list, "DBLookupComboBox1")->findData(123);
         QVERIFY(i >= 0);
-        QCOMPARE(control<TDBLookupComboBox>(list, "DBLookupComboBox1")->itemText(i), QStringLiteral("( 123) CENTO E VINTE E TRES LTDA"));
-        QCOMPARE(control<TDBLookupComboBox>(list, "DBLookupComboBox1")->itemText(control<TDBLookupComboBox>(list, "DBLookupComboBox1")->findData(1)),
+        QCOMPARE(control<TDBLookupComboBox>(list, "DBLookupComboBox1")->itemText(i),
+                 QStringLiteral("( 123) CENTO E VINTE E TRES LTDA"));
+        QCOMPARE(control<TDBLookupComboBox>(list, "DBLookupComboBox1")
+                     ->itemText(control<TDBLookupComboBox>(list, "DBLookupComboBox1")->findData(1)),
                  QStringLiteral("( 01) DISTRIBUIDORA ALFA LTDA"));
         auto p = openPeriod(907);
-        QCOMPARE(control<TDBLookupComboBox>(p, "DBLookupComboBox1")->currentText(), QStringLiteral("(123) - CENTO E VINTE E TRES LTDA - ZETA COMERCIO LTDA"));
+        QCOMPARE(control<TDBLookupComboBox>(p, "DBLookupComboBox1")->currentText(),
+                 QStringLiteral("(123) - CENTO E VINTE E TRES LTDA - ZETA COMERCIO LTDA"));
 
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
         IntegrationOutcome o;
@@ -1568,9 +1639,14 @@ private slots:
         start();
         auto list = openList();
         QCOMPARE(list->MainTable.recNo(), 0);
-        const QRect cell = control<TcxGrid>(list, "cxGridDBTV")->visualRect(control<TcxGrid>(list, "cxGridDBTV")->model()->index(
-            1, control<GridColumns>(list, "cxGridDBTVColumns")->gridColumn(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"))));
-        QContextMenuEvent menu(QContextMenuEvent::Mouse, cell.center(), control<TcxGrid>(list, "cxGridDBTV")->viewport()->mapToGlobal(cell.center()));
+        const QRect cell = control<TcxGrid>(list, "cxGridDBTV")
+                               ->visualRect(control<TcxGrid>(list, "cxGridDBTV")
+                                                ->model()
+                                                ->index(1,
+                                                        control<GridColumns>(list, "cxGridDBTVColumns")
+                                                            ->gridColumn(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"))));
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, cell.center(),
+                               control<TcxGrid>(list, "cxGridDBTV")->viewport()->mapToGlobal(cell.center()));
         QApplication::sendEvent(control<TcxGrid>(list, "cxGridDBTV")->viewport(), &menu);
         QCOMPARE(list->MainTable.recNo(), 1);
         QTRY_VERIFY(control<QMenu>(list, "Main_PopupMenu")->isVisible());

@@ -111,7 +111,8 @@ private slots:
         // Each console's editor edits that console's row, whichever console came last.
         whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
             QCOMPARE(ed->MainTable, &first->MainTable);
-            QCOMPARE(control<TDBEdit>(ed, "DBEditFornecedor")->text(), first->MainTable.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).asString());
+            QCOMPARE(control<TDBEdit>(ed, "DBEditFornecedor")->text(),
+                     first->MainTable.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).asString());
             QTest::mouseClick(control<TCommandButton>(ed, "B_Sair"), Qt::LeftButton);
         });
         QTest::mouseClick(control<TCommandButton>(first, "btnAltera"), Qt::LeftButton);
