@@ -568,38 +568,46 @@ void insertCases(Movements &m)
                kReturnReasons[0]);
 }
 
+// One sale of the company on the day, drawn in this order: a seed gives the same sales.
+SaleOrder randomSale(DemoRandom &rnd, int company, const QDate &date, const Catalogue &catalogue,
+                     const std::vector<Customer> &customers)
+{
+    const auto allProducts = catalogue.products();
+    SaleOrder s;
+    s.company = company;
+    s.date = date;
+    s.customer = customers.at(size_t(rnd.below(int(customers.size())))).code;
+    s.seller = rnd.pick(sellers());
+    const double kind = rnd.unit();
+    s.category = kind < 0.88 ? Sale : kind < 0.94 ? Bonus : kind < 0.99 ? Transfer : Shipment;
+    s.cancelled = rnd.chance(0.04);
+    s.billedDayBefore = rnd.chance(0.08);
+    s.otherAddress = rnd.chance(0.3);
+    const int count = rnd.between(1, 8);
+    std::vector<int> chosen;
+    while (int(chosen.size()) < count) {
+        const int seq = allProducts[size_t(rnd.below(int(allProducts.size())))].sequencial;
+        if (std::find(chosen.begin(), chosen.end(), seq) == chosen.end())
+            chosen.push_back(seq);
+    }
+    for (int seq : chosen)
+        s.items.push_back(randomItem(rnd, catalogue.product(seq)));
+    return s;
+}
+
 void insertRandomMovements(Connection &c, Movements &m, DemoRandom &rnd, int scale, const Catalogue &catalogue,
                            const std::vector<Customer> &customers)
 {
     auto t = std::make_unique<Transaction>(c);
     qint64 written = 0;
     const int days = int(DemoData::firstDay().daysTo(DemoData::lastDay())) + 1;
-    const auto allProducts = catalogue.products();
     for (const Company &co : companies()) {
         const int n = co.invoicesPerScale * scale;
         for (int i = 0; i < n; ++i) {
             QDate date = DemoData::firstDay().addDays(qint64(i) * days / n);
             if (date.dayOfWeek() == Qt::Sunday)
                 date = date.addDays(-1);
-            SaleOrder s;
-            s.company = co.code;
-            s.date = date;
-            s.customer = customers.at(size_t(rnd.below(int(customers.size())))).code;
-            s.seller = rnd.pick(sellers());
-            const double kind = rnd.unit();
-            s.category = kind < 0.88 ? Sale : kind < 0.94 ? Bonus : kind < 0.99 ? Transfer : Shipment;
-            s.cancelled = rnd.chance(0.04);
-            s.billedDayBefore = rnd.chance(0.08);
-            s.otherAddress = rnd.chance(0.3);
-            const int count = rnd.between(1, 8);
-            std::vector<int> chosen;
-            while (int(chosen.size()) < count) {
-                const int seq = allProducts[size_t(rnd.below(int(allProducts.size())))].sequencial;
-                if (std::find(chosen.begin(), chosen.end(), seq) == chosen.end())
-                    chosen.push_back(seq);
-            }
-            for (int seq : chosen)
-                s.items.push_back(randomItem(rnd, catalogue.product(seq)));
+            const SaleOrder s = randomSale(rnd, co.code, date, catalogue, customers);
             const qint64 order = m.sale(s);
 
             if (s.category == Sale && !s.cancelled && rnd.chance(0.03)) {
