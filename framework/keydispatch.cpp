@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
+#include <QShortcut>
 
 namespace {
 
@@ -22,6 +23,8 @@ public:
     {
         if (event->type() == QEvent::KeyPress && watched->isWidgetType())
             return keyPress(static_cast<QWidget *>(watched), static_cast<QKeyEvent *>(event));
+        if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType())
+            return windowShortcutWins(static_cast<QWidget *>(watched), static_cast<QKeyEvent *>(event));
         if (event->type() == QEvent::ContextMenu && watched->isWidgetType())
             return contextMenu(static_cast<QWidget *>(watched), static_cast<QContextMenuEvent *>(event));
         return false;
@@ -56,6 +59,25 @@ private:
                 if (auto *preview = dynamic_cast<KeyPreview *>(w))
                     return preview->previewKeyPress(event);
             }
+        }
+        return false;
+    }
+
+    // A window's own shortcut wins over a text field's editing key of the same
+    // combination (Ctrl+E is "end of line" in X11 key bindings), as the menu
+    // items' keys above do: eating the override, unaccepted, lets it fire.
+    static bool windowShortcutWins(QWidget *receiver, QKeyEvent *event)
+    {
+        if (receiver != QApplication::focusWidget())
+            return false;
+        const QKeySequence seq = keySequenceOf(event);
+        QWidget *window = receiver->window();
+        const auto shortcuts = window->findChildren<QShortcut *>();
+        for (const QShortcut *s : shortcuts) {
+            const auto *owner = qobject_cast<const QWidget *>(s->parent());
+            if (s->isEnabled() && s->context() == Qt::WindowShortcut && owner && owner->window() == window
+                && s->keys().contains(seq))
+                return true;
         }
         return false;
     }

@@ -924,6 +924,20 @@ private slots:
         bool closed = false;
         whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
             control<QTabWidget>(ed, "PageControl1")->setCurrentWidget(control<QWidget>(ed, "TabSheet2"));
+            // What a text field does with Ctrl+E under X11 key bindings (the
+            // offscreen platform binds keys as Windows does).
+            struct EndOfLine : QObject
+            {
+                bool eventFilter(QObject *, QEvent *e) override
+                {
+                    auto *k = static_cast<QKeyEvent *>(e);
+                    if (e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride) qWarning("ev %d key %x", int(e->type()), k->key());
+                    if (e->type() == QEvent::ShortcutOverride && k->key() == Qt::Key_E && k->modifiers() == Qt::ControlModifier)
+                        { e->accept(); qWarning("override accepted"); }
+                    return false;
+                }
+            } endOfLine;
+            control<TDBEdit>(ed, "DBEditSiglaNomeArquivo")->installEventFilter(&endOfLine);
             control<TDBEdit>(ed, "DBEditSiglaNomeArquivo")->setFocus();
             whenModal<TF_IntegracaoNeoGridUnileverPeriodoSelecionado>([&](TF_IntegracaoNeoGridUnileverPeriodoSelecionado *p) {
                 whenModal<QMessageBox>([](QMessageBox *b) { QTest::keyClick(b, Qt::Key_Return); });   // confirm: Sim
@@ -1460,6 +1474,53 @@ private slots:
         click(control<TCommandButton>(list, "btnAltera"));
         QCOMPARE(m_module->value(QStringLiteral("select sigla_nome_arquivo from orbex_ven.integracao_neogrid"
                                                 " where id_integracao_neogrid = 901")).toString(), stored);
+    }
+
+    // Ctrl+E starts a run from any field: a text field's own Ctrl+E ("end of
+    // line" in X11 key bindings) must not override the window's shortcut.
+    void runKeyFromATextField()
+    {
+        start();
+        auto list = openList();
+        bool overridden = true, opened = false;
+        whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
+            // The offscreen platform binds keys as Windows does: this makes the
+            // field claim Ctrl+E as a line edit does under X11.
+            struct EndOfLine : QObject
+            {
+                bool eventFilter(QObject *, QEvent *e) override
+                {
+                    const auto *k = static_cast<QKeyEvent *>(e);
+                    if (e->type() == QEvent::ShortcutOverride && k->key() == Qt::Key_E
+                        && k->modifiers() == Qt::ControlModifier)
+                        e->accept();
+                    return false;
+                }
+            } endOfLine;
+            auto *field = control<TDBEdit>(ed, "DBEditSiglaNomeArquivo");
+            field->installEventFilter(&endOfLine);
+            field->setFocus();
+            // What the window system asks the focused control before a shortcut fires.
+            QKeyEvent ask(QEvent::ShortcutOverride, Qt::Key_E, Qt::ControlModifier);
+            ask.ignore();
+            QApplication::sendEvent(field, &ask);
+            overridden = ask.isAccepted();
+            whenModal<TF_IntegracaoNeoGridUnileverPeriodoSelecionado>([&](TF_IntegracaoNeoGridUnileverPeriodoSelecionado *p) {
+                opened = true;
+                p->close();
+            });
+            pressKey(Qt::Key_E, Qt::ControlModifier);
+            QTRY_VERIFY(opened);
+            m_ui->askAnswer = Interaction::Answer::Nao;
+            click(control<TCommandButton>(ed, "B_Sair"));
+        });
+        clickCell(
+            control<TcxGrid>(list, "cxGridDBTV"),
+            rowOf(control<TcxGrid>(list, "cxGridDBTV"), QStringLiteral("ID_INTEGRACAO_NEOGRID"), 901),
+            control<GridColumns>(list, "cxGridDBTVColumns")->gridColumn(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")));
+        click(control<TCommandButton>(list, "btnAltera"));
+        QVERIFY(opened);
+        QVERIFY(!overridden);
     }
 
     // The folder button offers to create a folder that does not exist.
