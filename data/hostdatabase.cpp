@@ -1,7 +1,4 @@
 #include "data/hostdatabase.h"
-#include "data/backends/oracle/oraclehostdatabase.h"
-#include "data/backends/postgresql/postgreshostdatabase.h"
-#include "data/backends/sqlite/sqlitehostdatabase.h"
 #include "data/dberror.h"
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
@@ -17,15 +14,10 @@ QString identifierPattern()
 
 const HostDatabase &HostDatabase::forBackend(Backend backend)
 {
-    static const SqliteHostDatabase sqlite;
-    static const PostgresHostDatabase postgres;
-    static const OracleHostDatabase oracle;
-    switch (backend) {
-    case Backend::SQLite: return sqlite;
-    case Backend::PostgreSQL: return postgres;
-    case Backend::Oracle: break;
-    }
-    return oracle;
+    for (const HostDatabase *host : all())
+        if (host->backend() == backend)
+            return *host;
+    throw DbError(QStringLiteral("No host database statements for this backend"));
 }
 
 bool HostDatabase::isIdentifier(const QString &name)

@@ -1,5 +1,6 @@
 #pragma once
 #include "data/dialect.h"
+#include <QList>
 #include <QString>
 
 class Query;
@@ -50,4 +51,8 @@ public:
 
 protected:
     [[noreturn]] static void refuseSequence(const QString &sequence);
+
+private:
+    // One per backend folder (data/backends/hostdatabases.cpp).
+    static const QList<const HostDatabase *> &all();
 };

@@ -81,6 +81,64 @@ void takeLock(int &fd, int timeoutMs, const QString &native, const std::function
 }
 }
 
+namespace {
+// The lock file opened: its descriptor; or, when the folder cannot hold one,
+// why (unavailable); or the error that refuses the folder.
+struct OpenedLock
+{
+    int fd = -1;
+    int unavailable = 0;
+    int error = 0;
+};
+
+// An existing lock is opened as it is and created only where none exists,
+// so a lock that is there but cannot be opened (another user's, a link)
+// fails the folder instead of passing for a folder that cannot hold one.
+// Read-only is enough for flock; O_NONBLOCK so a planted FIFO cannot hang
+// the open.
+OpenedLock openLockFile(const QByteArray &path)
+{
+    constexpr int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    for (int attempt = 0;; ++attempt) {
+        const int fd = ::open(path.constData(), flags);
+        if (fd >= 0)
+            return {fd};
+        int err = errno;
+        if (err == ENOENT) {
+            const int created = ::open(path.constData(), flags | O_CREAT | O_EXCL, 0666);
+            if (created >= 0)
+                return {created};
+            err = errno;
+            if (err == EEXIST && attempt < 10)
+                continue;   // another run created it just now
+            // No lock file and none can be made: no file can be created there
+            // either. The run writes nothing and reports this reason.
+            if (err == ENOENT || err == ENOTDIR || err == EACCES || err == EPERM || err == EROFS
+                || err == ENOSPC || err == EDQUOT)
+                return {-1, err};
+        } else if (err == ENOTDIR) {
+            return {-1, err};   // the folder's path is a file
+        } else if (err == EACCES) {
+            struct stat st {};
+            if (::lstat(path.constData(), &st) != 0)
+                return {-1, err};   // the folder itself cannot be entered
+        }
+        return {-1, 0, err};
+    }
+}
+
+// Why an open lock file cannot serve (not a regular file); empty when it can.
+QString notALockFile(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("Não é um arquivo comum: é %1.").arg(kindOf(st.st_mode));
+    return {};
+}
+}
+
 FolderLock::FolderLock(const QString &folder, int timeoutMs, const std::function<void()> &waiting)
 {
     const QString base = folder.isEmpty() ? QDir::currentPath() : folder;
@@ -91,48 +149,15 @@ FolderLock::FolderLock(const QString &folder, int timeoutMs, const std::function
         return ExportFileError(QStringLiteral("Não foi possível reservar a pasta \"%1\" para a exportação: \"%2\". %3")
                                    .arg(native, lockPath, reason));
     };
-    // An existing lock is opened as it is and created only where none
-    // exists, so a lock that is there but cannot be opened (another user's,
-    // a link) fails the folder instead of passing for a folder that cannot
-    // hold one. Read-only is enough for flock; O_NONBLOCK so a planted FIFO
-    // cannot hang the open.
-    constexpr int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    for (int attempt = 0; m_fd < 0; ++attempt) {
-        m_fd = ::open(path.constData(), flags);
-        if (m_fd >= 0)
-            break;
-        int err = errno;
-        if (err == ENOENT) {
-            m_fd = ::open(path.constData(), flags | O_CREAT | O_EXCL, 0666);
-            if (m_fd >= 0)
-                break;
-            err = errno;
-            if (err == EEXIST && attempt < 10)
-                continue;   // another run created it just now
-            // No lock file and none can be made: no file can be created there
-            // either. The run writes nothing and reports this reason.
-            if (err == ENOENT || err == ENOTDIR || err == EACCES || err == EPERM || err == EROFS
-                || err == ENOSPC || err == EDQUOT) {
-                m_unavailable = err;
-                return;
-            }
-        } else if (err == ENOTDIR) {
-            m_unavailable = err;   // the folder's path is a file
-            return;
-        } else if (err == EACCES) {
-            struct stat st {};
-            if (::lstat(path.constData(), &st) != 0) {
-                m_unavailable = err;   // the folder itself cannot be entered
-                return;
-            }
-        }
-        throw refused(QString::fromLocal8Bit(std::strerror(err)));
+    const OpenedLock opened = openLockFile(path);
+    if (opened.unavailable) {
+        m_unavailable = opened.unavailable;
+        return;
     }
-    struct stat st {};
-    const bool statFailed = ::fstat(m_fd, &st) != 0;
-    if (statFailed || !S_ISREG(st.st_mode)) {
-        const QString reason = statFailed ? QString::fromLocal8Bit(std::strerror(errno))
-                                          : QStringLiteral("Não é um arquivo comum: é %1.").arg(kindOf(st.st_mode));
+    if (opened.fd < 0)
+        throw refused(QString::fromLocal8Bit(std::strerror(opened.error)));
+    m_fd = opened.fd;
+    if (const QString reason = notALockFile(m_fd); !reason.isEmpty()) {
         ::close(m_fd);
         m_fd = -1;
         throw refused(reason);

@@ -1,5 +1,5 @@
 #pragma once
-#include <QSqlQuery>
+#include "schema/backends/erpbackend.h"
 #include <QStringList>
 #include <QVariant>
 #include <memory>
@@ -7,7 +7,7 @@
 class Connection;
 
 // Fast loading of many rows into one table: rows are collected and written
-// with one prepared multi-row INSERT per batch. Call flush() at the end;
+// a batch at a time, in the backend's bulk form. Call flush() at the end;
 // rows still pending when the object dies are lost.
 class BulkInsert
 {
@@ -29,13 +29,13 @@ public:
 private:
     void append(const QVariant &v);
     void write(int rows);
-    QString statement(int rows) const;
 
     Connection &m_c;
+    const ErpBackend &m_backend;
     QString m_table;
     QStringList m_columns;
     int m_batch;
     QVariantList m_pending;
-    std::unique_ptr<QSqlQuery> m_full;
+    std::unique_ptr<ErpBackend::RowBatch> m_full;
     qint64 m_count = 0;
 };

@@ -1,13 +1,14 @@
 #include "schema/demodata.h"
 #include "data/connection.h"
 #include "data/dberror.h"
+#include "data/query.h"
+#include "data/sqlscript.h"
+#include "schema/backends/erpbackend.h"
 #include "schema/bulkinsert.h"
 #include "schema/democatalog.h"
 #include "schema/demorandom.h"
 #include "schema/erpschema.h"
 #include <QDir>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <cmath>
 #include <vector>
 
@@ -50,20 +51,11 @@ double round2(double v) { return std::round(v * 100.0) / 100.0; }
 double round3(double v) { return std::round(v * 1000.0) / 1000.0; }
 bool weighed(const Product &p) { return qstrcmp(p.unit, "KG") == 0; }
 
-void exec(Connection &c, const QString &sql, const QVariantList &values = {})
+void exec(Connection &c, const QString &sql)
 {
-    QSqlQuery q(c.db());
-    bool ok;
-    if (values.isEmpty()) {
-        ok = q.exec(sql);   // PostgreSQL cannot prepare DDL
-    } else {
-        ok = q.prepare(sql);
-        for (int i = 0; ok && i < values.size(); ++i)
-            q.bindValue(i, values.at(i));
-        ok = ok && q.exec();
-    }
-    if (!ok)
-        throw DbError(QStringLiteral("demo data"), q.lastError().text(), sql);
+    Query q(&c);
+    q.setSql(sql);
+    q.execSql();
 }
 
 QString companyCnpj(const Company &co)
@@ -236,7 +228,9 @@ QString eanCode(const Product &p, bool second = false)
     return DemoDocuments::gtin((second ? QStringLiteral("78998765") : QStringLiteral("78912345")) + seq);
 }
 
-void insertMasterData(Connection &c, DemoRandom &rnd, const Catalogue &catalogue)
+// Companies, each also registered as a supplier under its own code as the
+// ERP does, and the suppliers.
+void insertCompanies(Connection &c)
 {
     BulkInsert entities(c, QStringLiteral("orbex_ven.entidade"),
                         {QStringLiteral("id_entidade"), QStringLiteral("nome"), QStringLiteral("fone"), QStringLiteral("ativa")});
@@ -254,7 +248,6 @@ void insertMasterData(Connection &c, DemoRandom &rnd, const Catalogue &catalogue
                           {QStringLiteral("codigo_empresa"), QStringLiteral("almoxarifado_padrao")});
     BulkInsert grants(c, QStringLiteral("orbex.usuario_empresa"), {QStringLiteral("usuario"), QStringLiteral("codigo_empresa")});
 
-    // Each company is also registered as a supplier under its own code, as the ERP does.
     for (const Company &co : companies()) {
         const QString cnpj = companyCnpj(co);
         entities.add(co.code, text(co.name), QStringLiteral("(11) 3200-%1").arg(1000 + co.code), 1);
@@ -277,7 +270,11 @@ void insertMasterData(Connection &c, DemoRandom &rnd, const Catalogue &catalogue
     almoxarifado.flush();
     parametros.flush();
     grants.flush();
+}
 
+// The small reference tables: restrictions, families, units, categories, sectors, customer types, teams.
+void insertReferenceTables(Connection &c)
+{
     exec(c, QStringLiteral("INSERT INTO orbex.usuario_restricao (usuario, no_insert, no_update, no_delete) "
                            "VALUES ('CONSULTA', 1, 1, 1), ('FATURAMENTO', 0, 0, 1)"));
     exec(c, QStringLiteral("INSERT INTO orbex_mat.familia (codigo_familia, nome) VALUES "
@@ -297,7 +294,10 @@ void insertMasterData(Connection &c, DemoRandom &rnd, const Catalogue &catalogue
                            "(4, 40, 'Atacarejo'), (5, 50, 'Padaria')"));
     exec(c, QStringLiteral("INSERT INTO orbex_ven.equipe_venda (id_equipe_venda, descricao) VALUES "
                            "(1, 'Equipe Capital'), (2, 'Equipe Interior')"));
+}
 
+void insertRepresentatives(Connection &c)
+{
     BulkInsert reps(c, QStringLiteral("orbex_fin.representante"),
                     {QStringLiteral("codigo_representante"), QStringLiteral("razao_social"), QStringLiteral("tipo_agente")});
     BulkInsert members(c, QStringLiteral("orbex_ven.equipe_venda_membro"),
@@ -309,7 +309,40 @@ void insertMasterData(Connection &c, DemoRandom &rnd, const Catalogue &catalogue
     }
     reps.flush();
     members.flush();
+}
 
+// A product's bar codes in one company, as its case says.
+void addEans(BulkInsert &eans, const Product &p, const Company &co)
+{
+    switch (p.ean) {
+    case Ean::Ean13:
+        eans.add(p.sequencial, co.code, eanCode(p), QStringLiteral("13"));
+        break;
+    case Ean::Ean14:
+        eans.add(p.sequencial, co.code, DemoDocuments::gtin(QStringLiteral("1") + eanCode(p).left(12)),
+                 QStringLiteral("14"));
+        break;
+    case Ean::Ean13Twice:
+        eans.add(p.sequencial, co.code, eanCode(p), QStringLiteral("13"));
+        if (co.code == 1)
+            eans.add(p.sequencial, co.code, eanCode(p, true), QStringLiteral("13"));
+        break;
+    case Ean::OtherPatternOnly:
+        eans.add(p.sequencial, co.code,
+                 DemoDocuments::gtin(QStringLiteral("789%1").arg(p.sequencial, 4, 10, QLatin1Char('0'))),
+                 QStringLiteral("8"));
+        break;
+    case Ean::OtherCompanyOnly:
+        if (co.code == 2)
+            eans.add(p.sequencial, co.code, eanCode(p), QStringLiteral("13"));
+        break;
+    case Ean::None:
+        break;
+    }
+}
+
+void insertProducts(Connection &c, const Catalogue &catalogue)
+{
     BulkInsert materials(c, QStringLiteral("orbex_mat.material"),
                          {QStringLiteral("codigo_material"), QStringLiteral("descricao"), QStringLiteral("codigo_familia"),
                           QStringLiteral("codigo_unidade_medida"), QStringLiteral("situacao"),
@@ -326,39 +359,17 @@ void insertMasterData(Connection &c, DemoRandom &rnd, const Catalogue &catalogue
                       text(p.unit), QString::fromLatin1(p.blocked ? "B" : "A"), registered,
                       QDate(2023, 6, 1).addDays(p.sequencial * 7));
         produtos.add(p.sequencial, text(p.code), text(p.description), kMaterialBase + p.sequencial, text(p.unit));
-        for (const Company &co : companies()) {
-            switch (p.ean) {
-            case Ean::Ean13:
-                eans.add(p.sequencial, co.code, eanCode(p), QStringLiteral("13"));
-                break;
-            case Ean::Ean14:
-                eans.add(p.sequencial, co.code, DemoDocuments::gtin(QStringLiteral("1") + eanCode(p).left(12)),
-                         QStringLiteral("14"));
-                break;
-            case Ean::Ean13Twice:
-                eans.add(p.sequencial, co.code, eanCode(p), QStringLiteral("13"));
-                if (co.code == 1)
-                    eans.add(p.sequencial, co.code, eanCode(p, true), QStringLiteral("13"));
-                break;
-            case Ean::OtherPatternOnly:
-                eans.add(p.sequencial, co.code,
-                         DemoDocuments::gtin(QStringLiteral("789%1").arg(p.sequencial, 4, 10, QLatin1Char('0'))),
-                         QStringLiteral("8"));
-                break;
-            case Ean::OtherCompanyOnly:
-                if (co.code == 2)
-                    eans.add(p.sequencial, co.code, eanCode(p), QStringLiteral("13"));
-                break;
-            case Ean::None:
-                break;
-            }
-        }
+        for (const Company &co : companies())
+            addEans(eans, p, co);
     }
     materials.flush();
     produtos.flush();
     eans.flush();
+}
 
-    // Month-end balances of every material in every company's warehouse; a few are negative.
+// Month-end balances of every material in every company's warehouse; a few are negative.
+void insertBalances(Connection &c, DemoRandom &rnd, const Catalogue &catalogue)
+{
     BulkInsert balances(c, QStringLiteral("orbex_mat.saldo_estoque"),
                         {QStringLiteral("codigo_material"), QStringLiteral("codigo_almoxarifado"), QStringLiteral("data_saldo"),
                          QStringLiteral("quantidade")});
@@ -376,6 +387,15 @@ void insertMasterData(Connection &c, DemoRandom &rnd, const Catalogue &catalogue
         }
     }
     balances.flush();
+}
+
+void insertMasterData(Connection &c, DemoRandom &rnd, const Catalogue &catalogue)
+{
+    insertCompanies(c);
+    insertReferenceTables(c);
+    insertRepresentatives(c);
+    insertProducts(c, catalogue);
+    insertBalances(c, rnd, catalogue);
 }
 
 void insertIntegrations(Connection &c, const Catalogue &catalogue, const QString &outputFolder)
@@ -418,13 +438,43 @@ void insertIntegrations(Connection &c, const Catalogue &catalogue, const QString
     const std::pair<const char *, int> used[] = {{"sq_integracao_neogrid", lastIntegration},
                                                  {"sq_produto_neogrid", lastProduct},
                                                  {"sq_integracao_neogrid_filiais", lastBranch}};
-    for (const auto &[name, value] : used) {
-        if (c.backend() == Backend::PostgreSQL)
-            exec(c, QStringLiteral("SELECT setval('orbex_ven.%1', %2)").arg(QLatin1String(name)).arg(value));
-        else
-            exec(c, QStringLiteral("UPDATE orbex_ven.orbex_sequences SET last_value = ? WHERE sequence_name = ?"),
-                 {value, QString::fromLatin1(name)});
+    const ErpBackend &backend = ErpBackend::of(c);
+    for (const auto &[name, value] : used)
+        backend.setSequence(c, QString::fromLatin1(name), value);
+}
+
+// A customer's name, document and street address. Customers 1 to 9 each
+// carry one case the export must handle; the rest are random.
+struct CustomerIdentity
+{
+    bool person;
+    QString name, fantasy, cgc, street, number;
+};
+
+CustomerIdentity customerIdentity(DemoRandom &rnd, int code)
+{
+    CustomerIdentity id;
+    id.person = code == 7 || (code > 9 && rnd.chance(0.25));
+    if (id.person) {
+        id.name = text(rnd.pick(kFirstNames)) + u' ' + text(rnd.pick(kSurnames)) + u' ' + text(rnd.pick(kSurnames));
+        id.cgc = DemoDocuments::cpf(100000000LL + code * 37LL);
+        if (rnd.chance(0.5))
+            id.cgc = DemoDocuments::formatCpf(id.cgc);
+    } else {
+        const QString shop = text(rnd.pick(kShopTypes)), family = text(rnd.pick(kSurnames));
+        id.name = shop + u' ' + family + u' ' + text(rnd.pick(kCompanySuffixes));
+        id.fantasy = shop + u' ' + family;
+        id.cgc = DemoDocuments::cnpj((10000000LL + code) * 10000 + 1);
+        if (code == 8 || (code > 9 && rnd.chance(0.5)))
+            id.cgc = DemoDocuments::formatCnpj(id.cgc);
     }
+    id.street = text(rnd.pick(kStreets));
+    id.number = QString::number(rnd.between(1, 3999));
+    if (code == 5 || (code > 9 && rnd.chance(0.06)))
+        id.number = QString();
+    if (code == 6)
+        id.street = QStringLiteral("Rua A; Bloco B: fundos");
+    return id;
 }
 
 std::vector<Customer> insertCustomers(Connection &c, DemoRandom &rnd, int count)
@@ -441,29 +491,9 @@ std::vector<Customer> insertCustomers(Connection &c, DemoRandom &rnd, int count)
     std::vector<Customer> out;
     out.reserve(size_t(count));
     for (int code = 1; code <= count; ++code) {
-        // Customers 1 to 9 each carry one case the export must handle; the rest are random.
+        // Drawn in this order: a seed gives the same customers.
         const City &city = rnd.pick(kCities);
-        const bool person = code == 7 || (code > 9 && rnd.chance(0.25));
-        QString name, fantasy, cgc;
-        if (person) {
-            name = text(rnd.pick(kFirstNames)) + u' ' + text(rnd.pick(kSurnames)) + u' ' + text(rnd.pick(kSurnames));
-            cgc = DemoDocuments::cpf(100000000LL + code * 37LL);
-            if (rnd.chance(0.5))
-                cgc = DemoDocuments::formatCpf(cgc);
-        } else {
-            const QString shop = text(rnd.pick(kShopTypes)), family = text(rnd.pick(kSurnames));
-            name = shop + u' ' + family + u' ' + text(rnd.pick(kCompanySuffixes));
-            fantasy = shop + u' ' + family;
-            cgc = DemoDocuments::cnpj((10000000LL + code) * 10000 + 1);
-            if (code == 8 || (code > 9 && rnd.chance(0.5)))
-                cgc = DemoDocuments::formatCnpj(cgc);
-        }
-        QString street = text(rnd.pick(kStreets));
-        QString number = QString::number(rnd.between(1, 3999));
-        if (code == 5 || (code > 9 && rnd.chance(0.06)))
-            number = QString();
-        if (code == 6)
-            street = QStringLiteral("Rua A; Bloco B: fundos");
+        const CustomerIdentity id = customerIdentity(rnd, code);
         const QString phone = code == 1 || (code > 9 && rnd.chance(0.12))
                                   ? QString()
                                   : QStringLiteral("(%1) 3%2-%3").arg(text(city.areaCode)).arg(rnd.between(100, 999))
@@ -478,9 +508,9 @@ std::vector<Customer> insertCustomers(Connection &c, DemoRandom &rnd, int count)
         if (code == 9 || (code > 9 && rnd.chance(0.05)))
             cu.otherCep = cep();
         const int entity = 10000 + code;
-        entities.add(entity, name, nullable(phone), 1);
-        clientes.add(code, entity, QString::fromLatin1(person ? "F" : "J"), cgc, name, nullable(fantasy), street,
-                     nullable(number), text(rnd.pick(kDistricts)), text(city.name), text(city.uf), cu.cep,
+        entities.add(entity, id.name, nullable(phone), 1);
+        clientes.add(code, entity, QString::fromLatin1(id.person ? "F" : "J"), id.cgc, id.name, nullable(id.fantasy),
+                     id.street, nullable(id.number), text(rnd.pick(kDistricts)), text(city.name), text(city.uf), cu.cep,
                      nullable(contact), QDate(2015, 1, 1).addDays(rnd.below(3285)), sector, type);
         out.push_back(cu);
     }
@@ -538,38 +568,46 @@ void insertCases(Movements &m)
                kReturnReasons[0]);
 }
 
+// One sale of the company on the day, drawn in this order: a seed gives the same sales.
+SaleOrder randomSale(DemoRandom &rnd, int company, const QDate &date, const Catalogue &catalogue,
+                     const std::vector<Customer> &customers)
+{
+    const auto allProducts = catalogue.products();
+    SaleOrder s;
+    s.company = company;
+    s.date = date;
+    s.customer = customers.at(size_t(rnd.below(int(customers.size())))).code;
+    s.seller = rnd.pick(sellers());
+    const double kind = rnd.unit();
+    s.category = kind < 0.88 ? Sale : kind < 0.94 ? Bonus : kind < 0.99 ? Transfer : Shipment;
+    s.cancelled = rnd.chance(0.04);
+    s.billedDayBefore = rnd.chance(0.08);
+    s.otherAddress = rnd.chance(0.3);
+    const int count = rnd.between(1, 8);
+    std::vector<int> chosen;
+    while (int(chosen.size()) < count) {
+        const int seq = allProducts[size_t(rnd.below(int(allProducts.size())))].sequencial;
+        if (std::find(chosen.begin(), chosen.end(), seq) == chosen.end())
+            chosen.push_back(seq);
+    }
+    for (int seq : chosen)
+        s.items.push_back(randomItem(rnd, catalogue.product(seq)));
+    return s;
+}
+
 void insertRandomMovements(Connection &c, Movements &m, DemoRandom &rnd, int scale, const Catalogue &catalogue,
                            const std::vector<Customer> &customers)
 {
     auto t = std::make_unique<Transaction>(c);
     qint64 written = 0;
     const int days = int(DemoData::firstDay().daysTo(DemoData::lastDay())) + 1;
-    const auto allProducts = catalogue.products();
     for (const Company &co : companies()) {
         const int n = co.invoicesPerScale * scale;
         for (int i = 0; i < n; ++i) {
             QDate date = DemoData::firstDay().addDays(qint64(i) * days / n);
             if (date.dayOfWeek() == Qt::Sunday)
                 date = date.addDays(-1);
-            SaleOrder s;
-            s.company = co.code;
-            s.date = date;
-            s.customer = customers.at(size_t(rnd.below(int(customers.size())))).code;
-            s.seller = rnd.pick(sellers());
-            const double kind = rnd.unit();
-            s.category = kind < 0.88 ? Sale : kind < 0.94 ? Bonus : kind < 0.99 ? Transfer : Shipment;
-            s.cancelled = rnd.chance(0.04);
-            s.billedDayBefore = rnd.chance(0.08);
-            s.otherAddress = rnd.chance(0.3);
-            const int count = rnd.between(1, 8);
-            std::vector<int> chosen;
-            while (int(chosen.size()) < count) {
-                const int seq = allProducts[size_t(rnd.below(int(allProducts.size())))].sequencial;
-                if (std::find(chosen.begin(), chosen.end(), seq) == chosen.end())
-                    chosen.push_back(seq);
-            }
-            for (int seq : chosen)
-                s.items.push_back(randomItem(rnd, catalogue.product(seq)));
+            const SaleOrder s = randomSale(rnd, co.code, date, catalogue, customers);
             const qint64 order = m.sale(s);
 
             if (s.category == Sale && !s.cancelled && rnd.chance(0.03)) {
@@ -594,6 +632,38 @@ void insertRandomMovements(Connection &c, Movements &m, DemoRandom &rnd, int sca
     t->commit();
 }
 
+// The demo's own record: scale, seed and the invoices' first and last day.
+void recordDemo(Connection &c, int scale, quint32 seed)
+{
+    const ErpBackend &backend = ErpBackend::of(c);
+    runSqlScript(c, QStringLiteral("CREATE TABLE orbex.dados_demonstracao (escala %1, semente %1, data_inicial %2, "
+                                   "data_final %2)")
+                        .arg(backend.columnType(QStringLiteral("id")), backend.columnType(QStringLiteral("date"))));
+    Query q(&c);
+    q.setSql(QStringLiteral("INSERT INTO orbex.dados_demonstracao (escala, semente, data_inicial, data_final) "
+                            "VALUES (:escala, :semente, :data_inicial, :data_final)"));
+    q.paramByName(QStringLiteral("escala")).setAsInteger(scale);
+    q.paramByName(QStringLiteral("semente")).setAsInteger(qint64(seed));
+    q.paramByName(QStringLiteral("data_inicial")).setAsDate(DemoData::firstDay());
+    q.paramByName(QStringLiteral("data_final")).setAsDate(DemoData::lastDay());
+    q.execSql();
+}
+
+// Companies, suppliers, products, integrations and customers, in one
+// transaction; returns the customers.
+std::vector<Customer> insertRegisters(Connection &c, int scale, quint32 seed, const Catalogue &catalogue,
+                                      const QString &outputFolder)
+{
+    DemoRandom master(seed), people(seed ^ 0x5bd1e995u);
+    Transaction t(c);
+    insertMasterData(c, master, catalogue);
+    insertIntegrations(c, catalogue, outputFolder);
+    std::vector<Customer> customers = insertCustomers(c, people, 60 * scale);
+    recordDemo(c, scale, seed);
+    t.commit();
+    return customers;
+}
+
 } // namespace
 
 QDate DemoData::firstDay() { return QDate(2024, 1, 1); }
@@ -604,35 +674,18 @@ DemoData::Summary DemoData::generate(Connection &c, int scale, quint32 seed, con
     if (scale < 1)
         throw DbError(QStringLiteral("demo data"), QStringLiteral("The scale must be 1 or more"));
     c.ensureOpen();
-    if (c.backend() == Backend::SQLite) {
-        // Throw-away data: skip the flushes to disk while loading.
-        for (const QString &s : ErpSchema::schemas())
-            exec(c, QStringLiteral("PRAGMA %1.synchronous = OFF").arg(s));
-    }
+    const ErpBackend &backend = ErpBackend::of(c);
+    backend.beginBulkLoad(c);
     // Indexes are built once after the load: kept up to date row by row, an
     // index in random order (items by product) makes the load grow faster
     // than the data.
     ErpSchema::dropHostIndexes(c);
-    DemoRandom master(seed), people(seed ^ 0x5bd1e995u), movement(seed ^ 0x9e3779b9u);
     Summary sum;
     sum.firstDay = firstDay();
     sum.lastDay = lastDay();
 
     const Catalogue catalogue(scale);
-    std::vector<Customer> customers;
-    {
-        Transaction t(c);
-        insertMasterData(c, master, catalogue);
-        insertIntegrations(c, catalogue, outputFolder);
-        customers = insertCustomers(c, people, 60 * scale);
-        const bool pg = c.backend() == Backend::PostgreSQL;
-        exec(c, QStringLiteral("CREATE TABLE orbex.dados_demonstracao (escala %1, semente %1, data_inicial %2, data_final %2)")
-                    .arg(QLatin1String(pg ? "numeric" : "INTEGER"), QLatin1String(pg ? "date" : "TEXT")));
-        exec(c, QStringLiteral("INSERT INTO orbex.dados_demonstracao (escala, semente, data_inicial, data_final) "
-                               "VALUES (?, ?, ?, ?)"),
-             {scale, qint64(seed), firstDay().toString(Qt::ISODate), lastDay().toString(Qt::ISODate)});
-        t.commit();
-    }
+    const std::vector<Customer> customers = insertRegisters(c, scale, seed, catalogue, outputFolder);
     sum.customers = qint64(customers.size());
 
     Movements m(c, catalogue, customers);
@@ -642,6 +695,7 @@ DemoData::Summary DemoData::generate(Connection &c, int scale, quint32 seed, con
         m.flush();
         t.commit();
     }
+    DemoRandom movement(seed ^ 0x9e3779b9u);
     insertRandomMovements(c, m, movement, scale, catalogue, customers);
     sum.invoices = m.saleCount();
     sum.returns = m.returnCount();
@@ -650,11 +704,6 @@ DemoData::Summary DemoData::generate(Connection &c, int scale, quint32 seed, con
     // Fresh planner statistics, as a live ERP database has: without them a
     // bulk-loaded PostgreSQL database gets nested-loop plans that grow with
     // the square of the data.
-    if (c.backend() == Backend::PostgreSQL) {
-        exec(c, QStringLiteral("ANALYZE"));
-    } else {
-        for (const QString &s : ErpSchema::schemas())
-            exec(c, QStringLiteral("ANALYZE %1").arg(s));
-    }
+    backend.gatherStatistics(c);
     return sum;
 }

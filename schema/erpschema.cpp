@@ -2,78 +2,69 @@
 #include "data/backends/sqlite/sqlitedialect.h"
 #include "data/connection.h"
 #include "data/dberror.h"
+#include "data/query.h"
+#include "data/sqlscanner.h"
 #include "data/sqlscript.h"
+#include "schema/backends/erpbackend.h"
 #include <QCryptographicHash>
 #include <QRandomGenerator>
-#include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlQuery>
+#include <optional>
 
 namespace {
 
 const char kOperation[] = "create ERP schema";
+const char kHostTables[] = ":/schema/sql/host_tables.sql";
+const char kModuleTables[] = ":/schema/sql/module_tables.sql";
 
-void exec(Connection &c, const QString &sql, const QVariantList &values = {})
+bool isWord(const QString &word, const char *expected)
 {
-    QSqlQuery q(c.db());
-    bool ok;
-    if (values.isEmpty()) {
-        ok = q.exec(sql);
-    } else {
-        ok = q.prepare(sql);
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        ok = ok && q.exec();
-    }
-    if (!ok)
-        throw DbError(QString::fromLatin1(kOperation), q.lastError().text(), sql);
+    return word.compare(QLatin1String(expected), Qt::CaseInsensitive) == 0;
 }
 
-qint64 scalar(Connection &c, const QString &sql)
+// An index line of the table scripts, read outside comments:
+// CREATE INDEX name ON schema.table (columns). Any other statement: none.
+std::optional<IndexLine> indexLine(const QString &statement)
 {
-    QSqlQuery q(c.db());
-    if (!q.exec(sql) || !q.next())
-        throw DbError(QString::fromLatin1(kOperation), q.lastError().text(), sql);
-    return q.value(0).toLongLong();
+    const QString code = sqlWithoutComments(statement).trimmed();
+    const qsizetype open = code.indexOf(u'(');
+    const QStringList words = code.left(open).simplified().split(u' ');
+    if (words.size() < 2 || !isWord(words.at(0), "CREATE") || !isWord(words.at(1), "INDEX"))
+        return std::nullopt;
+    const QStringList table = words.value(4).split(u'.');
+    if (open < 0 || words.size() != 5 || !isWord(words.at(3), "ON") || table.size() != 2)
+        throw DbError(QString::fromLatin1(kOperation), QStringLiteral("Unexpected index statement"), statement);
+    return IndexLine{words.at(2), table.at(0), table.at(1), code.mid(open)};
 }
 
-// Fills the column-type placeholders of a table script for the backend.
-QString tableScript(const QString &resource, Backend backend)
+// A table script's statements for the backend: column types filled in,
+// index lines in the backend's form.
+QStringList tableStatements(const char *resource, const ErpBackend &backend)
 {
-    QString sql = readSqlResource(resource);
-    const bool pg = backend == Backend::PostgreSQL;
-    const std::pair<const char *, const char *> types[] = {
-        {"${id}", pg ? "numeric" : "INTEGER"},
-        {"${number}", pg ? "numeric" : "REAL"},
-        {"${text}", pg ? "varchar" : "TEXT"},
-        {"${date}", pg ? "date" : "TEXT"},
-        {"${datetime}", pg ? "timestamp" : "TEXT"},
-        {"${clob}", pg ? "text" : "TEXT"},
-    };
-    for (const auto &[token, type] : types)
-        sql.replace(QLatin1String(token), QLatin1String(type));
-    if (!pg) {
-        // SQLite names the schema on the index, not on the table.
-        static const QRegularExpression index(QStringLiteral(R"(CREATE INDEX (\w+) ON (\w+)\.(\w+))"));
-        sql.replace(index, QStringLiteral("CREATE INDEX \\2.\\1 ON \\3"));
-    }
-    return sql;
-}
-
-// The CREATE INDEX statements of the host tables' script, for the backend.
-QStringList hostIndexStatements(Backend backend)
-{
+    QString script = readSqlResource(QString::fromLatin1(resource));
+    for (const char *placeholder : {"id", "number", "text", "date", "datetime", "clob"})
+        script.replace(QStringLiteral("${%1}").arg(QLatin1String(placeholder)),
+                       backend.columnType(QString::fromLatin1(placeholder)));
     QStringList out;
-    for (const QString &s : splitSqlScript(tableScript(QStringLiteral(":/schema/sql/host_tables.sql"), backend))) {
-        QStringList lines;
-        for (const QString &line : s.split(u'\n'))
-            if (!line.trimmed().startsWith(QLatin1String("--")) && !line.trimmed().isEmpty())
-                lines << line.trimmed();
-        const QString statement = lines.join(u' ');
-        if (statement.startsWith(QLatin1String("CREATE INDEX"), Qt::CaseInsensitive))
-            out << statement;
+    for (const QString &statement : splitSqlScript(script)) {
+        const std::optional<IndexLine> index = indexLine(statement);
+        out << (index ? backend.createIndex(*index) : statement);
     }
     return out;
+}
+
+QList<IndexLine> hostIndexes()
+{
+    QList<IndexLine> out;
+    for (const QString &statement : splitSqlScript(readSqlResource(QString::fromLatin1(kHostTables))))
+        if (const std::optional<IndexLine> index = indexLine(statement))
+            out << *index;
+    return out;
+}
+
+void runStatements(Connection &c, const QStringList &statements)
+{
+    for (const QString &statement : statements)
+        runSqlScript(c, statement);
 }
 
 QString roleSalt()
@@ -84,12 +75,22 @@ QString roleSalt()
     return QString::fromLatin1(salt.toHex());
 }
 
-QString schemaList()
+// The one configuration row and the application role's salted hash.
+void insertConfiguration(Connection &c, const QString &rolePassword)
 {
-    QStringList quoted;
-    for (const QString &s : ErpSchema::schemas())
-        quoted << u'\'' + s + u'\'';
-    return quoted.join(u',');
+    Query config(&c);
+    config.setSql(QStringLiteral("INSERT INTO orbex.config_orbex (id_config, nome_sistema, versao) "
+                                 "VALUES (1, 'ORBEX ERP', '1.0')"));
+    config.execSql();
+    const QString salt = roleSalt();
+    const QString hash = QString::fromLatin1(
+        QCryptographicHash::hash((salt + rolePassword).toUtf8(), QCryptographicHash::Sha256).toHex());
+    Query role(&c);
+    role.setSql(QStringLiteral("INSERT INTO orbex.role_password (role_name, salt, password_hash) "
+                               "VALUES ('ORBEX_USER', :salt, :hash)"));
+    role.paramByName(QStringLiteral("salt")).setAsString(salt);
+    role.paramByName(QStringLiteral("hash")).setAsString(hash);
+    role.execSql();
 }
 
 } // namespace
@@ -102,60 +103,27 @@ const QStringList &ErpSchema::schemas()
 bool ErpSchema::isEmpty(Connection &c)
 {
     c.ensureOpen();
-    if (c.backend() == Backend::PostgreSQL) {
-        // Functions do not count: the Oracle-semantics ones may be installed first.
-        return scalar(c, QStringLiteral("SELECT count(*) FROM pg_class k JOIN pg_namespace n ON n.oid = k.relnamespace "
-                                        "WHERE n.nspname IN (%1) AND k.relkind IN ('r', 'p', 'v', 'm', 'S')")
-                             .arg(schemaList())) == 0;
-    }
-    for (const QString &s : schemas())
-        if (scalar(c, QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE type IN ('table', 'view')").arg(s)) > 0)
-            return false;
-    return true;
+    return ErpBackend::of(c).isEmpty(c);
 }
 
 void ErpSchema::drop(Connection &c)
 {
     c.ensureOpen();
-    if (c.backend() == Backend::PostgreSQL) {
-        exec(c, QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schemas().join(QLatin1String(", "))));
-        return;
-    }
-    Transaction t(c);
-    for (const QString &s : schemas()) {
-        QSqlQuery q(c.db());
-        if (!q.exec(QStringLiteral("SELECT type, name FROM %1.sqlite_master WHERE type IN ('table', 'view')"
-                                   " AND name NOT LIKE 'sqlite_%'").arg(s)))
-            throw DbError(QStringLiteral("drop ERP schema"), q.lastError().text());
-        QStringList statements;
-        while (q.next())
-            statements << QStringLiteral("DROP %1 IF EXISTS %2.\"%3\"")
-                              .arg(q.value(0).toString().toUpper(), s, q.value(1).toString());
-        q.finish();
-        for (const QString &sql : statements)
-            exec(c, sql);
-    }
-    t.commit();
+    ErpBackend::of(c).drop(c);
 }
 
 void ErpSchema::dropHostIndexes(Connection &c)
 {
-    // PostgreSQL: CREATE INDEX name ON schema.table; SQLite: CREATE INDEX schema.name ON table.
-    static const QRegularExpression name(QStringLiteral(R"(CREATE INDEX (?:(\w+)\.)?(\w+) ON (?:(\w+)\.)?\w+)"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    for (const QString &s : hostIndexStatements(c.backend())) {
-        const auto m = name.match(s);
-        if (!m.hasMatch())
-            throw DbError(QString::fromLatin1(kOperation), QStringLiteral("Unexpected index statement"), s);
-        const QString schema = m.captured(1).isEmpty() ? m.captured(3) : m.captured(1);
-        exec(c, QStringLiteral("DROP INDEX %1.%2").arg(schema, m.captured(2)));
-    }
+    const ErpBackend &backend = ErpBackend::of(c);
+    for (const IndexLine &index : hostIndexes())
+        runSqlScript(c, backend.dropIndex(index));
 }
 
 void ErpSchema::createHostIndexes(Connection &c)
 {
-    for (const QString &s : hostIndexStatements(c.backend()))
-        exec(c, s);
+    const ErpBackend &backend = ErpBackend::of(c);
+    for (const IndexLine &index : hostIndexes())
+        runSqlScript(c, backend.createIndex(index));
 }
 
 void ErpSchema::create(Connection &c, const QString &rolePassword)
@@ -163,37 +131,17 @@ void ErpSchema::create(Connection &c, const QString &rolePassword)
     if (rolePassword.isEmpty())
         throw DbError(QString::fromLatin1(kOperation), QStringLiteral("The ERP application role password is empty"));
     c.ensureOpen();
-    if (!isEmpty(c))
+    const ErpBackend &backend = ErpBackend::of(c);
+    if (!backend.isEmpty(c))
         throw DbError(QString::fromLatin1(kOperation),
                       QStringLiteral("The database already holds ERP tables; drop them first (orbex-erp create --force)"));
-    const Backend backend = c.backend();
-    if (backend != Backend::SQLite && backend != Backend::PostgreSQL)
-        throw DbError(QString::fromLatin1(kOperation),
-                      QStringLiteral("The ERP stand-in is available on SQLite and PostgreSQL only"));
-    const bool pg = backend == Backend::PostgreSQL;
 
     Transaction t(c);
-    if (pg)
-        for (const QString &s : schemas())
-            exec(c, QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(s));
-    runSqlScript(c, tableScript(QStringLiteral(":/schema/sql/host_tables.sql"), backend));
-    runSqlScript(c, tableScript(QStringLiteral(":/schema/sql/module_tables.sql"), backend));
-    if (pg) {
-        runSqlScript(c, readSqlResource(QStringLiteral(":/schema/sql/postgresql_sequences.sql")));
-        runSqlScript(c, readSqlResource(QStringLiteral(":/schema/sql/postgresql_host_functions.sql")));
-        // The application role's rights, so a login that owns nothing can run
-        // the module: the ERP's own, then the module's (the shipped script's).
-        runSqlScript(c, readSqlResource(QStringLiteral(":/schema/sql/postgresql_host_grants.sql")));
-        runSqlScript(c, readSqlResource(QStringLiteral(":/schema/sql/postgresql_module_grants.sql")));
-    } else {
-        runSqlScript(c, readSqlResource(QStringLiteral(":/schema/sql/sqlite_sequences.sql")));
-    }
-
-    exec(c, QStringLiteral("INSERT INTO orbex.config_orbex (id_config, nome_sistema, versao) VALUES (1, 'ORBEX ERP', '1.0')"));
-    const QString salt = roleSalt();
-    const QString hash = QString::fromLatin1(
-        QCryptographicHash::hash((salt + rolePassword).toUtf8(), QCryptographicHash::Sha256).toHex());
-    exec(c, QStringLiteral("INSERT INTO orbex.role_password (role_name, salt, password_hash) VALUES ('ORBEX_USER', ?, ?)"),
-         {salt, hash});
+    backend.createSchemas(c);
+    runStatements(c, tableStatements(kHostTables, backend));
+    runStatements(c, tableStatements(kModuleTables, backend));
+    for (const QString &script : backend.objectScripts())
+        runSqlScript(c, readSqlResource(script));
+    insertConfiguration(c, rolePassword);
     t.commit();
 }

@@ -238,6 +238,43 @@ private slots:
         QCOMPARE(count(c, next), maxProduct + 1);
     }
 
+    // The load drops the host tables' indexes and builds them again: every
+    // index of the table scripts stands afterwards, on its own table.
+    void indexesStandAfterTheLoad()
+    {
+        Connection &c = m_db->admin();
+        QStringList found;
+        if (c.backend() == Backend::PostgreSQL) {
+            Query q(&c);
+            q.setSql(QStringLiteral("select schemaname || '.' || tablename || ' ' || indexname from pg_indexes "
+                                    "where indexname like 'ix%'"));
+            for (q.open(); !q.eof(); q.next())
+                found << q.field(0).asString();
+        } else {
+            for (const QString &schema : ErpSchema::schemas()) {
+                Query q(&c);
+                q.setSql(QStringLiteral("select '%1.' || tbl_name || ' ' || name from %1.sqlite_master "
+                                        "where type = 'index' and name like 'ix%'").arg(schema));
+                for (q.open(); !q.eof(); q.next())
+                    found << q.field(0).asString();
+            }
+        }
+        found.sort();
+        const QStringList expected = {
+            QStringLiteral("orbex_mat.nota_entrada ix_nota_entrada_nota"),
+            QStringLiteral("orbex_nfe.item_nota ix_item_nota_produto"),
+            QStringLiteral("orbex_nfe.nota_fiscal ix_nota_fiscal_emissao"),
+            QStringLiteral("orbex_ven.boletim_ocorrencia_dev ix_boletim_nota_entrada"),
+            QStringLiteral("orbex_ven.historico_neogrid ix_historico_neogrid_integracao"),
+            QStringLiteral("orbex_ven.historico_neogrid_arquivo ix_historico_arquivo_nome"),
+            QStringLiteral("orbex_ven.integracao_neogrid_filiais ix_integracao_filiais_integracao"),
+            QStringLiteral("orbex_ven.pedido ix_pedido_empresa"),
+            QStringLiteral("orbex_ven.produto ix_produto_codigo"),
+            QStringLiteral("orbex_ven.produto_neogrid ix_produto_neogrid_integracao"),
+        };
+        QCOMPARE(found, expected);
+    }
+
     void sameSeedSameData()
     {
         QTemporaryDir output;

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <csignal>
+#include <optional>
 #include <cstdio>
 #include <pthread.h>
 #include <thread>
@@ -255,22 +256,20 @@ int printFolders(Connection &c, int integration)
     return AllSucceeded;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// What the command line asks for.
+struct Options
 {
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);   // every thread inherits it
-    std::thread(watchSignals, stopSignals).detach();
-    ToolOutput::setUp("neogrid-export");
+    int integration = 0;
+    bool verify = false;
+    bool listFolders = false;
+    bool timings = false;
+    Period period;
+    ExportRunSettings settings;   // jobs and max-days here; the rest filled before the run
+    QString server, user, password, company;
+};
 
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("neogrid-export"));
-    QCommandLineParser p;
+void addOptions(QCommandLineParser &p)
+{
     p.addOption({QStringLiteral("server"), {}, QStringLiteral("uri")});
     p.addOption({QStringLiteral("user"), {}, QStringLiteral("name")});
     p.addOption({QStringLiteral("company"), {}, QStringLiteral("n")});
@@ -288,6 +287,86 @@ int main(int argc, char **argv)
     p.addOption({QStringLiteral("list-folders"), {}});
     p.addOption({{QStringLiteral("h"), QStringLiteral("help")}, {}});
     p.addOption({QStringLiteral("version"), {}});
+}
+
+// The company, stray arguments and the integration; a mistake gives its exit code.
+std::optional<int> readSelection(const QCommandLineParser &p, Options &o)
+{
+    // A company code is digits; anything else would be read as company 0.
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
+    if (p.isSet(QStringLiteral("company")) && !digits.match(p.value(QStringLiteral("company"))).hasMatch())
+        return usageError(QStringLiteral("--company takes a company code of digits only, not '%1'")
+                              .arg(p.value(QStringLiteral("company"))));
+    if (!p.positionalArguments().isEmpty())
+        return usageError(QStringLiteral("unexpected argument: %1").arg(p.positionalArguments().first()));
+    bool ok = false;
+    o.integration = p.value(QStringLiteral("integration")).toInt(&ok);
+    if (!ok || o.integration < 0)
+        return usageError(QStringLiteral("--integration takes a whole number (0 for all)"));
+    o.verify = p.isSet(QStringLiteral("verify"));
+    o.listFolders = p.isSet(QStringLiteral("list-folders"));
+    o.company = p.value(QStringLiteral("company"));
+    o.timings = p.isSet(QStringLiteral("timings"));
+    o.settings.summary = p.isSet(QStringLiteral("summary"));
+    return std::nullopt;
+}
+
+// The period (unless only checking or listing), the jobs and the missed days' limit.
+std::optional<int> readPeriod(const QCommandLineParser &p, Options &o)
+{
+    QString error;
+    QDate today;
+    if (!o.verify && !o.listFolders
+        && (!runToday(today, error)
+            || !resolvePeriod(p.value(QStringLiteral("from")), p.value(QStringLiteral("to")),
+                              p.value(QStringLiteral("period")), today, o.period, error)))
+        return usageError(error);
+    if (!parseJobs(p.value(QStringLiteral("jobs")), &o.settings.jobs, error)
+        || !parseMaxDays(p.value(QStringLiteral("max-days")), &o.settings.maxDays, error))
+        return usageError(error);
+    if (p.isSet(QStringLiteral("max-days")) && !o.period.missed)
+        return usageError(QStringLiteral("--max-days applies to --period missed only"));
+    return std::nullopt;
+}
+
+// The folder lock's wait: the environment's, then the option's.
+std::optional<int> readLockWait(const QCommandLineParser &p, Options &o)
+{
+    int lockWait = 30;
+    if (qEnvironmentVariableIsSet("ORBEX_FOLDER_LOCK_WAIT")
+        && !FolderLock::parseWaitSeconds(qEnvironmentVariable("ORBEX_FOLDER_LOCK_WAIT"), &lockWait))
+        return usageError(QStringLiteral("ORBEX_FOLDER_LOCK_WAIT takes whole seconds from 0 to %1, not '%2'")
+                              .arg(FolderLock::kMaxWaitSeconds).arg(qEnvironmentVariable("ORBEX_FOLDER_LOCK_WAIT")));
+    if (p.isSet(QStringLiteral("lock-wait")) && !FolderLock::parseWaitSeconds(p.value(QStringLiteral("lock-wait")), &lockWait))
+        return usageError(QStringLiteral("--lock-wait takes whole seconds from 0 to %1, not '%2'")
+                              .arg(FolderLock::kMaxWaitSeconds).arg(p.value(QStringLiteral("lock-wait"))));
+    o.settings.lockWaitMs = lockWait * 1000;
+    return std::nullopt;
+}
+
+// The server, the user and the password (environment or file).
+std::optional<int> readLogin(const QCommandLineParser &p, Options &o)
+{
+    o.server = p.isSet(QStringLiteral("server")) ? p.value(QStringLiteral("server")) : qEnvironmentVariable("ORBEX_SERVER");
+    if (o.server.isEmpty())
+        return usageError(QStringLiteral("no database: give --server or set ORBEX_SERVER"));
+    o.user = p.isSet(QStringLiteral("user")) ? p.value(QStringLiteral("user")) : qEnvironmentVariable("ORBEX_USER_NAME");
+    o.password = qEnvironmentVariable("ORBEX_PASSWORD");
+    if (p.isSet(QStringLiteral("password-file"))) {
+        QFile f(p.value(QStringLiteral("password-file")));
+        if (!f.open(QIODevice::ReadOnly))
+            return usageError(QStringLiteral("cannot read the password file %1: %2")
+                                  .arg(Settings::adminPath(f.fileName()), f.errorString()));
+        o.password = QString::fromUtf8(f.readLine()).remove(u'\n').remove(u'\r');
+    }
+    return std::nullopt;
+}
+
+// Reads the command line; help, version and mistakes give the exit code.
+std::optional<int> readOptions(const QCoreApplication &app, Options &o)
+{
+    QCommandLineParser p;
+    addOptions(p);
     if (!p.parse(app.arguments()))
         return usageError(p.errorText());
     if (p.isSet(QStringLiteral("help"))) {
@@ -298,159 +377,62 @@ int main(int argc, char **argv)
         std::puts("neogrid-export " ORBEX_VERSION);
         return AllSucceeded;
     }
-    // A company code is digits; anything else would be read as company 0.
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
-    if (p.isSet(QStringLiteral("company")) && !digits.match(p.value(QStringLiteral("company"))).hasMatch())
-        return usageError(QStringLiteral("--company takes a company code of digits only, not '%1'")
-                              .arg(p.value(QStringLiteral("company"))));
-    if (!p.positionalArguments().isEmpty())
-        return usageError(QStringLiteral("unexpected argument: %1").arg(p.positionalArguments().first()));
+    for (const auto step : {readSelection, readPeriod, readLockWait, readLogin})
+        if (const std::optional<int> code = step(p, o))
+            return code;
+    return std::nullopt;
+}
 
-    bool ok = false;
-    const int integration = p.value(QStringLiteral("integration")).toInt(&ok);
-    if (!ok || integration < 0)
-        return usageError(QStringLiteral("--integration takes a whole number (0 for all)"));
-
-    const bool verify = p.isSet(QStringLiteral("verify"));
-    const bool listFolders = p.isSet(QStringLiteral("list-folders"));
-    Period period;
-    QString periodError;
-    QDate today;
-    if (!verify && !listFolders
-        && (!runToday(today, periodError)
-            || !resolvePeriod(p.value(QStringLiteral("from")), p.value(QStringLiteral("to")),
-                              p.value(QStringLiteral("period")), today, period, periodError)))
-        return usageError(periodError);
-    ExportRunSettings settings;
-    if (!parseJobs(p.value(QStringLiteral("jobs")), &settings.jobs, periodError)
-        || !parseMaxDays(p.value(QStringLiteral("max-days")), &settings.maxDays, periodError))
-        return usageError(periodError);
-    if (p.isSet(QStringLiteral("max-days")) && !period.missed)
-        return usageError(QStringLiteral("--max-days applies to --period missed only"));
-
-    int lockWait = 30;
-    if (qEnvironmentVariableIsSet("ORBEX_FOLDER_LOCK_WAIT")
-        && !FolderLock::parseWaitSeconds(qEnvironmentVariable("ORBEX_FOLDER_LOCK_WAIT"), &lockWait))
-        return usageError(QStringLiteral("ORBEX_FOLDER_LOCK_WAIT takes whole seconds from 0 to %1, not '%2'")
-                              .arg(FolderLock::kMaxWaitSeconds).arg(qEnvironmentVariable("ORBEX_FOLDER_LOCK_WAIT")));
-    if (p.isSet(QStringLiteral("lock-wait")) && !FolderLock::parseWaitSeconds(p.value(QStringLiteral("lock-wait")), &lockWait))
-        return usageError(QStringLiteral("--lock-wait takes whole seconds from 0 to %1, not '%2'")
-                              .arg(FolderLock::kMaxWaitSeconds).arg(p.value(QStringLiteral("lock-wait"))));
-    const int lockWaitMs = lockWait * 1000;
-
-    const QString server = p.isSet(QStringLiteral("server")) ? p.value(QStringLiteral("server")) : qEnvironmentVariable("ORBEX_SERVER");
-    if (server.isEmpty())
-        return usageError(QStringLiteral("no database: give --server or set ORBEX_SERVER"));
-    QString password = qEnvironmentVariable("ORBEX_PASSWORD");
-    if (p.isSet(QStringLiteral("password-file"))) {
-        QFile f(p.value(QStringLiteral("password-file")));
-        if (!f.open(QIODevice::ReadOnly))
-            return usageError(QStringLiteral("cannot read the password file %1: %2")
-                                  .arg(Settings::adminPath(f.fileName()), f.errorString()));
-        password = QString::fromUtf8(f.readLine()).remove(u'\n').remove(u'\r');
-    }
-
-    installSqliteHostFunctions();
-    TGlobal_Library session;
-    Global_Library = &session;
-    Connection &c = session.DBXConnection;
-    c.setDatabase(server);
-    c.setUserName(p.isSet(QStringLiteral("user")) ? p.value(QStringLiteral("user")) : qEnvironmentVariable("ORBEX_USER_NAME"));
-    c.setPassword(password);
-    if (!p.value(QStringLiteral("company")).isEmpty())
-        c.setParam(QStringLiteral("DEFAULT COMPANY"), p.value(QStringLiteral("company")));
+// Opens the session's connection; a failure gives the exit code.
+std::optional<int> connect(Connection &c, const Options &o)
+{
+    c.setDatabase(o.server);
+    c.setUserName(o.user);
+    c.setPassword(o.password);
+    if (!o.company.isEmpty())
+        c.setParam(QStringLiteral("DEFAULT COMPANY"), o.company);
     try {
         c.open();
+        return std::nullopt;
     } catch (const std::exception &e) {
-        if (const int signal = RunInterruption::requested()) {
-            Global_Library = nullptr;
+        if (const int signal = RunInterruption::requested())
             return stopped(signal, 0);
-        }
         // A driver's message may quote the server text, password and all.
-        ToolOutput::error(QStringLiteral("cannot connect: ") + errorText(e).replace(server, ToolOutput::maskedServer(server)));
-        Global_Library = nullptr;
+        ToolOutput::error(QStringLiteral("cannot connect: ")
+                          + errorText(e).replace(o.server, ToolOutput::maskedServer(o.server)));
         return BadUsage;
     }
+}
 
-    if (listFolders) {
-        const int status = printFolders(c, integration);
-        Global_Library = nullptr;
-        return status;
-    }
-    if (verify) {
-        int code = SomeFailed;
-        try {
-            const QList<Manifest::VerifiedSet> sets = Manifest::verify(c, integration);
-            if (sets.isEmpty() && integration != 0) {
-                ToolOutput::error(QStringLiteral("integration %1 does not exist").arg(integration));
-                code = BadUsage;
-            } else {
-                const QStringList lines = Manifest::report(sets);
-                for (const QString &line : lines)
-                    ToolOutput::out(line);
-                code = lines.last().startsWith(QLatin1String("OK:")) ? AllSucceeded : SomeFailed;
-            }
-        } catch (const std::exception &e) {
-            ToolOutput::error(QStringLiteral("cannot verify: ") + errorText(e));
-            code = BadUsage;
-        }
-        Global_Library = nullptr;
-        return code;
-    }
-
-    settings.server = server;
-    settings.user = c.userName();
-    settings.password = password;
-    settings.company = p.value(QStringLiteral("company"));
-    settings.integration = integration;
-    settings.period = period;
-    settings.summary = p.isSet(QStringLiteral("summary"));
-    settings.lockWaitMs = lockWaitMs;
-    const bool timings = p.isSet(QStringLiteral("timings"));
-    RunOutcome run;
-    ExportRunInfo runInfo;
+int verifyFolders(Connection &c, int integration)
+{
     try {
-        run = runExport(c, settings, [&] { return std::make_unique<CliReporter>(timings); }, runInfo);
-        if (runInfo.firstDay.isValid())
-            period = {runInfo.firstDay, runInfo.lastDay, period.missed};
+        const QList<Manifest::VerifiedSet> sets = Manifest::verify(c, integration);
+        if (sets.isEmpty() && integration != 0) {
+            ToolOutput::error(QStringLiteral("integration %1 does not exist").arg(integration));
+            return BadUsage;
+        }
+        const QStringList lines = Manifest::report(sets);
+        for (const QString &line : lines)
+            ToolOutput::out(line);
+        return lines.last().startsWith(QLatin1String("OK:")) ? AllSucceeded : SomeFailed;
     } catch (const std::exception &e) {
-        if (const int signal = RunInterruption::requested()) {
-            Global_Library = nullptr;
-            return stopped(signal, 0);
-        }
-        ToolOutput::error(QStringLiteral("the integrations could not be selected: ") + errorText(e));
-        Global_Library = nullptr;
+        ToolOutput::error(QStringLiteral("cannot verify: ") + errorText(e));
         return BadUsage;
     }
+}
 
-    // Asked for one integration and got none: say why rather than "OK".
-    if (runInfo.selected == 0 && integration != 0 && !RunInterruption::requested()) {
-        QString why;
-        try {
-            why = whyNotSelected(c, integration);
-        } catch (const std::exception &e) {
-            why = QStringLiteral("integration %1 was not selected (%2)").arg(integration).arg(errorText(e));
-        }
-        ToolOutput::error(QStringLiteral("nothing exported: ") + why);
-        Global_Library = nullptr;
-        return BadUsage;
-    }
-    Global_Library = nullptr;
-    if (runInfo.selected == 0 && !RunInterruption::requested())
-        ToolOutput::warning(QStringLiteral("no active integration with enabled products; nothing exported"));
+// Nothing on stdout reached its reader: the history rows still hold the outcome.
+void reportLostOutput()
+{
+    if (const QString why = ToolOutput::stdoutFailure(); !why.isEmpty())
+        ToolOutput::warning(QStringLiteral("the standard output could not be written (%1); "
+                                           "the history rows hold each integration's outcome").arg(why));
+}
 
-    // Nothing on stdout reached its reader: the history rows still hold the outcome.
-    const auto reportLostOutput = [] {
-        if (const QString why = ToolOutput::stdoutFailure(); !why.isEmpty())
-            ToolOutput::warning(QStringLiteral("the standard output could not be written (%1); "
-                                               "the history rows hold each integration's outcome").arg(why));
-    };
-    if (const int signal = RunInterruption::requested()) {
-        const int status = stopped(signal, run.integrations.size());
-        reportLostOutput();
-        return status;
-    }
-
+// The result line of a finished run, and its exit code.
+int finish(const RunOutcome &run, const Period &period)
+{
     int failed = 0, unrecorded = 0, files = 0;
     for (const IntegrationOutcome &o : run.integrations) {
         failed += o.succeeded() ? 0 : 1;
@@ -469,4 +451,100 @@ int main(int argc, char **argv)
     ToolOutput::out(summary + QStringLiteral(", period ") + periodText);
     reportLostOutput();
     return SomeFailed;
+}
+
+// Asked for one integration and got none: says why rather than "OK".
+int notSelected(Connection &c, int integration)
+{
+    QString why;
+    try {
+        why = whyNotSelected(c, integration);
+    } catch (const std::exception &e) {
+        why = QStringLiteral("integration %1 was not selected (%2)").arg(integration).arg(errorText(e));
+    }
+    ToolOutput::error(QStringLiteral("nothing exported: ") + why);
+    return BadUsage;
+}
+
+// Runs the export of the period and tells its outcome.
+int exportPeriod(Connection &c, Options &o)
+{
+    ExportRunSettings &settings = o.settings;
+    settings.server = o.server;
+    settings.user = c.userName();
+    settings.password = o.password;
+    settings.company = o.company;
+    settings.integration = o.integration;
+    settings.period = o.period;
+    RunOutcome run;
+    ExportRunInfo runInfo;
+    try {
+        const bool timings = o.timings;
+        run = runExport(c, settings, [timings] { return std::make_unique<CliReporter>(timings); }, runInfo);
+        if (runInfo.firstDay.isValid())
+            o.period = {runInfo.firstDay, runInfo.lastDay, o.period.missed};
+    } catch (const std::exception &e) {
+        if (const int signal = RunInterruption::requested())
+            return stopped(signal, 0);
+        ToolOutput::error(QStringLiteral("the integrations could not be selected: ") + errorText(e));
+        return BadUsage;
+    }
+    if (runInfo.selected == 0 && o.integration != 0 && !RunInterruption::requested())
+        return notSelected(c, o.integration);
+    if (runInfo.selected == 0 && !RunInterruption::requested())
+        ToolOutput::warning(QStringLiteral("no active integration with enabled products; nothing exported"));
+    if (const int signal = RunInterruption::requested()) {
+        const int status = stopped(signal, run.integrations.size());
+        reportLostOutput();
+        return status;
+    }
+    return finish(run, o.period);
+}
+
+// The stop signals go to one thread of their own (watchSignals).
+void watchStopSignals()
+{
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);   // every thread inherits it
+    std::thread(watchSignals, stopSignals).detach();
+}
+
+// The session object the module's code reaches through Global_Library, for one scope.
+class SessionScope
+{
+public:
+    explicit SessionScope(TGlobal_Library &session) { Global_Library = &session; }
+    ~SessionScope() { Global_Library = nullptr; }
+    SessionScope(const SessionScope &) = delete;
+    SessionScope &operator=(const SessionScope &) = delete;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    watchStopSignals();
+    ToolOutput::setUp("neogrid-export");
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("neogrid-export"));
+    Options o;
+    if (const std::optional<int> code = readOptions(app, o))
+        return *code;
+
+    installSqliteHostFunctions();
+    TGlobal_Library session;
+    const SessionScope scope(session);
+    Connection &c = session.DBXConnection;
+    if (const std::optional<int> code = connect(c, o))
+        return *code;
+    if (o.listFolders)
+        return printFolders(c, o.integration);
+    if (o.verify)
+        return verifyFolders(c, o.integration);
+    return exportPeriod(c, o);
 }

@@ -169,21 +169,7 @@ private:
                     continue;
                 if (m_s.period.missed)
                     reporter.setDay(t.from);
-                QList<IntegrationOutcome> done;
-                try {
-                    done = dm.gerar_arquivos(t.integration.id, t.from, t.to, true, m_s.summary).integrations;
-                } catch (const std::exception &e) {
-                    // The selection failed: the run did not start, nothing recorded it.
-                    IntegrationOutcome o;
-                    o.id = t.integration.id;
-                    o.company = t.integration.company;
-                    o.folder = t.integration.folder;
-                    o.error = QStringLiteral("Erro: ") + errorText(e);
-                    o.historyError = QStringLiteral("the integration could not be selected");
-                    reporter.integrationFinished(o);
-                    done << o;
-                }
-                for (const IntegrationOutcome &o : std::as_const(done)) {
+                for (const IntegrationOutcome &o : runTask(dm, reporter, t)) {
                     record(t.order, o);
                     if (!o.succeeded() && m_s.period.missed) {
                         // Its last successful day stays before this one, so the next run starts here.
@@ -196,6 +182,23 @@ private:
                     }
                 }
             }
+        }
+    }
+
+    QList<IntegrationOutcome> runTask(TF_IntegracaoNeoGridDataModule &dm, SerialReporter &reporter, const Task &t)
+    {
+        try {
+            return dm.gerar_arquivos(t.integration.id, t.from, t.to, true, m_s.summary).integrations;
+        } catch (const std::exception &e) {
+            // The selection failed: the run did not start, nothing recorded it.
+            IntegrationOutcome o;
+            o.id = t.integration.id;
+            o.company = t.integration.company;
+            o.folder = t.integration.folder;
+            o.error = QStringLiteral("Erro: ") + errorText(e);
+            o.historyError = QStringLiteral("the integration could not be selected");
+            reporter.integrationFinished(o);
+            return {o};
         }
     }
 
@@ -231,6 +234,68 @@ bool parseMaxDays(const QString &text, int *days, QString &error)
     return false;
 }
 
+namespace {
+
+// The tasks grouped by output folder, in the order they are added; the days
+// they span go to the run's info.
+class FolderTasks
+{
+public:
+    explicit FolderTasks(ExportRunInfo &info) : m_info(info) {}
+
+    void add(const SelectedIntegration &i, const QDate &from, const QDate &to)
+    {
+        const QString key = folderKey(i);
+        auto at = m_index.constFind(key);
+        if (at == m_index.cend()) {
+            at = m_index.insert(key, m_folders.size());
+            m_folders.append(QList<Task>());
+        }
+        m_folders[*at].append(Task{i, from, to, m_order++});
+        if (!m_info.firstDay.isValid() || from < m_info.firstDay)
+            m_info.firstDay = from;
+        if (!m_info.lastDay.isValid() || to > m_info.lastDay)
+            m_info.lastDay = to;
+    }
+    bool isEmpty() const { return m_folders.isEmpty(); }
+    QList<QList<Task>> take() { return std::move(m_folders); }
+
+private:
+    ExportRunInfo &m_info;
+    QList<QList<Task>> m_folders;
+    QHash<QString, qsizetype> m_index;
+    int m_order = 0;
+};
+
+// One run on one connection, as the console's run of all.
+RunOutcome runOnMain(Connection &main, const ExportRunSettings &s, const ReporterFactory &reporters,
+                     ExportRunInfo &info)
+{
+    std::unique_ptr<RunReporter> reporter = reporters();
+    TF_IntegracaoNeoGridDataModule dm(main);
+    dm.setReporter(reporter.get());
+    dm.setFolderLockTimeout(s.lockWaitMs);
+    RunOutcome run = dm.gerar_arquivos(s.integration, s.period.from, s.period.to, true, s.summary);
+    info.selected = int(run.integrations.size());
+    return run;
+}
+
+// An integration's missed days, one task each, with a warning for those left out.
+void addMissedDays(FolderTasks &tasks, const SelectedIntegration &i, const ExportRunSettings &s)
+{
+    const MissedDays d = missedDays(i.lastDone, s.period.to, s.maxDays);
+    if (d.skippedFrom.isValid())
+        ToolOutput::warning(QStringLiteral("integration %1 was last exported for %2: only the last %3 days (%4 to %5) are "
+                                           "exported now (--max-days); export %6 to %7 with --from and --to")
+                                .arg(i.id).arg(i.lastDone.toString(Qt::ISODate)).arg(s.maxDays)
+                                .arg(d.from.toString(Qt::ISODate), d.to.toString(Qt::ISODate),
+                                     d.skippedFrom.toString(Qt::ISODate), d.skippedTo.toString(Qt::ISODate)));
+    for (QDate day = d.from; d.due() && day <= d.to; day = day.addDays(1))
+        tasks.add(i, day, day);
+}
+
+} // namespace
+
 RunOutcome runExport(Connection &main, const ExportRunSettings &settings, const ReporterFactory &reporters,
                      ExportRunInfo &info)
 {
@@ -242,52 +307,20 @@ RunOutcome runExport(Connection &main, const ExportRunSettings &settings, const 
             s.jobs = 1;
         }
     }
-    if (!s.period.missed && s.jobs == 1) {
-        // One run on one connection, as the console's run of all.
-        std::unique_ptr<RunReporter> reporter = reporters();
-        TF_IntegracaoNeoGridDataModule dm(main);
-        dm.setReporter(reporter.get());
-        dm.setFolderLockTimeout(s.lockWaitMs);
-        RunOutcome run = dm.gerar_arquivos(s.integration, s.period.from, s.period.to, true, s.summary);
-        info.selected = int(run.integrations.size());
-        return run;
-    }
+    if (!s.period.missed && s.jobs == 1)
+        return runOnMain(main, s, reporters, info);
 
     const QList<SelectedIntegration> selected = selectedIntegrations(main, s.integration, s.period.to, s.period.missed);
     info.selected = int(selected.size());
-    QList<QList<Task>> folders;
-    QHash<QString, qsizetype> folderIndex;
-    int order = 0;
-    auto add = [&](const SelectedIntegration &i, const QDate &from, const QDate &to) {
-        const QString key = folderKey(i);
-        auto at = folderIndex.constFind(key);
-        if (at == folderIndex.cend()) {
-            at = folderIndex.insert(key, folders.size());
-            folders.append(QList<Task>());
-        }
-        folders[*at].append(Task{i, from, to, order++});
-        if (!info.firstDay.isValid() || from < info.firstDay)
-            info.firstDay = from;
-        if (!info.lastDay.isValid() || to > info.lastDay)
-            info.lastDay = to;
-    };
+    FolderTasks tasks(info);
     for (const SelectedIntegration &i : selected) {
-        if (!s.period.missed) {
-            add(i, s.period.from, s.period.to);
-            continue;
-        }
-        const MissedDays d = missedDays(i.lastDone, s.period.to, s.maxDays);
-        if (d.skippedFrom.isValid())
-            ToolOutput::warning(QStringLiteral("integration %1 was last exported for %2: only the last %3 days (%4 to %5) are "
-                                               "exported now (--max-days); export %6 to %7 with --from and --to")
-                                    .arg(i.id).arg(i.lastDone.toString(Qt::ISODate)).arg(s.maxDays)
-                                    .arg(d.from.toString(Qt::ISODate), d.to.toString(Qt::ISODate),
-                                         d.skippedFrom.toString(Qt::ISODate), d.skippedTo.toString(Qt::ISODate)));
-        for (QDate day = d.from; d.due() && day <= d.to; day = day.addDays(1))
-            add(i, day, day);
+        if (s.period.missed)
+            addMissedDays(tasks, i, s);
+        else
+            tasks.add(i, s.period.from, s.period.to);
     }
-    if (s.period.missed && !selected.isEmpty() && folders.isEmpty())
+    if (s.period.missed && !selected.isEmpty() && tasks.isEmpty())
         ToolOutput::info(QStringLiteral("nothing missed: every integration was exported up to %1")
                              .arg(s.period.to.toString(Qt::ISODate)));
-    return Runner(s, reporters, std::move(folders)).run(main);
+    return Runner(s, reporters, tasks.take()).run(main);
 }

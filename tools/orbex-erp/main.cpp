@@ -1,8 +1,8 @@
 // orbex-erp: creates the ERP database the module works on, empty or with demo data.
-#include "data/backends/sqlite/sqlitedialect.h"
 #include "data/compat.h"
 #include "data/connection.h"
 #include "data/dberror.h"
+#include "schema/backends/erpbackend.h"
 #include "schema/demodata.h"
 #include "schema/erpschema.h"
 #include "schema/sqlite_host_functions.h"
@@ -12,10 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QUrl>
+#include <optional>
 #include <cstdio>
 
 namespace {
@@ -34,40 +31,10 @@ void openConnection(Connection &c, const QString &server, const QString &user)
     c.setDatabase(server);
     c.setUserName(user);
     c.setPassword(databasePassword());
-    if (c.backend() == Backend::SQLite) {
-        const QString folder = SqliteDialect::folderOf(server);
-        if (folder.isEmpty() || !QDir().mkpath(folder))
-            throw Failure{QStringLiteral("Cannot create the database folder \"%1\"").arg(folder), 1};
-        // The one place that makes the database files.
-        c.setMayCreateDatabase(true);
+    if (const ErpBackend *backend = ErpBackend::find(c))
+        backend->openCreating(c, databasePassword());
+    else
         c.open();
-        return;
-    }
-    try {
-        c.open();
-        return;
-    } catch (const DbError &e) {
-        if (c.backend() != Backend::PostgreSQL || !e.message().contains(QLatin1String("does not exist")))
-            throw;
-    }
-    // A PostgreSQL database that does not exist yet is created first.
-    QUrl url(server);
-    const QString name = url.path().mid(1);
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (!plain.match(name).hasMatch())
-        throw Failure{QStringLiteral("Database name \"%1\" must be letters, digits and underscores").arg(name), 1};
-    url.setPath(QStringLiteral("/postgres"));
-    {
-        Connection admin(QStringLiteral("orbex-erp-admin"));
-        admin.setDatabase(url.toString());
-        admin.setUserName(user);
-        admin.setPassword(databasePassword());
-        admin.open();
-        QSqlQuery q(admin.db());
-        if (!q.exec(QStringLiteral("CREATE DATABASE \"%1\"").arg(name)))
-            throw DbError(QStringLiteral("create database"), q.lastError().text());
-    }
-    c.open();
 }
 
 void prepareEmptyDatabase(Connection &c, bool force, const QString &rolePassword)
@@ -82,24 +49,53 @@ void prepareEmptyDatabase(Connection &c, bool force, const QString &rolePassword
     ErpSchema::create(c, rolePassword);
 }
 
-QString defaultOutput(const QString &server)
+QString defaultOutput(const Connection &c)
 {
-    // Beside the database: inside the SQLite folder, else in the working folder.
-    if (server.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive))
-        return QDir(SqliteDialect::folderOf(server)).absoluteFilePath(QStringLiteral("integracoes"));
+    // Beside the database: inside its folder, else in the working folder.
+    const ErpBackend *backend = ErpBackend::find(c);
+    const QString folder = backend ? backend->databaseFolder(c) : QString();
+    if (!folder.isEmpty())
+        return QDir(folder).absoluteFilePath(QStringLiteral("integracoes"));
     return QDir::current().absoluteFilePath(QStringLiteral("orbex-integracoes"));
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+struct Options
 {
-    ToolOutput::setUp("orbex-erp");
-    QCoreApplication app(argc, argv);
-    installSqliteHostFunctions();
-    QCoreApplication::setApplicationName(QStringLiteral("orbex-erp"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(ORBEX_VERSION));
+    QString command;   // create or demo
+    QString server, user, output;
+    bool force = false;
+    int scale = 1;
+    quint32 seed = 1;
+};
 
+// The command, the server and the numbers; a mistake is printed, with its exit code.
+std::optional<int> checkValues(Options &o, const QString &scale, const QString &seed)
+{
+    if (o.command != QLatin1String("create") && o.command != QLatin1String("demo")) {
+        ToolOutput::error(QStringLiteral("give one command, create or demo (see --help)"));
+        return 1;
+    }
+    if (o.server.isEmpty()) {
+        ToolOutput::error(QStringLiteral("--server is required"));
+        return 1;
+    }
+    bool ok = true;
+    o.scale = scale.toInt(&ok);
+    if (!ok || o.scale < 1) {
+        ToolOutput::error(QStringLiteral("--scale must be a whole number of 1 or more"));
+        return 1;
+    }
+    o.seed = seed.toUInt(&ok);
+    if (!ok) {
+        ToolOutput::error(QStringLiteral("--seed must be a whole number from 0 to 4294967295"));
+        return 1;
+    }
+    return std::nullopt;
+}
+
+// Reads the command line into o; on a mistake prints it and returns the exit code.
+std::optional<int> parseOptions(const QCoreApplication &app, Options &o)
+{
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Creates the ERP database of the NeoGrid/Mtrix export module.\n\n"
@@ -139,68 +135,82 @@ int main(int argc, char **argv)
         parser.showVersion();
 
     const QStringList args = parser.positionalArguments();
-    const QString command = args.value(0);
-    if (args.size() != 1 || (command != QLatin1String("create") && command != QLatin1String("demo"))) {
-        ToolOutput::error(QStringLiteral("give one command, create or demo (see --help)"));
-        return 1;
-    }
-    const QString server = parser.value(serverOpt);
-    if (server.isEmpty()) {
-        ToolOutput::error(QStringLiteral("--server is required"));
-        return 1;
-    }
-    bool ok = true;
-    const int scale = parser.value(scaleOpt).toInt(&ok);
-    if (!ok || scale < 1) {
-        ToolOutput::error(QStringLiteral("--scale must be a whole number of 1 or more"));
-        return 1;
-    }
-    const quint32 seed = parser.value(seedOpt).toUInt(&ok);
-    if (!ok) {
-        ToolOutput::error(QStringLiteral("--seed must be a whole number from 0 to 4294967295"));
-        return 1;
-    }
+    // Anything but one command fails the command's check.
+    o.command = args.size() == 1 ? args.first() : QString();
+    o.server = parser.value(serverOpt);
+    o.user = parser.value(userOpt);
+    o.force = parser.isSet(forceOpt);
+    if (parser.isSet(outputOpt))
+        o.output = QDir(parser.value(outputOpt)).absolutePath();
+    return checkValues(o, parser.value(scaleOpt), parser.value(seedOpt));
+}
 
-    // Checked before anything is touched.
-    QString rolePassword;
+// Checked before anything is touched; empty when it cannot be read (printed).
+QString readRolePassword()
+{
     try {
-        rolePassword = Settings::rolePassword();
+        const QString password = Settings::rolePassword();
+        if (password.isEmpty())
+            ToolOutput::error(Settings::missingRolePasswordMessage());
+        return password;
     } catch (const std::exception &e) {
         ToolOutput::error(errorText(e));
-        return 2;
+        return {};
     }
-    if (rolePassword.isEmpty()) {
-        ToolOutput::error(Settings::missingRolePasswordMessage());
-        return 2;
-    }
+}
 
+void printDemoSummary(const Options &o, const DemoData::Summary &s, const QString &output, qint64 ms)
+{
+    ToolOutput::out(QStringLiteral("Demo ERP database %1 (scale %2, seed %3) in %4 s:")
+                        .arg(ToolOutput::maskedServer(o.server)).arg(o.scale).arg(o.seed)
+                        .arg(double(ms) / 1000.0, 0, 'f', 1));
+    ToolOutput::out(QStringLiteral("  invoices %1 to %2: %3 outgoing, %4 returns, %5 invoice items, %6 customers")
+                        .arg(s.firstDay.toString(Qt::ISODate), s.lastDay.toString(Qt::ISODate))
+                        .arg(s.invoices).arg(s.returns).arg(s.invoiceItems).arg(s.customers));
+    ToolOutput::out(QStringLiteral("  integration folders under %1").arg(QDir::toNativeSeparators(output)));
+}
+
+int createDatabase(const Options &o, const QString &rolePassword)
+{
     try {
         Connection c(QStringLiteral("orbex-erp"));
-        openConnection(c, server, parser.value(userOpt));
+        openConnection(c, o.server, o.user);
         QElapsedTimer timer;
         timer.start();
-        prepareEmptyDatabase(c, parser.isSet(forceOpt), rolePassword);
-        if (command == QLatin1String("create")) {
-            ToolOutput::out(QStringLiteral("Created the ERP database %1").arg(ToolOutput::maskedServer(server)));
+        prepareEmptyDatabase(c, o.force, rolePassword);
+        if (o.command == QLatin1String("create")) {
+            ToolOutput::out(QStringLiteral("Created the ERP database %1").arg(ToolOutput::maskedServer(o.server)));
             return 0;
         }
-        const QString output = parser.isSet(outputOpt) ? QDir(parser.value(outputOpt)).absolutePath()
-                                                       : defaultOutput(server);
-        const DemoData::Summary s = DemoData::generate(c, scale, seed, output);
-        ToolOutput::out(QStringLiteral("Demo ERP database %1 (scale %2, seed %3) in %4 s:")
-                            .arg(ToolOutput::maskedServer(server)).arg(scale).arg(seed)
-                            .arg(double(timer.elapsed()) / 1000.0, 0, 'f', 1));
-        ToolOutput::out(QStringLiteral("  invoices %1 to %2: %3 outgoing, %4 returns, %5 invoice items, %6 customers")
-                            .arg(s.firstDay.toString(Qt::ISODate), s.lastDay.toString(Qt::ISODate))
-                            .arg(s.invoices).arg(s.returns).arg(s.invoiceItems).arg(s.customers));
-        ToolOutput::out(QStringLiteral("  integration folders under %1").arg(QDir::toNativeSeparators(output)));
+        const QString output = o.output.isEmpty() ? defaultOutput(c) : o.output;
+        const DemoData::Summary s = DemoData::generate(c, o.scale, o.seed, output);
+        printDemoSummary(o, s, output, timer.elapsed());
         return 0;
     } catch (const Failure &f) {
         ToolOutput::error(f.message);
         return f.code;
     } catch (const std::exception &e) {
         // A driver's message may quote the server text, password and all.
-        ToolOutput::error(errorText(e).replace(server, ToolOutput::maskedServer(server)));
+        ToolOutput::error(errorText(e).replace(o.server, ToolOutput::maskedServer(o.server)));
         return 1;
     }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    ToolOutput::setUp("orbex-erp");
+    QCoreApplication app(argc, argv);
+    installSqliteHostFunctions();
+    QCoreApplication::setApplicationName(QStringLiteral("orbex-erp"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORBEX_VERSION));
+
+    Options o;
+    if (const std::optional<int> mistake = parseOptions(app, o))
+        return *mistake;
+    const QString rolePassword = readRolePassword();
+    if (rolePassword.isEmpty())
+        return 2;
+    return createDatabase(o, rolePassword);
 }

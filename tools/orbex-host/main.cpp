@@ -176,6 +176,72 @@ bool call(const char *name, F &&f)
     return false;
 }
 
+// The module's four exports.
+struct ModuleExports
+{
+    DBSyncXEFunc dbSync = nullptr;
+    SetEmpresaFunc setEmpresa = nullptr;
+    LibExitFunc libExit = nullptr;
+    Ex_F_IntegracaoNeoGridUnileverFunc openConsole = nullptr;
+};
+
+// Finds the exports the options need; says which are missing.
+bool findExports(void *module, const Options &o, ModuleExports &e)
+{
+    e.dbSync = reinterpret_cast<DBSyncXEFunc>(dlsym(module, "DBSyncXE"));
+    e.setEmpresa = reinterpret_cast<SetEmpresaFunc>(dlsym(module, "SetEmpresa"));
+    e.libExit = reinterpret_cast<LibExitFunc>(dlsym(module, "LibExit"));
+    e.openConsole = reinterpret_cast<Ex_F_IntegracaoNeoGridUnileverFunc>(dlsym(module, "Ex_F_IntegracaoNeoGridUnilever"));
+    if (e.dbSync && e.setEmpresa && e.libExit && (!o.console || e.openConsole))
+        return true;
+    std::cerr << "orbex-host: " << shown(o.modulePath) << " does not export DBSyncXE, SetEmpresa, LibExit"
+              << (o.console ? " and Ex_F_IntegracaoNeoGridUnilever\n" : "\n");
+    return false;
+}
+
+// DBSyncXE with the host's connection text; the password is wiped either way.
+bool connectModule(const ModuleExports &e, const Options &o, std::string &password)
+{
+    // The host's connection text: CR LF lines, 8-bit text as given.
+    std::string text = "SERVER NAME=" + o.server + "\r\nUSER NAME=" + o.user + "\r\nPASSWORD=" + password + "\r\n";
+    if (!o.company.empty())
+        text += "DEFAULT COMPANY=" + o.company + "\r\n";
+    wipe(password);
+
+    const bool ok = call("DBSyncXE", [&] { e.dbSync(nullptr, nullptr, text.c_str()); });
+    wipe(text);
+    if (ok)
+        std::cout << "DBSyncXE: connected to " << shown(ToolOutput::maskedServer(o.server)) << " as "
+                  << (o.user.empty() ? "(no user)" : shown(o.user)) << ", default company "
+                  << (o.company.empty() ? "(none)" : shown(o.company)) << '\n';
+    return ok;
+}
+
+bool setCompanies(const ModuleExports &e, const Options &o)
+{
+    for (const std::string &company : o.setCompany) {
+        const double value = std::strtod(company.c_str(), nullptr);
+        if (!call("SetEmpresa", [&] { e.setEmpresa(value); }))
+            return false;
+        std::cout << "SetEmpresa(" << shown(company) << "): session company set\n";
+    }
+    return true;
+}
+
+// Opens the console; a modeless one runs in the host's message loop until closed.
+bool runConsole(const ModuleExports &e, const Options &o, QApplication *app)
+{
+    if (!call("Ex_F_IntegracaoNeoGridUnilever", [&] { e.openConsole(nullptr, o.modeless ? 0 : 1); }))
+        return false;
+    if (o.modeless) {
+        std::cout << "Ex_F_IntegracaoNeoGridUnilever: console open (modeless); close it to end\n" << std::flush;
+        app->exec();   // closing the console hides it, which ends the loop
+    } else {
+        std::cout << "Ex_F_IntegracaoNeoGridUnilever: console closed\n";
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -194,56 +260,20 @@ int main(int argc, char **argv)
         app = std::make_unique<QApplication>(argc, argv);
 
     void *module = dlopen(o.modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module) {
+    if (!module)
         std::cerr << "orbex-host: cannot load the module: " << shown(dlerror()) << '\n';
-        wipe(password);
-        return 3;
-    }
-    auto dbSync = reinterpret_cast<DBSyncXEFunc>(dlsym(module, "DBSyncXE"));
-    auto setEmpresa = reinterpret_cast<SetEmpresaFunc>(dlsym(module, "SetEmpresa"));
-    auto libExit = reinterpret_cast<LibExitFunc>(dlsym(module, "LibExit"));
-    auto openConsole = reinterpret_cast<Ex_F_IntegracaoNeoGridUnileverFunc>(dlsym(module, "Ex_F_IntegracaoNeoGridUnilever"));
-    if (!dbSync || !setEmpresa || !libExit || (o.console && !openConsole)) {
-        std::cerr << "orbex-host: " << shown(o.modulePath) << " does not export DBSyncXE, SetEmpresa, LibExit"
-                  << (o.console ? " and Ex_F_IntegracaoNeoGridUnilever\n" : "\n");
+    ModuleExports e;
+    if (!module || !findExports(module, o, e)) {
         wipe(password);
         return 3;
     }
     std::cout << "Loaded " << shown(o.modulePath) << '\n';
 
-    // The host's connection text: CR LF lines, 8-bit text as given.
-    std::string text = "SERVER NAME=" + o.server + "\r\nUSER NAME=" + o.user + "\r\nPASSWORD=" + password + "\r\n";
-    if (!o.company.empty())
-        text += "DEFAULT COMPANY=" + o.company + "\r\n";
-    wipe(password);
+    bool ok = connectModule(e, o, password) && setCompanies(e, o);
+    if (ok && o.console)
+        ok = runConsole(e, o, app.get());
 
-    bool ok = call("DBSyncXE", [&] { dbSync(nullptr, nullptr, text.c_str()); });
-    wipe(text);
-    if (ok)
-        std::cout << "DBSyncXE: connected to " << shown(ToolOutput::maskedServer(o.server)) << " as "
-                  << (o.user.empty() ? "(no user)" : shown(o.user)) << ", default company "
-                  << (o.company.empty() ? "(none)" : shown(o.company)) << '\n';
-
-    for (const std::string &company : o.setCompany) {
-        if (!ok)
-            break;
-        const double value = std::strtod(company.c_str(), nullptr);
-        ok = call("SetEmpresa", [&] { setEmpresa(value); });
-        if (ok)
-            std::cout << "SetEmpresa(" << shown(company) << "): session company set\n";
-    }
-
-    if (ok && o.console) {
-        ok = call("Ex_F_IntegracaoNeoGridUnilever", [&] { openConsole(nullptr, o.modeless ? 0 : 1); });
-        if (ok && o.modeless) {
-            std::cout << "Ex_F_IntegracaoNeoGridUnilever: console open (modeless); close it to end\n" << std::flush;
-            app->exec();   // closing the console hides it, which ends the loop
-        } else if (ok) {
-            std::cout << "Ex_F_IntegracaoNeoGridUnilever: console closed\n";
-        }
-    }
-
-    if (call("LibExit", [&] { libExit(); }))
+    if (call("LibExit", [&] { e.libExit(); }))
         std::cout << "LibExit: module released\n";
     else
         ok = false;
