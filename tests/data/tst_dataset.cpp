@@ -150,6 +150,13 @@ private slots:
         empty.open();
         QVERIFY(empty.isEmpty());
         QVERIFY(empty.eof());
+        // A result of one row read to its end was not empty.
+        ReadCursor one(&m_db->admin());
+        one.setSql(QStringLiteral("select name from orbex_ven.t_item where id2 = 2"));
+        one.open();
+        one.next();
+        QVERIFY(one.eof());
+        QVERIFY(!one.isEmpty());
     }
 
     // Forward-only reads on SQLite go straight to SQLite; they must give the
