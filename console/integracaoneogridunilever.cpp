@@ -8,14 +8,13 @@
 #include "framework/grids.h"
 #include "session/dbhelpers.h"
 #include "session/global_library.h"
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QVBoxLayout>
+#include "ui_integracaoneogridunilever.h"
 
 QPointer<TF_IntegracaoNeoGridUnilever> F_IntegracaoNeoGridUnilever;
 
 TF_IntegracaoNeoGridUnilever::TF_IntegracaoNeoGridUnilever(TGlobal_Library &session, QWidget *parent)
-    : TCF_EntryGridXE(session.DBXConnection, parent), m_session(session)
+    : TCF_EntryGridXE(session.DBXConnection, parent), ui(std::make_unique<Ui::IntegracaoNeoGridUnileverCampos>()),
+      m_session(session)
 {
     setObjectName(QStringLiteral("F_IntegracaoNeoGridUnilever"));
     setWindowTitle(QStringLiteral("Console Integração NeoGrid - Mtrix"));
@@ -27,6 +26,16 @@ TF_IntegracaoNeoGridUnilever::TF_IntegracaoNeoGridUnilever(TGlobal_Library &sess
     Exclui1->setVisible(false);
     Imprime1->setVisible(false);
 
+    preparaMainTable();
+    montaCampos();
+    ligaEventos();
+    setPopupMenu(this, Main_PopupMenu);
+}
+
+TF_IntegracaoNeoGridUnilever::~TF_IntegracaoNeoGridUnilever() = default;
+
+void TF_IntegracaoNeoGridUnilever::preparaMainTable()
+{
     // Written back to the integration table only; rows are found by the key
     // together with the company (MainTableAfterOpen).
     MainTable.setSql(ConsoleSql::text(QStringLiteral("MainTable")));
@@ -37,44 +46,30 @@ TF_IntegracaoNeoGridUnilever::TF_IntegracaoNeoGridUnilever(TGlobal_Library &sess
     MainTable.afterInsert = [this](Query &q) { MainTableAfterInsert(q); };
     dsMainTable->setDataSet(&MainTable);
     dsEmpresa->setDataSet(&qryEmpresa);
+}
 
-    auto *layout = new QVBoxLayout(clientArea());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+void TF_IntegracaoNeoGridUnilever::montaCampos()
+{
+    // The fixed controls come from the Designer form; what they show is bound here.
+    ui->setupUi(clientArea());
+    ui->DBLookupComboBox1->setKeyField(QStringLiteral("CODIGO_EMPRESA"));
+    ui->DBLookupComboBox1->setListField(QStringLiteral("RAZAO_SOCIAL"));
+    ui->DBLookupComboBox1->setListSource(dsEmpresa);
 
-    pnlFiltroEmpresa = new QWidget(clientArea());
-    pnlFiltroEmpresa->setObjectName(QStringLiteral("pnlFiltroEmpresa"));
-    pnlFiltroEmpresa->setFixedHeight(60);
-    auto *filter = new QVBoxLayout(pnlFiltroEmpresa);
-    filter->setContentsMargins(8, 8, 8, 8);
-    filter->setSpacing(3);
-    Label1 = new QLabel(QStringLiteral("Empresa"), pnlFiltroEmpresa);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    DBLookupComboBox1 = new TDBLookupComboBox(pnlFiltroEmpresa);
-    DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
-    DBLookupComboBox1->setFixedWidth(588);
-    DBLookupComboBox1->setKeyField(QStringLiteral("CODIGO_EMPRESA"));
-    DBLookupComboBox1->setListField(QStringLiteral("RAZAO_SOCIAL"));
-    DBLookupComboBox1->setListSource(dsEmpresa);
-    Label1->setBuddy(DBLookupComboBox1);
-    filter->addWidget(Label1);
-    filter->addWidget(DBLookupComboBox1);
-    filter->addStretch();
-    layout->addWidget(pnlFiltroEmpresa);
-
-    cxGridDBTV = new TcxGrid(clientArea());
-    cxGridDBTV->setObjectName(QStringLiteral("cxGridDBTV"));
-    cxGridDBTV->setDataSource(dsMainTable);
-    cxGridDBTVColumns = new GridColumns(cxGridDBTV, {
+    ui->cxGridDBTV->setDataSource(dsMainTable);
+    cxGridDBTVColumns = new GridColumns(ui->cxGridDBTV, {
         {QStringLiteral("cxGridDBTVCODIGO_FORNECEDOR"), QStringLiteral("Código"), QStringLiteral("CODIGO_FORNECEDOR"), 54, GridColumn::Number},
         {QStringLiteral("cxGridDBTVRAZAO_SOCIAL"), QStringLiteral("Fornecedor"), QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"), 627, GridColumn::Text},
         {QStringLiteral("cxGridDBTVLayout"), QStringLiteral("Integração"), QStringLiteral("DESCRICAO_LAYOUT"), 92, GridColumn::Text},
         {QStringLiteral("cxGridDBTVAtivo"), QStringLiteral("Ativo"), QStringLiteral("ATIVO"), 77, GridColumn::Check},
     });
-    layout->addWidget(cxGridDBTV, 1);
+    cxGridDBTVColumns->setObjectName(QStringLiteral("cxGridDBTVColumns"));
+}
 
-    connect(DBLookupComboBox1, &TDBLookupComboBox::closeUp, this, [this] {
-        runHandler(this, [this] { DBLookupComboBox1CloseUp(DBLookupComboBox1); });
+void TF_IntegracaoNeoGridUnilever::ligaEventos()
+{
+    connect(ui->DBLookupComboBox1, &TDBLookupComboBox::closeUp, this, [this] {
+        runHandler(this, [this] { DBLookupComboBox1CloseUp(ui->DBLookupComboBox1); });
     });
     onClick(btnNovo, [this] { btnNovoClick(btnNovo); });
     onClick(btnAltera, [this] { btnAlteraClick(btnAltera); });
@@ -82,11 +77,10 @@ TF_IntegracaoNeoGridUnilever::TF_IntegracaoNeoGridUnilever(TGlobal_Library &sess
     onTrigger(Novo1, [this] { btnNovo->click(); });
     onTrigger(Altera1, [this] { btnAltera->click(); });
     onTrigger(Sair1, [this] { btnSair->click(); });
-    connect(cxGridDBTV, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+    connect(ui->cxGridDBTV, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         if (index.isValid())
-            runHandler(this, [this] { cxGridDBTVCellDblClick(cxGridDBTV); });
+            runHandler(this, [this] { cxGridDBTVCellDblClick(ui->cxGridDBTV); });
     });
-    setPopupMenu(this, Main_PopupMenu);
 }
 
 int TF_IntegracaoNeoGridUnilever::empresaSelecionada()
@@ -119,7 +113,7 @@ void TF_IntegracaoNeoGridUnilever::FormShow(QObject *)
     if (!qryEmpresa.locate({QStringLiteral("CODIGO_EMPRESA")}, {empresa}))
         qryEmpresa.first();
     dsEmpresa->notifyDataChanged();
-    DBLookupComboBox1->setKeyValue(qryEmpresa.isEmpty() ? QVariant()
+    ui->DBLookupComboBox1->setKeyValue(qryEmpresa.isEmpty() ? QVariant()
                                                         : qryEmpresa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
     abreMainTable(empresaSelecionada());
 }

@@ -1,12 +1,12 @@
 #pragma once
 #include "framework/entrygridxe.h"
 #include <QPointer>
+#include <memory>
+
+namespace Ui { class IntegracaoNeoGridUnileverCampos; }
 
 class GridColumns;
-class QLabel;
 class TGlobal_Library;
-class TcxGrid;
-class TDBLookupComboBox;
 
 // The console: the integrations of one company, picked in the filter above
 // the list, and the commands that open the integration editor over the list's
@@ -18,12 +18,7 @@ class TF_IntegracaoNeoGridUnilever : public TCF_EntryGridXE
     Q_OBJECT
 public:
     explicit TF_IntegracaoNeoGridUnilever(TGlobal_Library &session, QWidget *parent = nullptr);
-
-    QWidget *pnlFiltroEmpresa = nullptr;
-    QLabel *Label1 = nullptr;
-    TDBLookupComboBox *DBLookupComboBox1 = nullptr;
-    TcxGrid *cxGridDBTV = nullptr;
-    GridColumns *cxGridDBTVColumns = nullptr;
+    ~TF_IntegracaoNeoGridUnilever() override;
 
     void FormShow(QObject *Sender) override;
     virtual void DBLookupComboBox1CloseUp(QObject *Sender);
@@ -38,6 +33,10 @@ public:
     int empresaSelecionada();
 
 private:
+    // The steps of construction.
+    void preparaMainTable();
+    void montaCampos();
+    void ligaEventos();
     // Reopens MainTable for a company and tells the grid.
     void abreMainTable(int codigoEmpresa);
     // Runs the editor over MainTable; afterwards, also after an error, the
@@ -45,6 +44,8 @@ private:
     template <typename Entry>
     void editaRegistro(Entry entry);
 
+    std::unique_ptr<Ui::IntegracaoNeoGridUnileverCampos> ui;
+    GridColumns *cxGridDBTVColumns = nullptr;
     TGlobal_Library &m_session;
     int m_codigoEmpresa = 0;
 };

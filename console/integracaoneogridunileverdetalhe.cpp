@@ -46,6 +46,17 @@ TF_IntegracaoNeoGridUnileverDetalhe::TF_IntegracaoNeoGridUnileverDetalhe(TGlobal
     setWindowTitle(QStringLiteral("Console Integração NeoGrid - Mtrix - Detalhes"));
     setClientSize(770, 493);
 
+    preparaConsultas();
+    montaCampos();
+    ligaCampos();
+    montaGrades();
+    montaHistorico();
+    ligaEventos();
+    criaAtalhos();
+}
+
+void TF_IntegracaoNeoGridUnileverDetalhe::preparaConsultas()
+{
     dsMainTable = new TDataSource(this);
     dsMainTable->setObjectName(QStringLiteral("dsMainTable"));
 
@@ -69,78 +80,71 @@ TF_IntegracaoNeoGridUnileverDetalhe::TF_IntegracaoNeoGridUnileverDetalhe(TGlobal
     q_historico_arquivos.setSql(ConsoleSql::text(QStringLiteral("q_historico_arquivos")));
     DsHistoricoArquivos = new TDataSource(this, &q_historico_arquivos);
     DsHistoricoArquivos->setObjectName(QStringLiteral("DsHistoricoArquivos"));
+}
 
+void TF_IntegracaoNeoGridUnileverDetalhe::montaCampos()
+{
     // The fixed controls come from the Designer form; what they show is bound here.
     ui->setupUi(clientArea());
-    pnltopo = ui->pnltopo;
-    DBEditFornecedor = ui->DBEditFornecedor;
-    bFornecedor = ui->bFornecedor;
-    DBText1 = ui->DBText1;
-    DBEditCaminhoArquivo = ui->DBEditCaminhoArquivo;
-    bCaminho = ui->bCaminho;
-    DBEditSiglaNomeArquivo = ui->DBEditSiglaNomeArquivo;
-    DBCheckBox1 = ui->DBCheckBox1;
-    cxDBRadioGroupLayout = ui->cxDBRadioGroupLayout;
-    PageControl1 = ui->PageControl1;
-    tbProdutos = ui->tbProdutos;
-    B_Adiciona = ui->B_Adiciona;
-    B_Exclui = ui->B_Exclui;
-    cxGridDBTV = ui->cxGridDBTV;
-    TabSheet1 = ui->TabSheet1;
-    b_adicionaFilial = ui->b_adicionaFilial;
-    b_ExcluiFilial = ui->b_ExcluiFilial;
-    cxGridDBTableView2 = ui->cxGridDBTableView2;
-    TabSheet2 = ui->TabSheet2;
-    bAdicionaIntegração = ui->bAdicionaIntegracao;
-    bAdicionaIntegração->setObjectName(QStringLiteral("bAdicionaIntegração"));
-    cxGridDBTableView1 = ui->cxGridDBTableView1;
-    cxGridDBTableViewArquivos = ui->cxGridDBTableViewArquivos;
+    ui->bAdicionaIntegracao->setObjectName(QStringLiteral("bAdicionaIntegração"));
 
-    DBText1->setFont(screenFont(11, true));
-    DBText1->setStyleSheet(QStringLiteral("color: navy"));
-    bFornecedor->setIcon(commandGlyph(QStringLiteral("pesquisa")));
-    bCaminho->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-    B_Adiciona->setIcon(commandGlyph(QStringLiteral("novo")));
-    B_Exclui->setIcon(commandGlyph(QStringLiteral("exclui")));
-    b_adicionaFilial->setIcon(commandGlyph(QStringLiteral("novo")));
-    b_ExcluiFilial->setIcon(commandGlyph(QStringLiteral("exclui")));
-    bAdicionaIntegração->setIcon(commandGlyph(QStringLiteral("ok")));
+    ui->DBText1->setFont(screenFont(11, true));
+    ui->DBText1->setStyleSheet(QStringLiteral("color: navy"));
+    ui->bFornecedor->setIcon(commandGlyph(QStringLiteral("pesquisa")));
+    ui->bCaminho->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    ui->B_Adiciona->setIcon(commandGlyph(QStringLiteral("novo")));
+    ui->B_Exclui->setIcon(commandGlyph(QStringLiteral("exclui")));
+    ui->b_adicionaFilial->setIcon(commandGlyph(QStringLiteral("novo")));
+    ui->b_ExcluiFilial->setIcon(commandGlyph(QStringLiteral("exclui")));
+    ui->bAdicionaIntegracao->setIcon(commandGlyph(QStringLiteral("ok")));
+}
 
-    DBEditFornecedor->setDataField(QStringLiteral("CODIGO_FORNECEDOR"));
-    DBText1->setDataField(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"));
-    DBEditCaminhoArquivo->setDataField(QStringLiteral("INTEGRACAO_NEOGRID_CAMINHO"));
-    DBEditSiglaNomeArquivo->setDataField(QStringLiteral("SIGLA_NOME_ARQUIVO"));
-    DBCheckBox1->setDataField(QStringLiteral("ATIVO"));
-    DBCheckBox1->setValues(1, 0);
-    cxDBRadioGroupLayout->setItems({QStringLiteral("Neogrid"), QStringLiteral("MTrix V.11")},
+void TF_IntegracaoNeoGridUnileverDetalhe::ligaCampos()
+{
+    ui->DBEditFornecedor->setDataField(QStringLiteral("CODIGO_FORNECEDOR"));
+    ui->DBText1->setDataField(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"));
+    ui->DBEditCaminhoArquivo->setDataField(QStringLiteral("INTEGRACAO_NEOGRID_CAMINHO"));
+    ui->DBEditSiglaNomeArquivo->setDataField(QStringLiteral("SIGLA_NOME_ARQUIVO"));
+    ui->DBCheckBox1->setDataField(QStringLiteral("ATIVO"));
+    ui->DBCheckBox1->setValues(1, 0);
+    ui->cxDBRadioGroupLayout->setItems({QStringLiteral("Neogrid"), QStringLiteral("MTrix V.11")},
                                    {QStringLiteral("N"), QStringLiteral("Mv11")}, 2);
-    cxDBRadioGroupLayout->setDataField(QStringLiteral("LAYOUT_INTEGRACAO"));
+    ui->cxDBRadioGroupLayout->setDataField(QStringLiteral("LAYOUT_INTEGRACAO"));
     // The radio buttons exist only now: their place in the tab order follows the check box.
-    QWidget *previous = DBCheckBox1;
-    for (QRadioButton *b : cxDBRadioGroupLayout->findChildren<QRadioButton *>()) {
+    QWidget *previous = ui->DBCheckBox1;
+    for (QRadioButton *b : ui->cxDBRadioGroupLayout->findChildren<QRadioButton *>()) {
         setTabOrder(previous, b);
         previous = b;
     }
-    setTabOrder(previous, PageControl1);
-    for (TDBEdit *e : {DBEditFornecedor, DBEditCaminhoArquivo, DBEditSiglaNomeArquivo})
+    setTabOrder(previous, ui->PageControl1);
+    for (TDBEdit *e : {ui->DBEditFornecedor, ui->DBEditCaminhoArquivo, ui->DBEditSiglaNomeArquivo})
         e->setDataSource(dsMainTable);
-    DBText1->setDataSource(dsMainTable);
-    DBCheckBox1->setDataSource(dsMainTable);
-    cxDBRadioGroupLayout->setDataSource(dsMainTable);
+    ui->DBText1->setDataSource(dsMainTable);
+    ui->DBCheckBox1->setDataSource(dsMainTable);
+    ui->cxDBRadioGroupLayout->setDataSource(dsMainTable);
+}
 
-    cxGridDBTV->setDataSource(dsProdutos);
-    produtosColumns = new GridColumns(cxGridDBTV, {
+void TF_IntegracaoNeoGridUnileverDetalhe::montaGrades()
+{
+    ui->cxGridDBTV->setDataSource(dsProdutos);
+    produtosColumns = new GridColumns(ui->cxGridDBTV, {
         {QStringLiteral("cxGridDBTVCODIGO_PRODUTO"), QStringLiteral("Produto"), QStringLiteral("CODIGO_PRODUTO"), 61, GridColumn::Text},
         {QStringLiteral("cxGridDBTVDESCRICAO"), QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), 562, GridColumn::Text},
         {QStringLiteral("cxGridDBTVINTEGRACAO_ATIVA"), QStringLiteral("Ativo"), QStringLiteral("INTEGRACAO_ATIVA"), 71, GridColumn::Check},
     });
-    cxGridDBTableView2->setDataSource(DsFiliais);
-    filiaisColumns = new GridColumns(cxGridDBTableView2, {
+    produtosColumns->setObjectName(QStringLiteral("produtosColumns"));
+    ui->cxGridDBTableView2->setDataSource(DsFiliais);
+    filiaisColumns = new GridColumns(ui->cxGridDBTableView2, {
         {QStringLiteral("cxGridDBTableView2CODIGO_FORNECEDOR"), QStringLiteral("Fornecedor"), QStringLiteral("CODIGO_FORNECEDOR"), 105, GridColumn::Number},
         {QStringLiteral("cxGridDBTableView2RAZAO_SOCIAL"), QStringLiteral("Razão Social"), QStringLiteral("RAZAO_SOCIAL"), 624, GridColumn::Text},
     });
-    cxGridDBTableView1->setDataSource(DsHistorico);
-    historicoColumns = new GridColumns(cxGridDBTableView1, {
+    filiaisColumns->setObjectName(QStringLiteral("filiaisColumns"));
+}
+
+void TF_IntegracaoNeoGridUnileverDetalhe::montaHistorico()
+{
+    ui->cxGridDBTableView1->setDataSource(DsHistorico);
+    historicoColumns = new GridColumns(ui->cxGridDBTableView1, {
         {QStringLiteral("cxGridDBTableView1DATA_INTEGRACAO"), QStringLiteral("Data"), QStringLiteral("DATA_INTEGRACAO"), 135, GridColumn::DateTime},
         {QStringLiteral("cxGridDBTableView1TIPO_INTEGRACAO"), QStringLiteral("Tipo"), QStringLiteral("TIPO_INTEGRACAO"), 81, GridColumn::Text},
         {QStringLiteral("cxGridDBTableView1DATA_INICIAL"), QStringLiteral("Data Inicial"), QStringLiteral("DATA_INICIAL"), 85, GridColumn::Date},
@@ -149,37 +153,41 @@ TF_IntegracaoNeoGridUnileverDetalhe::TF_IntegracaoNeoGridUnileverDetalhe(TGlobal
         {QStringLiteral("cxGridDBTableView1STATUS_INTEGRACAO"), QStringLiteral("Resultado"), QStringLiteral("STATUS_INTEGRACAO"), 63, GridColumn::Text},
         {QStringLiteral("cxGridDBTableView1MENSAGEM_INTEGRACAO"), QStringLiteral("Mensagens"), QStringLiteral("MENSAGEM_INTEGRACAO"), 128, GridColumn::Memo},
     });
-    cxGridDBTableViewArquivos->setDataSource(DsHistoricoArquivos);
-    arquivosColumns = new GridColumns(cxGridDBTableViewArquivos, {
+    historicoColumns->setObjectName(QStringLiteral("historicoColumns"));
+    ui->cxGridDBTableViewArquivos->setDataSource(DsHistoricoArquivos);
+    arquivosColumns = new GridColumns(ui->cxGridDBTableViewArquivos, {
         {QStringLiteral("cxGridDBTableViewArquivosNOME_ARQUIVO"), QStringLiteral("Arquivo"), QStringLiteral("NOME_ARQUIVO"), 250, GridColumn::Text},
         {QStringLiteral("cxGridDBTableViewArquivosTAMANHO_BYTES"), QStringLiteral("Bytes"), QStringLiteral("TAMANHO_BYTES"), 80, GridColumn::Count},
         {QStringLiteral("cxGridDBTableViewArquivosQUANTIDADE_LINHAS"), QStringLiteral("Linhas"), QStringLiteral("QUANTIDADE_LINHAS"), 70, GridColumn::Count},
         {QStringLiteral("cxGridDBTableViewArquivosSHA256"), QStringLiteral("SHA-256"), QStringLiteral("SHA256"), 330, GridColumn::Text},
     });
+    arquivosColumns->setObjectName(QStringLiteral("arquivosColumns"));
     // The files follow the history's current row; the destructor cuts this
     // before the queries go, since the data source outlives them.
     connect(DsHistorico, &TDataSource::recordChanged, this, [this] {
         if (DsHistorico->dataSet() == &q_historico)
             runHandler(this, [this] { abreArquivos(); });
     });
+}
 
+void TF_IntegracaoNeoGridUnileverDetalhe::ligaEventos()
+{
     // Events. A refused supplier keeps the focus in its field (the edit box sees to it).
-    DBEditFornecedor->OnExit = [this](QObject *Sender) { DBEditFornecedorWExit(Sender); };
+    ui->DBEditFornecedor->OnExit = [this](QObject *Sender) { DBEditFornecedorWExit(Sender); };
     // The name beside the code is the checked supplier's: typing makes it stale.
-    connect(DBEditFornecedor, &QLineEdit::textEdited, DBText1, &QLabel::clear);
-    onClick(bFornecedor, [this] { bFornecedorClick(bFornecedor); });
-    onClick(bCaminho, [this] { bCaminhoClick(bCaminho); });
-    onClick(B_Adiciona, [this] { B_AdicionaClick(B_Adiciona); });
-    onClick(B_Exclui, [this] { B_ExcluiClick(B_Exclui); });
-    onClick(b_adicionaFilial, [this] { b_adicionaFilialClick(b_adicionaFilial); });
-    onClick(b_ExcluiFilial, [this] { b_ExcluiFilialClick(b_ExcluiFilial); });
-    onClick(bAdicionaIntegração, [this] { bAdicionaIntegraçãoClick(bAdicionaIntegração); });
-    connect(cxGridDBTV, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+    connect(ui->DBEditFornecedor, &QLineEdit::textEdited, ui->DBText1, &QLabel::clear);
+    onClick(ui->bFornecedor, [this] { bFornecedorClick(ui->bFornecedor); });
+    onClick(ui->bCaminho, [this] { bCaminhoClick(ui->bCaminho); });
+    onClick(ui->B_Adiciona, [this] { B_AdicionaClick(ui->B_Adiciona); });
+    onClick(ui->B_Exclui, [this] { B_ExcluiClick(ui->B_Exclui); });
+    onClick(ui->b_adicionaFilial, [this] { b_adicionaFilialClick(ui->b_adicionaFilial); });
+    onClick(ui->b_ExcluiFilial, [this] { b_ExcluiFilialClick(ui->b_ExcluiFilial); });
+    onClick(ui->bAdicionaIntegracao, [this] { bAdicionaIntegraçãoClick(ui->bAdicionaIntegracao); });
+    connect(ui->cxGridDBTV, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
         if (index.isValid() && index.column() == produtosColumns->gridColumn(QStringLiteral("INTEGRACAO_ATIVA")))
             runHandler(this, [this, row = index.row()] { alternaProdutoAtivo(row); });
     });
-    cxGridDBTV->installEventFilter(this);
-    criaAtalhos();
+    ui->cxGridDBTV->installEventFilter(this);
 }
 
 void TF_IntegracaoNeoGridUnileverDetalhe::criaAtalhos()
@@ -195,28 +203,28 @@ void TF_IntegracaoNeoGridUnileverDetalhe::criaAtalhos()
         if (b->isVisible() && b->isEnabled())
             b->click();
     };
-    atalho(Qt::Key_F2, [this, clica] { clica(bFornecedor); });
-    atalho(Qt::Key_F3, [this, clica] { clica(bCaminho); });
+    atalho(Qt::Key_F2, [this, clica] { clica(ui->bFornecedor); });
+    atalho(Qt::Key_F3, [this, clica] { clica(ui->bCaminho); });
     atalho(Qt::CTRL | Qt::Key_E, [this, clica] {
         // The run's button lives on the history tab, which then shows its new rows.
-        PageControl1->setCurrentWidget(TabSheet2);
-        clica(bAdicionaIntegração);
+        ui->PageControl1->setCurrentWidget(ui->TabSheet2);
+        clica(ui->bAdicionaIntegracao);
     });
     atalho(Qt::Key_Insert, [this, clica] {
-        if (PageControl1->currentWidget() == tbProdutos)
-            clica(B_Adiciona);
-        else if (PageControl1->currentWidget() == TabSheet1)
-            clica(b_adicionaFilial);
+        if (ui->PageControl1->currentWidget() == ui->tbProdutos)
+            clica(ui->B_Adiciona);
+        else if (ui->PageControl1->currentWidget() == ui->TabSheet1)
+            clica(ui->b_adicionaFilial);
     });
     atalho(Qt::CTRL | Qt::Key_Delete, [this, clica] {
-        if (PageControl1->currentWidget() == tbProdutos)
-            clica(B_Exclui);
-        else if (PageControl1->currentWidget() == TabSheet1)
-            clica(b_ExcluiFilial);
+        if (ui->PageControl1->currentWidget() == ui->tbProdutos)
+            clica(ui->B_Exclui);
+        else if (ui->PageControl1->currentWidget() == ui->TabSheet1)
+            clica(ui->b_ExcluiFilial);
     });
     auto pagina = [this](int passo) {
-        const int n = PageControl1->count();
-        PageControl1->setCurrentIndex((PageControl1->currentIndex() + passo + n) % n);
+        const int n = ui->PageControl1->count();
+        ui->PageControl1->setCurrentIndex((ui->PageControl1->currentIndex() + passo + n) % n);
     };
     for (const QKeySequence &k : {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)})
         atalho(k, [=] { pagina(1); });
@@ -328,7 +336,7 @@ void TF_IntegracaoNeoGridUnileverDetalhe::reabre(Query &q, TDataSource *source)
 
 void TF_IntegracaoNeoGridUnileverDetalhe::FormShow(QObject *)
 {
-    PageControl1->setCurrentWidget(tbProdutos);
+    ui->PageControl1->setCurrentWidget(ui->tbProdutos);
     reabre(Q_Produtos, dsProdutos);
     reabre(q_historico, DsHistorico);
     abreArquivos();
@@ -354,20 +362,20 @@ void TF_IntegracaoNeoGridUnileverDetalhe::verificaRegistro()
     try {
         gravaEdicoes();
     } catch (...) {
-        DBText1->clear();
-        recusa(DBEditFornecedor->isModified() ? static_cast<QWidget *>(DBEditFornecedor) : DBEditCaminhoArquivo);
+        ui->DBText1->clear();
+        recusa(ui->DBEditFornecedor->isModified() ? static_cast<QWidget *>(ui->DBEditFornecedor) : ui->DBEditCaminhoArquivo);
     }
     try {
-        DBEditFornecedorWExit(DBEditFornecedor);
+        DBEditFornecedorWExit(ui->DBEditFornecedor);
     } catch (...) {
-        recusa(DBEditFornecedor);
+        recusa(ui->DBEditFornecedor);
     }
 
     Query &t = *MainTable;
     const QString pasta = t.fieldByName(QStringLiteral("INTEGRACAO_NEOGRID_CAMINHO")).asString();
     const QString invalida = IntegracaoRegras::pastaInvalida(pasta);
     if (!invalida.isEmpty()) {
-        DBEditCaminhoArquivo->setFocus();
+        ui->DBEditCaminhoArquivo->setFocus();
         interaction().warning(this, invalida);
         Abort();
     }
@@ -384,7 +392,7 @@ void TF_IntegracaoNeoGridUnileverDetalhe::verificaRegistro()
     if (pergunta == m_pastaAceita)
         return;
     if (!interaction().confirm(this, pergunta, Interaction::ConfirmIcon::Warning)) {
-        DBEditCaminhoArquivo->setFocus();
+        ui->DBEditCaminhoArquivo->setFocus();
         Abort();
     }
     m_pastaAceita = pergunta;
@@ -392,7 +400,7 @@ void TF_IntegracaoNeoGridUnileverDetalhe::verificaRegistro()
 
 void TF_IntegracaoNeoGridUnileverDetalhe::gravaEdicoes()
 {
-    for (TDBEdit *e : {DBEditFornecedor, DBEditCaminhoArquivo, DBEditSiglaNomeArquivo})
+    for (TDBEdit *e : {ui->DBEditFornecedor, ui->DBEditCaminhoArquivo, ui->DBEditSiglaNomeArquivo})
         e->updateRecord();
 }
 
@@ -407,15 +415,15 @@ void TF_IntegracaoNeoGridUnileverDetalhe::salvaPrimeiro()
 
 void TF_IntegracaoNeoGridUnileverDetalhe::bFornecedorClick(QObject *)
 {
-    DBEditFornecedor->setFocus();
+    ui->DBEditFornecedor->setFocus();
     const QVariant codigo = pesquisa().Open(pesquisaFornecedorSql(), 1, 2, 1, pgWordSearch, QString());
     if (codigo.isNull())
         return;
     if (MainTable->state() == Query::State::Browse)
         MainTable->edit();
     MainTable->fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).setValue(codigo);
-    DBEditFornecedor->loadFromField();
-    DBEditFornecedorWExit(bFornecedor);
+    ui->DBEditFornecedor->loadFromField();
+    DBEditFornecedorWExit(ui->bFornecedor);
 }
 
 void TF_IntegracaoNeoGridUnileverDetalhe::DBEditFornecedorWExit(QObject *)
@@ -426,10 +434,10 @@ void TF_IntegracaoNeoGridUnileverDetalhe::DBEditFornecedorWExit(QObject *)
     try {
         ativo = IntegracaoRegras::aplicaFornecedor(session(), *MainTable);
     } catch (...) {
-        DBText1->load();
+        ui->DBText1->load();
         throw;
     }
-    DBText1->load();
+    ui->DBText1->load();
     if (!ativo) {
         interaction().error(this, IntegracaoRegras::fornecedorInativoText());
         Abort();
@@ -440,7 +448,7 @@ void TF_IntegracaoNeoGridUnileverDetalhe::bCaminhoClick(QObject *)
 {
     if (!editing())
         return;
-    QString inicio = DBEditCaminhoArquivo->text().trimmed();
+    QString inicio = ui->DBEditCaminhoArquivo->text().trimmed();
     if (inicio.isEmpty())
         inicio = QCoreApplication::applicationDirPath();
     const QString pasta = interaction().chooseFolder(this, QStringLiteral("Pasta dos arquivos"), inicio);
@@ -529,9 +537,9 @@ void TF_IntegracaoNeoGridUnileverDetalhe::alternaProdutoAtivo(int row)
 
 bool TF_IntegracaoNeoGridUnileverDetalhe::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == cxGridDBTV && event->type() == QEvent::KeyPress
+    if (watched == ui->cxGridDBTV && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space) {
-        const QModelIndex current = cxGridDBTV->currentIndex();
+        const QModelIndex current = ui->cxGridDBTV->currentIndex();
         if (current.isValid() && current.column() == produtosColumns->gridColumn(QStringLiteral("INTEGRACAO_ATIVA"))) {
             runHandler(this, [this, row = current.row()] { alternaProdutoAtivo(row); });
             return true;

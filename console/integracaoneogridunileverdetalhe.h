@@ -6,15 +6,7 @@
 namespace Ui { class IntegracaoNeoGridUnileverDetalheCampos; }
 
 class GridColumns;
-class QLabel;
-class QTabWidget;
-class QToolButton;
-class TcxGrid;
 class TDataSource;
-class TDBCheckBox;
-class TDBEdit;
-class TDBRadioGroup;
-class TDBText;
 
 // The integration editor: the integration's supplier, folder, file-name tag,
 // layout and active flag over the console's current row, and on three tabs
@@ -30,35 +22,6 @@ public:
 
     // The console's row: the upper fields are bound to MainTable through it.
     TDataSource *dsMainTable = nullptr;
-
-    QWidget *pnltopo = nullptr;
-    TDBEdit *DBEditFornecedor = nullptr;
-    QToolButton *bFornecedor = nullptr;
-    TDBText *DBText1 = nullptr;
-    TDBEdit *DBEditCaminhoArquivo = nullptr;
-    QToolButton *bCaminho = nullptr;
-    TDBEdit *DBEditSiglaNomeArquivo = nullptr;
-    TDBCheckBox *DBCheckBox1 = nullptr;
-    TDBRadioGroup *cxDBRadioGroupLayout = nullptr;
-
-    QTabWidget *PageControl1 = nullptr;
-    QWidget *tbProdutos = nullptr;
-    QToolButton *B_Adiciona = nullptr;
-    QToolButton *B_Exclui = nullptr;
-    TcxGrid *cxGridDBTV = nullptr;
-    QWidget *TabSheet1 = nullptr;
-    QToolButton *b_adicionaFilial = nullptr;
-    QToolButton *b_ExcluiFilial = nullptr;
-    TcxGrid *cxGridDBTableView2 = nullptr;
-    QWidget *TabSheet2 = nullptr;
-    QToolButton *bAdicionaIntegração = nullptr;
-    TcxGrid *cxGridDBTableView1 = nullptr;
-    // The files the history's current run published.
-    TcxGrid *cxGridDBTableViewArquivos = nullptr;
-    GridColumns *arquivosColumns = nullptr;
-    GridColumns *produtosColumns = nullptr;
-    GridColumns *filiaisColumns = nullptr;
-    GridColumns *historicoColumns = nullptr;
 
     // On the session's main connection; products and branches with cached
     // updates applied after every post and delete, the history read-only.
@@ -108,6 +71,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The steps of construction.
+    void preparaConsultas();
+    void montaCampos();
+    void ligaCampos();
+    void montaGrades();
+    void montaHistorico();
+    void ligaEventos();
     void bindMainTable(Query &MTable);
     // The integration's key, from the console's current row.
     qint64 idIntegracao() const;
@@ -134,6 +104,11 @@ private:
     void aplica(Query &q);
 
     std::unique_ptr<Ui::IntegracaoNeoGridUnileverDetalheCampos> ui;
+    GridColumns *produtosColumns = nullptr;
+    GridColumns *filiaisColumns = nullptr;
+    GridColumns *historicoColumns = nullptr;
+    // The files the history's current run published.
+    GridColumns *arquivosColumns = nullptr;
     // A shared folder the user chose to keep (asked once while the editor is open).
     QString m_pastaAceita;
 };

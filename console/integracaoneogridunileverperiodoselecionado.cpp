@@ -8,21 +8,29 @@
 #include "framework/errordisplay.h"
 #include "framework/interaction.h"
 #include "session/global_library.h"
-#include <QCheckBox>
-#include <QFrame>
-#include <QGridLayout>
-#include <QLabel>
-#include <QProgressBar>
-#include <QVBoxLayout>
+#include "ui_integracaoneogridunileverperiodoselecionado.h"
 
 TF_IntegracaoNeoGridUnileverPeriodoSelecionado::TF_IntegracaoNeoGridUnileverPeriodoSelecionado(TGlobal_Library &session,
                                                                                                QWidget *parent)
-    : TCF_Single_FormXE(parent), Q_Integracao(&session.DBXConnection), m_session(session)
+    : TCF_Single_FormXE(parent), Q_Integracao(&session.DBXConnection),
+      ui(std::make_unique<Ui::IntegracaoNeoGridUnileverPeriodoSelecionadoCampos>()), m_session(session)
 {
     setObjectName(QStringLiteral("F_IntegracaoNeoGridUnileverPeriodoSelecionado"));
     setWindowTitle(QStringLiteral("Console Integração NeoGrid - Mtrix"));
     setClientSize(597, 273);
 
+    montaBarra();
+    Q_Integracao.setSql(ConsoleSql::text(QStringLiteral("Q_Integracao")));
+    DsIntegracao = new TDataSource(this, &Q_Integracao);
+    DsIntegracao->setObjectName(QStringLiteral("DsIntegracao"));
+    montaCampos();
+    ligaEventos();
+}
+
+TF_IntegracaoNeoGridUnileverPeriodoSelecionado::~TF_IntegracaoNeoGridUnileverPeriodoSelecionado() = default;
+
+void TF_IntegracaoNeoGridUnileverPeriodoSelecionado::montaBarra()
+{
     // "&Sair" becomes the run; Ctrl+F4 follows it.
     B_Sair->setCaption(QStringLiteral("&Gerar"));
     B_Sair->setHint(QStringLiteral("Gerar os arquivos"));
@@ -30,71 +38,28 @@ TF_IntegracaoNeoGridUnileverPeriodoSelecionado::TF_IntegracaoNeoGridUnileverPeri
     b_cancelar = addCommandButton(QStringLiteral("b_cancelar"), QStringLiteral("&Cancelar"),
                                   QStringLiteral("Fechar a janela"), QStringLiteral("cancela"));
     ToolBar1->addSeparator(QStringLiteral("ToolButton1"), 8);
+}
 
-    Q_Integracao.setSql(ConsoleSql::text(QStringLiteral("Q_Integracao")));
-    DsIntegracao = new TDataSource(this, &Q_Integracao);
-    DsIntegracao->setObjectName(QStringLiteral("DsIntegracao"));
+void TF_IntegracaoNeoGridUnileverPeriodoSelecionado::montaCampos()
+{
+    // The fixed controls come from the Designer form; what they show is bound here.
+    ui->setupUi(clientArea());
+    ui->DBLookupComboBox1->setKeyField(QStringLiteral("ID_INTEGRACAO_NEOGRID"));
+    ui->DBLookupComboBox1->setListField(QStringLiteral("NOME_INTEGRACAO"));
+    ui->DBLookupComboBox1->setListSource(DsIntegracao);
+    ui->lblAndamento->setMinimumHeight(ui->lblAndamento->fontMetrics().height() + 4);
+    ui->pbAndamento->hide();
 
-    auto *form = new QGridLayout(clientArea());
-    form->setContentsMargins(16, 16, 16, 8);
-    form->setHorizontalSpacing(10);
-    form->setVerticalSpacing(10);
+    // The date edits' own line edits take the focus, not the composite controls.
+    setTabOrder(ui->DBLookupComboBox1, ui->cxDateEditInicial->edit());
+    setTabOrder(ui->cxDateEditInicial->edit(), ui->cxDateEditFinal->edit());
+    setTabOrder(ui->cxDateEditFinal->edit(), ui->ChckBxResumoVendas);
+}
 
-    DBLookupComboBox1 = new TDBLookupComboBox(clientArea());
-    DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
-    DBLookupComboBox1->setFixedWidth(460);
-    DBLookupComboBox1->setKeyField(QStringLiteral("ID_INTEGRACAO_NEOGRID"));
-    DBLookupComboBox1->setListField(QStringLiteral("NOME_INTEGRACAO"));
-    DBLookupComboBox1->setListSource(DsIntegracao);
-    auto *integracao = new QLabel(QStringLiteral("Integração"), clientArea());
-    integracao->setBuddy(DBLookupComboBox1);
-    form->addWidget(integracao, 0, 0);
-    form->addWidget(DBLookupComboBox1, 0, 1, Qt::AlignLeft);
-
-    cxDateEditInicial = new TcxDateEdit(clientArea());
-    cxDateEditInicial->setObjectName(QStringLiteral("cxDateEditInicial"));
-    cxDateEditInicial->setFixedWidth(200);
-    auto *inicial = new QLabel(QStringLiteral("Data Inicial"), clientArea());
-    inicial->setBuddy(cxDateEditInicial);
-    form->addWidget(inicial, 1, 0);
-    form->addWidget(cxDateEditInicial, 1, 1, Qt::AlignLeft);
-
-    cxDateEditFinal = new TcxDateEdit(clientArea());
-    cxDateEditFinal->setObjectName(QStringLiteral("cxDateEditFinal"));
-    cxDateEditFinal->setFixedWidth(200);
-    auto *final_ = new QLabel(QStringLiteral("Data Final"), clientArea());
-    final_->setBuddy(cxDateEditFinal);
-    form->addWidget(final_, 2, 0);
-    form->addWidget(cxDateEditFinal, 2, 1, Qt::AlignLeft);
-
-    ChckBxResumoVendas = new QCheckBox(QStringLiteral("Gerar Resumo das Movimentações de Saída (Sell Out)"), clientArea());
-    ChckBxResumoVendas->setObjectName(QStringLiteral("ChckBxResumoVendas"));
-    form->addWidget(ChckBxResumoVendas, 3, 1);
-    form->setRowStretch(4, 1);
-
-    auto *line = new QFrame(clientArea());
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    form->addWidget(line, 5, 0, 1, 2);
-    lblAndamento = new QLabel(clientArea());
-    lblAndamento->setObjectName(QStringLiteral("lblAndamento"));
-    lblAndamento->setTextFormat(Qt::PlainText);
-    lblAndamento->setMinimumHeight(lblAndamento->fontMetrics().height() + 4);
-    form->addWidget(lblAndamento, 6, 0, 1, 2);
-    pbAndamento = new QProgressBar(clientArea());
-    pbAndamento->setObjectName(QStringLiteral("pbAndamento"));
-    pbAndamento->setTextVisible(true);
-    pbAndamento->setAlignment(Qt::AlignCenter);
-    pbAndamento->hide();
-    form->addWidget(pbAndamento, 7, 0, 1, 2);
-    form->setColumnStretch(1, 1);
-
-    setTabOrder(DBLookupComboBox1, cxDateEditInicial->edit());
-    setTabOrder(cxDateEditInicial->edit(), cxDateEditFinal->edit());
-    setTabOrder(cxDateEditFinal->edit(), ChckBxResumoVendas);
-
-    connect(DBLookupComboBox1, &TDBLookupComboBox::closeUp, this, [this] {
-        runHandler(this, [this] { DBLookupComboBox1CloseUp(DBLookupComboBox1); });
+void TF_IntegracaoNeoGridUnileverPeriodoSelecionado::ligaEventos()
+{
+    connect(ui->DBLookupComboBox1, &TDBLookupComboBox::closeUp, this, [this] {
+        runHandler(this, [this] { DBLookupComboBox1CloseUp(ui->DBLookupComboBox1); });
     });
     onClick(b_cancelar, [this] { b_cancelarClick(b_cancelar); });
 }
@@ -102,8 +67,8 @@ TF_IntegracaoNeoGridUnileverPeriodoSelecionado::TF_IntegracaoNeoGridUnileverPeri
 void TF_IntegracaoNeoGridUnileverPeriodoSelecionado::FormShow(QObject *)
 {
     const QDate hoje = interaction().now().date();
-    cxDateEditInicial->setDate(hoje);
-    cxDateEditFinal->setDate(hoje);
+    ui->cxDateEditInicial->setDate(hoje);
+    ui->cxDateEditFinal->setDate(hoje);
     Q_Integracao.close();
     try {
         Q_Integracao.open();
@@ -114,13 +79,13 @@ void TF_IntegracaoNeoGridUnileverPeriodoSelecionado::FormShow(QObject *)
     DsIntegracao->notifyDataChanged();
     // An inactive integration is not in the list: nothing is shown, yet it stays the one to export.
     const QVariant id = vid_integracao_neogrid;
-    DBLookupComboBox1->setKeyValue(Q_Integracao.locate({QStringLiteral("ID_INTEGRACAO_NEOGRID")}, {id}) ? id : QVariant());
+    ui->DBLookupComboBox1->setKeyValue(Q_Integracao.locate({QStringLiteral("ID_INTEGRACAO_NEOGRID")}, {id}) ? id : QVariant());
 }
 
 void TF_IntegracaoNeoGridUnileverPeriodoSelecionado::DBLookupComboBox1CloseUp(QObject *)
 {
     // Closed without an entry shown: the row the list stands on is none the user chose.
-    if (DBLookupComboBox1->currentIndex() < 0 || Q_Integracao.isEmpty())
+    if (ui->DBLookupComboBox1->currentIndex() < 0 || Q_Integracao.isEmpty())
         return;
     vid_integracao_neogrid = Q_Integracao.fieldByName(QStringLiteral("ID_INTEGRACAO_NEOGRID")).asInteger();
 }
@@ -140,14 +105,24 @@ void TF_IntegracaoNeoGridUnileverPeriodoSelecionado::B_SairClick(QObject *)
 {
     v_confirmar = true;
     // A date still being typed is taken over as its edit loses the focus.
-    if (cxDateEditInicial->editHasFocus())
-        cxDateEditFinal->edit()->setFocus();
-    else if (cxDateEditFinal->editHasFocus())
-        cxDateEditInicial->edit()->setFocus();
+    if (ui->cxDateEditInicial->editHasFocus())
+        ui->cxDateEditFinal->edit()->setFocus();
+    else if (ui->cxDateEditFinal->editHasFocus())
+        ui->cxDateEditInicial->edit()->setFocus();
 
-    const QDate inicial = cxDateEditInicial->date();
-    const QDate final_ = cxDateEditFinal->date();
-    for (auto [edit, name] : {std::pair{cxDateEditInicial, "Data Inicial"}, std::pair{cxDateEditFinal, "Data Final"}}) {
+    const QDate inicial = ui->cxDateEditInicial->date();
+    const QDate final_ = ui->cxDateEditFinal->date();
+    verificaPeriodo(inicial, final_);
+    if (!interaction().confirm(this, QStringLiteral("Confirma a Geração dos Arquivos NeoGrid/Mtrix ?")))
+        Abort();
+    // Nothing to export: the screen stays for another choice.
+    if (!executa(inicial, final_))
+        close();
+}
+
+void TF_IntegracaoNeoGridUnileverPeriodoSelecionado::verificaPeriodo(const QDate &inicial, const QDate &final_)
+{
+    for (auto [edit, name] : {std::pair{ui->cxDateEditInicial, "Data Inicial"}, std::pair{ui->cxDateEditFinal, "Data Final"}}) {
         if (!edit->hasValidText()) {
             interaction().warning(this, QStringLiteral("Atenção! A %1 \"%2\" não é uma data válida (dd/mm/aaaa)!")
                                             .arg(QLatin1String(name), edit->text()));
@@ -166,24 +141,19 @@ void TF_IntegracaoNeoGridUnileverPeriodoSelecionado::B_SairClick(QObject *)
         v_confirmar = false;
         Abort();
     }
-    if (!interaction().confirm(this, QStringLiteral("Confirma a Geração dos Arquivos NeoGrid/Mtrix ?")))
-        Abort();
+}
 
-    bool nada = false;
-    {
-        TF_IntegracaoNeoGridDataModule F_IntegracaoNeoGridDataModule(m_session.DBXConnection);
-        ConsoleRunReporter reporter({this, lblAndamento, pbAndamento, b_cancelar}, ChckBxResumoVendas->isChecked());
-        m_run = &reporter;
-        struct Running {
-            ConsoleRunReporter *&slot;
-            ~Running() { slot = nullptr; }
-        } running{m_run};
-        F_IntegracaoNeoGridDataModule.setReporter(&reporter);
-        F_IntegracaoNeoGridDataModule.gerar_arquivos(vid_integracao_neogrid, inicial, final_, false,
-                                                     ChckBxResumoVendas->isChecked());
-        nada = reporter.nothingToExport();
-    }
-    // Nothing to export: the screen stays for another choice.
-    if (!nada)
-        close();
+bool TF_IntegracaoNeoGridUnileverPeriodoSelecionado::executa(const QDate &inicial, const QDate &final_)
+{
+    TF_IntegracaoNeoGridDataModule F_IntegracaoNeoGridDataModule(m_session.DBXConnection);
+    const bool resumo = ui->ChckBxResumoVendas->isChecked();
+    ConsoleRunReporter reporter({this, ui->lblAndamento, ui->pbAndamento, b_cancelar}, resumo);
+    m_run = &reporter;
+    struct Running {
+        ConsoleRunReporter *&slot;
+        ~Running() { slot = nullptr; }
+    } running{m_run};
+    F_IntegracaoNeoGridDataModule.setReporter(&reporter);
+    F_IntegracaoNeoGridDataModule.gerar_arquivos(vid_integracao_neogrid, inicial, final_, false, resumo);
+    return reporter.nothingToExport();
 }

@@ -1,13 +1,11 @@
 #pragma once
 #include "framework/single_formxe.h"
+#include <memory>
 
-class QCheckBox;
-class QLabel;
-class QProgressBar;
+namespace Ui { class IntegracaoNeoGridUnileverPeriodoSelecionadoCampos; }
+
 class ConsoleRunReporter;
-class TcxDateEdit;
 class TDataSource;
-class TDBLookupComboBox;
 class TGlobal_Library;
 
 // The period screen: which integration to export (one, or "< Todas >"), the
@@ -19,20 +17,13 @@ class TF_IntegracaoNeoGridUnileverPeriodoSelecionado : public TCF_Single_FormXE
 public:
     // The integrations are read, and the run made, through `session`.
     explicit TF_IntegracaoNeoGridUnileverPeriodoSelecionado(TGlobal_Library &session, QWidget *parent = nullptr);
+    ~TF_IntegracaoNeoGridUnileverPeriodoSelecionado() override;
 
     // True once the user started a run (cleared when the period is refused and by "&Cancelar").
     bool v_confirmar = false;
     // The integration to export; 0 for all.
     int vid_integracao_neogrid = 0;
 
-    TDBLookupComboBox *DBLookupComboBox1 = nullptr;
-    TcxDateEdit *cxDateEditInicial = nullptr;
-    TcxDateEdit *cxDateEditFinal = nullptr;
-    QCheckBox *ChckBxResumoVendas = nullptr;
-    TCommandButton *b_cancelar = nullptr;
-    // The run's progress while it works.
-    QLabel *lblAndamento = nullptr;
-    QProgressBar *pbAndamento = nullptr;
     // The run under way, if any ("&Cancelar" then stops it).
     ConsoleRunReporter *runningReport() const { return m_run; }
 
@@ -46,6 +37,17 @@ public:
     void B_SairClick(QObject *Sender) override;
 
 private:
+    // The steps of construction.
+    void montaBarra();
+    void montaCampos();
+    void ligaEventos();
+    // The typed period, checked; a refusal tells the user and aborts.
+    void verificaPeriodo(const QDate &inicial, const QDate &final_);
+    // Runs the export over the period; true when there was nothing to export.
+    bool executa(const QDate &inicial, const QDate &final_);
+
+    std::unique_ptr<Ui::IntegracaoNeoGridUnileverPeriodoSelecionadoCampos> ui;
+    TCommandButton *b_cancelar = nullptr;
     TGlobal_Library &m_session;
     ConsoleRunReporter *m_run = nullptr;
 };

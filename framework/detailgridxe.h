@@ -16,11 +16,6 @@ class TCF_DetailGridXE : public TCF_Global_FormXE
 public:
     explicit TCF_DetailGridXE(TGlobal_Library &session, QWidget *parent = nullptr);
 
-    TCommandButton *B_Novo = nullptr;
-    TCommandButton *B_Grava = nullptr;
-    QWidget *Template_Separator2 = nullptr;
-    TCommandButton *B_Sair = nullptr;
-
     // The caller's query being edited; not owned.
     Query *MainTable = nullptr;
     // The user's restrictions as the host reports them; loaded by each entry operation.
@@ -53,6 +48,11 @@ public:
     TGlobal_Library &session() const { return m_session; }
 
 protected:
+    TCommandButton *B_Novo = nullptr;
+    TCommandButton *B_Grava = nullptr;
+    QWidget *Template_Separator2 = nullptr;
+    TCommandButton *B_Sair = nullptr;
+
     // MainTable, or an error when no entry operation set it.
     Query &table() const;
     // Reads NO_Insert, NO_Update and NO_Delete through a temporary query.

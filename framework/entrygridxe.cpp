@@ -16,6 +16,22 @@ TCF_EntryGridXE::TCF_EntryGridXE(Connection &connection, QWidget *parent)
     setWindowTitle(QStringLiteral("CF_EntryGridXE"));
     setClientSize(852, 466);
 
+    criaBotoes();
+    dsMainTable = new TDataSource(this);
+    dsMainTable->setObjectName(QStringLiteral("dsMainTable"));
+    dsEmpresa = new TDataSource(this);
+    dsEmpresa->setObjectName(QStringLiteral("dsEmpresa"));
+    qryEmpresa.setSql(qryEmpresaSql());
+    criaMenu();
+
+    MainTable.afterOpen = [this](Query &q) { MainTableAfterOpen(q); };
+    MainTable.afterPost = [this](Query &q) { MainTableAfterPost(q); };
+    MainTable.afterDelete = [this](Query &q) { MainTableAfterDelete(q); };
+    onClick(btnSair, [this] { btnSairClick(btnSair); });
+}
+
+void TCF_EntryGridXE::criaBotoes()
+{
     btnNovo = addCommandButton(QStringLiteral("btnNovo"), QStringLiteral("&Novo"), QStringLiteral("Cria um novo registro"), QStringLiteral("novo"));
     btnAltera = addCommandButton(QStringLiteral("btnAltera"), QStringLiteral("&Altera"), QStringLiteral("Altera o registro corrente"), QStringLiteral("altera"));
     btnExclui = addCommandButton(QStringLiteral("btnExclui"), QStringLiteral("&Exclui"), QStringLiteral("Exclui o registro corrente"), QStringLiteral("exclui"));
@@ -27,13 +43,10 @@ TCF_EntryGridXE::TCF_EntryGridXE(Connection &connection, QWidget *parent)
     btnImprime = addCommandButton(QStringLiteral("btnImprime"), QStringLiteral("&Imprime"), QStringLiteral("Imprime relatório de conferência"), QStringLiteral("imprime"));
     ToolButton2 = ToolBar1->addSeparator(QStringLiteral("ToolButton2"), 8);
     btnSair = addCommandButton(QStringLiteral("btnSair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"), QStringLiteral("sair"));
+}
 
-    dsMainTable = new TDataSource(this);
-    dsMainTable->setObjectName(QStringLiteral("dsMainTable"));
-    dsEmpresa = new TDataSource(this);
-    dsEmpresa->setObjectName(QStringLiteral("dsEmpresa"));
-    qryEmpresa.setSql(qryEmpresaSql());
-
+void TCF_EntryGridXE::criaMenu()
+{
     Main_PopupMenu = new QMenu(this);
     Main_PopupMenu->setObjectName(QStringLiteral("Main_PopupMenu"));
     Novo1 = addMenuItem(Main_PopupMenu, QStringLiteral("Novo1"), QStringLiteral("&Novo"), Qt::Key_Insert);
@@ -46,11 +59,6 @@ TCF_EntryGridXE::TCF_EntryGridXE(Connection &connection, QWidget *parent)
     Imprime1 = addMenuItem(Main_PopupMenu, QStringLiteral("Imprime1"), QStringLiteral("&Imprime"), Qt::CTRL | Qt::Key_P);
     N2 = addMenuSeparator(Main_PopupMenu, QStringLiteral("N2"));
     Sair1 = addMenuItem(Main_PopupMenu, QStringLiteral("Sair1"), QStringLiteral("&Sair"), Qt::CTRL | Qt::Key_F4);
-
-    MainTable.afterOpen = [this](Query &q) { MainTableAfterOpen(q); };
-    MainTable.afterPost = [this](Query &q) { MainTableAfterPost(q); };
-    MainTable.afterDelete = [this](Query &q) { MainTableAfterDelete(q); };
-    onClick(btnSair, [this] { btnSairClick(btnSair); });
 }
 
 TCF_EntryGridXE::~TCF_EntryGridXE()

@@ -27,14 +27,6 @@ public:
     explicit TCF_Global_FormXE(QWidget *parent = nullptr);
     ~TCF_Global_FormXE() override;
 
-    // Header.
-    QWidget *Panel_ToolBar = nullptr;
-    QWidget *Panel_TopToolBar = nullptr;
-    TToolBar *ToolBar1 = nullptr;
-    QWidget *Template_Separator1 = nullptr;
-    QWidget *Panel_Separator_1 = nullptr;
-    TBevel *Bevel_Panel = nullptr;
-
     // The area under the header where a screen lays out its own controls.
     QWidget *clientArea() const { return m_client; }
     // The designed size of the window, header included: its smallest size.
@@ -72,6 +64,14 @@ public:
     bool previewKeyPress(QKeyEvent *event) override;
 
 protected:
+    // Header.
+    QWidget *Panel_ToolBar = nullptr;
+    QWidget *Panel_TopToolBar = nullptr;
+    TToolBar *ToolBar1 = nullptr;
+    QWidget *Template_Separator1 = nullptr;
+    QWidget *Panel_Separator_1 = nullptr;
+    TBevel *Bevel_Panel = nullptr;
+
     // The rule of the plain data grid: its selected column moves one to the
     // right, from the last back to the first.
     static bool moveGridColumn(QWidget *focused);

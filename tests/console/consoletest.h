@@ -8,6 +8,7 @@
 #include "host/consolecalls.h"
 #include "host/hostcalls.h"
 #include "session/global_library.h"
+#include "controls.h"
 #include "privatesettings.h"
 #include "testdb.h"
 #include <QApplication>

@@ -172,8 +172,8 @@ class TestConsole : public QObject
         p->show();
         if (!QTest::qWaitForWindowExposed(p.get()))
             qWarning("period screen not exposed");
-        p->cxDateEditInicial->setDate(QDate(2024, 3, 1));
-        p->cxDateEditFinal->setDate(QDate(2024, 3, 31));
+        control<TcxDateEdit>(p, "cxDateEditInicial")->setDate(QDate(2024, 3, 1));
+        control<TcxDateEdit>(p, "cxDateEditFinal")->setDate(QDate(2024, 3, 31));
         return p;
     }
 
@@ -222,112 +222,120 @@ private slots:
             " data_integracao, data_inicial, data_final, automatico, caminho_arquivos)"
             " values (900, 1, 1, '2024-02-01 08:00:00', '2024-01-01', '2024-01-31', 1, 'antiga')"));
         auto list = openList();
-        QCOMPARE(list->DBLookupComboBox1->keyValue().toInt(), 1);
+        QCOMPARE(control<TDBLookupComboBox>(list, "DBLookupComboBox1")->keyValue().toInt(), 1);
 
         // 1-5: "&Novo", supplier, folder, two products, a branch, one product off, "&Grava".
         whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
-            QCOMPARE(ed->PageControl1->currentWidget(), ed->tbProdutos);
+            QCOMPARE(control<QTabWidget>(ed, "PageControl1")->currentWidget(), control<QWidget>(ed, "tbProdutos"));
             QCOMPARE(ed->MainTable->state(), Query::State::Insert);
             QCOMPARE(ed->MainTable->fieldByName(QStringLiteral("ID_INTEGRACAO_NEOGRID")).asInteger(), 1);
-            QCOMPARE(ed->cxDBRadioGroupLayout->value(), QStringLiteral("N"));
-            QVERIFY(ed->DBCheckBox1->isChecked());
+            QCOMPARE(control<TDBRadioGroup>(ed, "cxDBRadioGroupLayout")->value(), QStringLiteral("N"));
+            QVERIFY(control<TDBCheckBox>(ed, "DBCheckBox1")->isChecked());
 
-            ed->DBEditFornecedor->setFocus();
-            QTest::keyClicks(ed->DBEditFornecedor, QStringLiteral("10"));
-            QTest::keyClick(ed->DBEditFornecedor, Qt::Key_Tab);
-            QCOMPARE(ed->DBText1->text(), QStringLiteral("FORNECEDOR GAMA LTDA"));
+            control<TDBEdit>(ed, "DBEditFornecedor")->setFocus();
+            QTest::keyClicks(control<TDBEdit>(ed, "DBEditFornecedor"), QStringLiteral("10"));
+            QTest::keyClick(control<TDBEdit>(ed, "DBEditFornecedor"), Qt::Key_Tab);
+            QCOMPARE(control<TDBText>(ed, "DBText1")->text(), QStringLiteral("FORNECEDOR GAMA LTDA"));
             QVERIFY(m_ui->messages.isEmpty());
             // The upper fields in their tab order; Enter moves on as Tab does.
-            QCOMPARE(QApplication::focusWidget(), ed->bFornecedor);
+            QCOMPARE(QApplication::focusWidget(), control<QToolButton>(ed, "bFornecedor"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            QCOMPARE(QApplication::focusWidget(), ed->DBEditCaminhoArquivo);
+            QCOMPARE(QApplication::focusWidget(), control<TDBEdit>(ed, "DBEditCaminhoArquivo"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            QCOMPARE(QApplication::focusWidget(), ed->bCaminho);
+            QCOMPARE(QApplication::focusWidget(), control<QToolButton>(ed, "bCaminho"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            QCOMPARE(QApplication::focusWidget(), ed->DBEditSiglaNomeArquivo);
+            QCOMPARE(QApplication::focusWidget(), control<TDBEdit>(ed, "DBEditSiglaNomeArquivo"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            QCOMPARE(QApplication::focusWidget(), ed->DBCheckBox1);
+            QCOMPARE(QApplication::focusWidget(), control<TDBCheckBox>(ed, "DBCheckBox1"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            QCOMPARE(QApplication::focusWidget()->parentWidget(), ed->cxDBRadioGroupLayout);
-            click(ed->bCaminho);
-            QCOMPARE(ed->DBEditCaminhoArquivo->text(), out);
+            QCOMPARE(QApplication::focusWidget()->parentWidget(), control<TDBRadioGroup>(ed, "cxDBRadioGroupLayout"));
+            click(control<QToolButton>(ed, "bCaminho"));
+            QCOMPARE(control<TDBEdit>(ed, "DBEditCaminhoArquivo")->text(), out);
             // Nothing is stored before the first add.
             QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid where id_integracao_neogrid = 1")), 0);
 
             lookupPicks(QStringLiteral("P001"));
-            click(ed->B_Adiciona);
+            click(control<QToolButton>(ed, "B_Adiciona"));
             QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid where id_integracao_neogrid = 1"
                                                     " and codigo_empresa = 1 and codigo_fornecedor = 10")), 1);
             QCOMPARE(ed->MainTable->state(), Query::State::Edit);
             lookupPicks(QStringLiteral("P002"));
-            click(ed->B_Adiciona);
+            click(control<QToolButton>(ed, "B_Adiciona"));
             QCOMPARE(m_module->value(QStringLiteral(
                          "select count(*) from orbex_ven.produto_neogrid where id_integracao_neogrid = 1"
                          " and codigo_empresa = 1 and integracao_ativa = 1 and id_produto_neogrid in (1, 2)")).toInt(), 2);
-            QCOMPARE(shownRows(ed->cxGridDBTV, ed->produtosColumns).size(), 2);
-            QVERIFY(shownRows(ed->cxGridDBTV, ed->produtosColumns).contains(QStringLiteral("P002|CREME DENTAL 90G|1")));
+            QCOMPARE(shownRows(control<TcxGrid>(ed, "cxGridDBTV"), control<GridColumns>(ed, "produtosColumns")).size(),
+                     2);
+            QVERIFY(shownRows(control<TcxGrid>(ed, "cxGridDBTV"), control<GridColumns>(ed, "produtosColumns"))
+                        .contains(QStringLiteral("P002|CREME DENTAL 90G|1")));
 
-            ed->PageControl1->setCurrentWidget(ed->TabSheet1);
+            control<QTabWidget>(ed, "PageControl1")->setCurrentWidget(control<QWidget>(ed, "TabSheet1"));
             lookupPicks(QStringLiteral("NORTE"));
-            click(ed->b_adicionaFilial);
+            click(control<QToolButton>(ed, "b_adicionaFilial"));
             QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid_filiais"
                                                     " where id_integracao_neogrid_filiais = 1 and id_integracao_neogrid = 1"
                                                     " and codigo_fornecedor = 13")), 1);
-            QCOMPARE(shownRows(ed->cxGridDBTableView2, ed->filiaisColumns),
+            QCOMPARE(shownRows(control<TcxGrid>(ed, "cxGridDBTableView2"), control<GridColumns>(ed, "filiaisColumns")),
                      QStringList{QStringLiteral("13|ALFA FILIAL NORTE LTDA")});
 
-            ed->PageControl1->setCurrentWidget(ed->tbProdutos);
-            const int p002 = rowOf(ed->cxGridDBTV, QStringLiteral("SEQUENCIAL_PRODUTO"), 102);
-            clickCell(ed->cxGridDBTV, p002, ed->produtosColumns->gridColumn(QStringLiteral("INTEGRACAO_ATIVA")));
+            control<QTabWidget>(ed, "PageControl1")->setCurrentWidget(control<QWidget>(ed, "tbProdutos"));
+            const int p002 = rowOf(control<TcxGrid>(ed, "cxGridDBTV"), QStringLiteral("SEQUENCIAL_PRODUTO"), 102);
+            clickCell(control<TcxGrid>(ed, "cxGridDBTV"), p002,
+                      control<GridColumns>(ed, "produtosColumns")->gridColumn(QStringLiteral("INTEGRACAO_ATIVA")));
             QCOMPARE(m_module->count(QStringLiteral("select integracao_ativa from orbex_ven.produto_neogrid"
                                                     " where sequencial_produto = 102 and id_integracao_neogrid = 1")), 0);
 
-            click(ed->B_Grava);
+            click(control<TCommandButton>(ed, "B_Grava"));
             QVERIFY(!ed->isVisible());
         });
-        click(list->btnNovo);
+        click(control<TCommandButton>(list, "btnNovo"));
         QCOMPARE(m_module->value(QStringLiteral("select integracao_neogrid_caminho from orbex_ven.integracao_neogrid"
                                                 " where id_integracao_neogrid = 1")).toString(), out);
         // The branch never equals the main supplier.
         QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid_filiais b"
                                                 " join orbex_ven.integracao_neogrid i on i.id_integracao_neogrid = b.id_integracao_neogrid"
                                                 " where b.codigo_fornecedor = i.codigo_fornecedor")), 0);
-        const int row = rowOf(list->cxGridDBTV, QStringLiteral("ID_INTEGRACAO_NEOGRID"), 1);
+        const int row = rowOf(control<TcxGrid>(list, "cxGridDBTV"), QStringLiteral("ID_INTEGRACAO_NEOGRID"), 1);
         QVERIFY(row >= 0);
 
         // 6-7: "&Altera" on it, "Nova Exportação" for March 2024.
-        clickCell(list->cxGridDBTV, row, list->cxGridDBTVColumns->gridColumn(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")));
+        clickCell(
+            control<TcxGrid>(list, "cxGridDBTV"), row,
+            control<GridColumns>(list, "cxGridDBTVColumns")->gridColumn(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")));
         whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
             QCOMPARE(ed->MainTable->state(), Query::State::Edit);
-            QCOMPARE(ed->DBEditFornecedor->text(), QStringLiteral("10"));
+            QCOMPARE(control<TDBEdit>(ed, "DBEditFornecedor")->text(), QStringLiteral("10"));
             QCOMPARE(ed->Q_Produtos.visibleRowCount(), 2);
-            ed->PageControl1->setCurrentWidget(ed->TabSheet2);
+            control<QTabWidget>(ed, "PageControl1")->setCurrentWidget(control<QWidget>(ed, "TabSheet2"));
             QCOMPARE(ed->q_historico.visibleRowCount(), 1);
             whenModal<TF_IntegracaoNeoGridUnileverPeriodoSelecionado>([&](TF_IntegracaoNeoGridUnileverPeriodoSelecionado *p) {
                 QCOMPARE(p->vid_integracao_neogrid, 1);
-                QVERIFY(p->DBLookupComboBox1->currentText().startsWith(QStringLiteral("(01) - DISTRIBUIDORA ALFA LTDA - FORNECEDOR GAMA")));
-                p->cxDateEditInicial->setDate(QDate(2024, 3, 1));
-                p->cxDateEditFinal->setDate(QDate(2024, 3, 31));
-                click(p->B_Sair);
+                QVERIFY(control<TDBLookupComboBox>(p, "DBLookupComboBox1")
+                            ->currentText()
+                            .startsWith(QStringLiteral("(01) - DISTRIBUIDORA ALFA LTDA - FORNECEDOR GAMA")));
+                control<TcxDateEdit>(p, "cxDateEditInicial")->setDate(QDate(2024, 3, 1));
+                control<TcxDateEdit>(p, "cxDateEditFinal")->setDate(QDate(2024, 3, 31));
+                click(control<TCommandButton>(p, "B_Sair"));
                 QVERIFY(!p->isVisible());
             });
-            click(ed->bAdicionaIntegração);
+            click(control<QToolButton>(ed, "bAdicionaIntegração"));
             // The success box says how many integrations and files, and where.
             const QStringList infos = m_ui->texts(QStringLiteral("information"));
             QCOMPARE(infos.size(), 1);
             QVERIFY2(infos.first().startsWith(ExportRunText::success() + QStringLiteral("\r\rIntegrações: 1. Arquivos: 5 ("))
                          && infos.first().endsWith(QStringLiteral("\rPasta: ") + out),
                      qPrintable(infos.first()));
-            const QStringList history = shownRows(ed->cxGridDBTableView1, ed->historicoColumns);
+            const QStringList history =
+                shownRows(control<TcxGrid>(ed, "cxGridDBTableView1"), control<GridColumns>(ed, "historicoColumns"));
             QCOMPARE(history.size(), 2);
             const QString march = formatDate(QDate(2024, 3, 1)) + u'|' + formatDate(QDate(2024, 3, 31));
             QVERIFY2(history.at(0).contains(QStringLiteral("|Manual|") + march + u'|' + out + QStringLiteral("|Ok|")),
                      qPrintable(history.join(u'\n')));
             QVERIFY2(history.at(1).startsWith(formatDate(QDate(2024, 2, 1)) + QStringLiteral(" 08:00:00|Automático|")),
                      qPrintable(history.at(1)));
-            click(ed->B_Sair);
+            click(control<TCommandButton>(ed, "B_Sair"));
         });
-        click(list->btnAltera);
+        click(control<TCommandButton>(list, "btnAltera"));
 
         QStringList files = QDir(out).entryList(QDir::Files, QDir::Name);
         QCOMPARE(files, (QStringList{QStringLiteral("01_KVD_CADPROD_20240331.txt"), QStringLiteral("01_KVD_CADSITE_20240331.txt"),
@@ -364,25 +372,30 @@ private slots:
         if (!grants)
             m_module->db->exec(QStringLiteral("delete from orbex.usuario_empresa"));
         auto list = openList();
-        QCOMPARE(list->DBLookupComboBox1->keyValue().isNull(), shownCompany.isNull());
+        QCOMPARE(control<TDBLookupComboBox>(list, "DBLookupComboBox1")->keyValue().isNull(), shownCompany.isNull());
         if (!shownCompany.isNull())
-            QCOMPARE(list->DBLookupComboBox1->keyValue().toInt(), shownCompany.toInt());
+            QCOMPARE(control<TDBLookupComboBox>(list, "DBLookupComboBox1")->keyValue().toInt(), shownCompany.toInt());
         // Rows of one company come in no defined order.
-        QStringList shown = shownRows(list->cxGridDBTV, list->cxGridDBTVColumns);
+        QStringList shown =
+            shownRows(control<TcxGrid>(list, "cxGridDBTV"), control<GridColumns>(list, "cxGridDBTVColumns"));
         shown.sort();
         QCOMPARE(shown, rows);
-        QCOMPARE(list->btnAltera->isEnabled(), !rows.isEmpty());
-        QVERIFY(list->btnNovo->isEnabled());
-        QVERIFY(list->btnExclui->isHidden() && list->btnFiltro->isHidden() && list->btnImprime->isHidden());
-        QVERIFY(!list->Exclui1->isVisible() && !list->Imprime1->isVisible());
+        QCOMPARE(control<TCommandButton>(list, "btnAltera")->isEnabled(), !rows.isEmpty());
+        QVERIFY(control<TCommandButton>(list, "btnNovo")->isEnabled());
+        QVERIFY(control<TCommandButton>(list, "btnExclui")->isHidden() &&
+                control<TCommandButton>(list, "btnFiltro")->isHidden() &&
+                control<TCommandButton>(list, "btnImprime")->isHidden());
+        QVERIFY(!control<QAction>(list, "Exclui1")->isVisible() && !control<QAction>(list, "Imprime1")->isVisible());
 
         // A new integration takes the filter's company (0 when there is none).
         whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
             QCOMPARE(ed->MainTable->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger(), shownCompany.toInt());
-            click(ed->B_Sair);
+            click(control<TCommandButton>(ed, "B_Sair"));
         });
-        click(list->btnNovo);
-        QCOMPARE(shownRows(list->cxGridDBTV, list->cxGridDBTVColumns).size(), rows.size());
+        click(control<TCommandButton>(list, "btnNovo"));
+        QCOMPARE(
+            shownRows(control<TcxGrid>(list, "cxGridDBTV"), control<GridColumns>(list, "cxGridDBTVColumns")).size(),
+            rows.size());
         QWidget *focus = QApplication::focusWidget();
         QTest::keyClick(focus && focus->window() == list.get() ? focus : list.get(), Qt::Key_F4, Qt::ControlModifier);
         QVERIFY(!list->isVisible());
@@ -396,19 +409,25 @@ private slots:
         start();
         auto list = openList();
         QCOMPARE(list->MainTable.visibleRowCount(), 2);
-        QVERIFY(list->DBLookupComboBox1->findData(2) > list->DBLookupComboBox1->currentIndex());
-        pickEntry(list->DBLookupComboBox1, list->DBLookupComboBox1->findData(2) - list->DBLookupComboBox1->currentIndex());
-        QCOMPARE(shownRows(list->cxGridDBTV, list->cxGridDBTVColumns).size(), 1);
+        QVERIFY(control<TDBLookupComboBox>(list, "DBLookupComboBox1")->findData(2) >
+                control<TDBLookupComboBox>(list, "DBLookupComboBox1")->currentIndex());
+        pickEntry(control<TDBLookupComboBox>(list, "DBLookupComboBox1"),
+                  control<TDBLookupComboBox>(list, "DBLookupComboBox1")->findData(2) -
+                      control<TDBLookupComboBox>(list, "DBLookupComboBox1")->currentIndex());
+        QCOMPARE(
+            shownRows(control<TcxGrid>(list, "cxGridDBTV"), control<GridColumns>(list, "cxGridDBTVColumns")).size(), 1);
 
         m_module->db->exec(QStringLiteral(
             "insert into orbex_ven.integracao_neogrid (id_integracao_neogrid, codigo_empresa, codigo_fornecedor, layout_integracao, ativo)"
             " values (905, 2, 14, 'N', 1)"));
-        click(list->btnLocaliza);
-        QCOMPARE(shownRows(list->cxGridDBTV, list->cxGridDBTVColumns).size(), 2);
+        click(control<TCommandButton>(list, "btnLocaliza"));
+        QCOMPARE(
+            shownRows(control<TcxGrid>(list, "cxGridDBTV"), control<GridColumns>(list, "cxGridDBTVColumns")).size(), 2);
         // Unchanged choice: still a re-query.
         m_module->db->exec(QStringLiteral("delete from orbex_ven.integracao_neogrid where id_integracao_neogrid = 905"));
-        pickEntry(list->DBLookupComboBox1, 0, true);
-        QCOMPARE(shownRows(list->cxGridDBTV, list->cxGridDBTVColumns).size(), 1);
+        pickEntry(control<TDBLookupComboBox>(list, "DBLookupComboBox1"), 0, true);
+        QCOMPARE(
+            shownRows(control<TcxGrid>(list, "cxGridDBTV"), control<GridColumns>(list, "cxGridDBTVColumns")).size(), 1);
     }
 
     // Leaving the supplier field checks the supplier; a refusal stops "&Grava"
@@ -438,32 +457,34 @@ private slots:
         auto list = openList();
         const int before = m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid"));
         whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
-            ed->DBEditCaminhoArquivo->setFocus();
-            QTest::keyClicks(ed->DBEditCaminhoArquivo, QStringLiteral("/srv/orbex-teste/um"));
-            ed->DBEditFornecedor->setFocus();
-            QTest::keyClicks(ed->DBEditFornecedor, code);
-            QTest::keyClick(ed->DBEditFornecedor, Qt::Key_Tab);
-            QCOMPARE(ed->DBText1->text(), name);
+            control<TDBEdit>(ed, "DBEditCaminhoArquivo")->setFocus();
+            QTest::keyClicks(control<TDBEdit>(ed, "DBEditCaminhoArquivo"), QStringLiteral("/srv/orbex-teste/um"));
+            control<TDBEdit>(ed, "DBEditFornecedor")->setFocus();
+            QTest::keyClicks(control<TDBEdit>(ed, "DBEditFornecedor"), code);
+            QTest::keyClick(control<TDBEdit>(ed, "DBEditFornecedor"), Qt::Key_Tab);
+            QCOMPARE(control<TDBText>(ed, "DBText1")->text(), name);
             QCOMPARE(m_ui->texts(QStringLiteral("error")), error.isEmpty() ? QStringList() : QStringList{error});
             QCoreApplication::processEvents();
             // A refused supplier keeps the focus in its field.
-            QCOMPARE(QApplication::focusWidget(), stored ? static_cast<QWidget *>(ed->bFornecedor) : ed->DBEditFornecedor);
-            ed->DBEditFornecedor->setFocus();
-            click(ed->B_Novo);
+            QCOMPARE(QApplication::focusWidget(),
+                     stored ? static_cast<QWidget *>(control<QToolButton>(ed, "bFornecedor"))
+                            : control<TDBEdit>(ed, "DBEditFornecedor"));
+            control<TDBEdit>(ed, "DBEditFornecedor")->setFocus();
+            click(control<TCommandButton>(ed, "B_Novo"));
             if (stored) {
-                ed->DBEditCaminhoArquivo->setFocus();
-                QTest::keyClicks(ed->DBEditCaminhoArquivo, QStringLiteral("/srv/orbex-teste/dois"));
+                control<TDBEdit>(ed, "DBEditCaminhoArquivo")->setFocus();
+                QTest::keyClicks(control<TDBEdit>(ed, "DBEditCaminhoArquivo"), QStringLiteral("/srv/orbex-teste/dois"));
             }
-            click(ed->B_Grava);
+            click(control<TCommandButton>(ed, "B_Grava"));
             if (!stored) {
                 QCOMPARE(m_ui->texts(QStringLiteral("error")).size(), 3);
                 QVERIFY(ed->isVisible());
-                QCOMPARE(QApplication::focusWidget(), ed->DBEditFornecedor);
+                QCOMPARE(QApplication::focusWidget(), control<TDBEdit>(ed, "DBEditFornecedor"));
                 m_ui->askAnswer = Interaction::Answer::Nao;
-                click(ed->B_Sair);
+                click(control<TCommandButton>(ed, "B_Sair"));
             }
         });
-        click(list->btnNovo);
+        click(control<TCommandButton>(list, "btnNovo"));
         // "&Novo" stored the first row and began a second, which "&Grava" stored too.
         QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid")), before + (stored ? 2 : 0));
     }
@@ -477,14 +498,14 @@ private slots:
         auto list = openList();
         whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
             lookupPicks(QStringLiteral("FORNECEDOR G"));
-            click(ed->bFornecedor);
-            QCOMPARE(ed->DBEditFornecedor->text(), QStringLiteral("10"));
-            ed->DBEditCaminhoArquivo->setFocus();
-            QTest::keyClicks(ed->DBEditCaminhoArquivo, QStringLiteral("/srv/orbex-teste/filhos"));
-            QCOMPARE(ed->DBText1->text(), QStringLiteral("FORNECEDOR GAMA LTDA"));
+            click(control<QToolButton>(ed, "bFornecedor"));
+            QCOMPARE(control<TDBEdit>(ed, "DBEditFornecedor")->text(), QStringLiteral("10"));
+            control<TDBEdit>(ed, "DBEditCaminhoArquivo")->setFocus();
+            QTest::keyClicks(control<TDBEdit>(ed, "DBEditCaminhoArquivo"), QStringLiteral("/srv/orbex-teste/filhos"));
+            QCOMPARE(control<TDBText>(ed, "DBText1")->text(), QStringLiteral("FORNECEDOR GAMA LTDA"));
             // A cancelled lookup adds nothing, though the integration is stored by then.
             lookupCancels();
-            click(ed->B_Adiciona);
+            click(control<QToolButton>(ed, "B_Adiciona"));
             QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid where id_integracao_neogrid = 1"
                                                     " and codigo_fornecedor = 10")), 1);
             QVERIFY(m_ui->texts(QStringLiteral("error")).isEmpty());   // the save before an add runs no supplier check
@@ -506,39 +527,39 @@ private slots:
                      (QStringList{QStringLiteral("13"), QStringLiteral("1"), QStringLiteral("11"), QStringLiteral("12"),
                                   QStringLiteral("14")}));
             lookupPicks(QStringLiteral("P004"));
-            click(ed->B_Adiciona);
+            click(control<QToolButton>(ed, "B_Adiciona"));
             QCOMPARE(column(TF_IntegracaoNeoGridUnileverDetalhe::pesquisaProdutoSql(1), 0),
                      (QStringList{QStringLiteral("P001"), QStringLiteral("P002")}));
 
             // "No" keeps the row; "Sim" deletes it at once.
             m_ui->confirmAnswer = false;
-            click(ed->B_Exclui);
+            click(control<QToolButton>(ed, "B_Exclui"));
             QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.produto_neogrid where id_integracao_neogrid = 1")), 1);
             m_ui->confirmAnswer = true;
-            click(ed->B_Exclui);
+            click(control<QToolButton>(ed, "B_Exclui"));
             QCOMPARE(m_ui->texts(QStringLiteral("confirm")),
                      (QStringList{QStringLiteral("Deseja excluir registro?"), QStringLiteral("Deseja excluir registro?")}));
             QCOMPARE(m_ui->messages.last().icon, Interaction::ConfirmIcon::Warning);
             QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.produto_neogrid where id_integracao_neogrid = 1")), 0);
             QCOMPARE(ed->Q_Produtos.visibleRowCount(), 0);
-            click(ed->B_Exclui);   // nothing left: no question
+            click(control<QToolButton>(ed, "B_Exclui")); // nothing left: no question
             QCOMPARE(m_ui->texts(QStringLiteral("confirm")).size(), 2);
 
-            ed->PageControl1->setCurrentWidget(ed->TabSheet1);
+            control<QTabWidget>(ed, "PageControl1")->setCurrentWidget(control<QWidget>(ed, "TabSheet1"));
             lookupPicks(QStringLiteral("ZETA"));
-            click(ed->b_adicionaFilial);
-            click(ed->b_ExcluiFilial);
+            click(control<QToolButton>(ed, "b_adicionaFilial"));
+            click(control<QToolButton>(ed, "b_ExcluiFilial"));
             QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid_filiais")), 0);
             // A branch key the database refuses (taken by hand meanwhile) is reported, not lost silently.
             m_module->db->exec(QStringLiteral("insert into orbex_ven.integracao_neogrid_filiais"
                                               " (id_integracao_neogrid_filiais, id_integracao_neogrid, codigo_fornecedor) values (2, 999, 14)"));
             lookupPicks(QStringLiteral("ZETA"));
-            click(ed->b_adicionaFilial);
+            click(control<QToolButton>(ed, "b_adicionaFilial"));
             QCOMPARE(m_ui->texts(QStringLiteral("error")).size(), 1);
             QCOMPARE(ed->Q_Filiais.visibleRowCount(), 0);
-            click(ed->B_Sair);
+            click(control<TCommandButton>(ed, "B_Sair"));
         });
-        click(list->btnNovo);
+        click(control<TCommandButton>(list, "btnNovo"));
         QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid where id_integracao_neogrid = 1")), 1);
     }
 
@@ -551,8 +572,9 @@ private slots:
         start();
         auto list = openList();
         whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
-            for (QWidget *page : {ed->tbProdutos, ed->TabSheet1, ed->TabSheet2}) {
-                ed->PageControl1->setCurrentWidget(page);
+            for (QWidget *page : {control<QWidget>(ed, "tbProdutos"), control<QWidget>(ed, "TabSheet1"),
+                                  control<QWidget>(ed, "TabSheet2")}) {
+                control<QTabWidget>(ed, "PageControl1")->setCurrentWidget(page);
                 QCoreApplication::processEvents();
                 const auto controls = page->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
                 for (const QWidget *w : controls) {
@@ -562,39 +584,46 @@ private slots:
                     QVERIFY2(ed->rect().contains(r), qPrintable(w->objectName()));
                 }
             }
-            QVERIFY(ed->PageControl1->minimumSizeHint().height() <= ed->PageControl1->height());
-            click(ed->B_Sair);
+            QVERIFY(control<QTabWidget>(ed, "PageControl1")->minimumSizeHint().height() <=
+                    control<QTabWidget>(ed, "PageControl1")->height());
+            click(control<TCommandButton>(ed, "B_Sair"));
         });
-        click(list->btnNovo);
+        click(control<TCommandButton>(list, "btnNovo"));
     }
 
     void saveLocatesByKeyAndCompany()
     {
         start();
         auto list = openList();
-        clickCell(list->cxGridDBTV, rowOf(list->cxGridDBTV, QStringLiteral("ID_INTEGRACAO_NEOGRID"), 901),
-                  list->cxGridDBTVColumns->gridColumn(QStringLiteral("CODIGO_FORNECEDOR")));
+        clickCell(control<TcxGrid>(list, "cxGridDBTV"),
+                  rowOf(control<TcxGrid>(list, "cxGridDBTV"), QStringLiteral("ID_INTEGRACAO_NEOGRID"), 901),
+                  control<GridColumns>(list, "cxGridDBTVColumns")->gridColumn(QStringLiteral("CODIGO_FORNECEDOR")));
         whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
             QCOMPARE(ed->MainTable->fieldByName(QStringLiteral("ID_INTEGRACAO_NEOGRID")).asInteger(), 901);
-            ed->DBEditSiglaNomeArquivo->setFocus();
-            QTest::keyClicks(ed->DBEditSiglaNomeArquivo, QStringLiteral("ALFA"));
+            control<TDBEdit>(ed, "DBEditSiglaNomeArquivo")->setFocus();
+            QTest::keyClicks(control<TDBEdit>(ed, "DBEditSiglaNomeArquivo"), QStringLiteral("ALFA"));
             m_module->db->exec(QStringLiteral("update orbex_ven.integracao_neogrid set codigo_empresa = 2 where id_integracao_neogrid = 901"));
-            click(ed->B_Grava);
+            click(control<TCommandButton>(ed, "B_Grava"));
             QCOMPARE(m_ui->texts(QStringLiteral("error")).size(), 1);
             QVERIFY(ed->isVisible());
             QCOMPARE(ed->MainTable->state(), Query::State::Edit);
             m_module->db->exec(QStringLiteral("update orbex_ven.integracao_neogrid set codigo_empresa = 1 where id_integracao_neogrid = 901"));
-            click(ed->B_Grava);
+            click(control<TCommandButton>(ed, "B_Grava"));
             QVERIFY(!ed->isVisible());
         });
         // A double click on the row opens the editor on it.
         {
-            const int row = rowOf(list->cxGridDBTV, QStringLiteral("ID_INTEGRACAO_NEOGRID"), 901);
-            const QRect cell = list->cxGridDBTV->visualRect(list->cxGridDBTV->model()->index(
-                row, list->cxGridDBTVColumns->gridColumn(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"))));
+            const int row = rowOf(control<TcxGrid>(list, "cxGridDBTV"), QStringLiteral("ID_INTEGRACAO_NEOGRID"), 901);
+            const QRect cell =
+                control<TcxGrid>(list, "cxGridDBTV")
+                    ->visualRect(control<TcxGrid>(list, "cxGridDBTV")
+                                     ->model()
+                                     ->index(row,
+                                             control<GridColumns>(list, "cxGridDBTVColumns")
+                                                 ->gridColumn(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"))));
             // As a person's double click arrives: a click, then the double click.
-            QTest::mouseClick(list->cxGridDBTV->viewport(), Qt::LeftButton, {}, cell.center());
-            QTest::mouseDClick(list->cxGridDBTV->viewport(), Qt::LeftButton, {}, cell.center());
+            QTest::mouseClick(control<TcxGrid>(list, "cxGridDBTV")->viewport(), Qt::LeftButton, {}, cell.center());
+            QTest::mouseDClick(control<TcxGrid>(list, "cxGridDBTV")->viewport(), Qt::LeftButton, {}, cell.center());
         }
         QCOMPARE(m_module->value(QStringLiteral("select sigla_nome_arquivo from orbex_ven.integracao_neogrid where id_integracao_neogrid = 901")).toString(),
                  QStringLiteral("ALFA"));
@@ -612,7 +641,7 @@ private slots:
         else
             m_module->db->exec(QStringLiteral("delete from orbex_ven.orbex_sequences where sequence_name = 'sq_integracao_neogrid'"));
         auto list = openList();
-        click(list->btnNovo);
+        click(control<TCommandButton>(list, "btnNovo"));
         // PostgreSQL's own words follow in parentheses; the SQLite stand-in has none to add.
         const QStringList errors = m_ui->texts(QStringLiteral("error"));
         QCOMPARE(errors.size(), 1);
@@ -635,18 +664,18 @@ private slots:
         start();
         auto p = openPeriod(901);
         QStringList entries;
-        for (int i = 0; i < p->DBLookupComboBox1->count(); ++i)
-            entries << p->DBLookupComboBox1->itemText(i);
+        for (int i = 0; i < control<TDBLookupComboBox>(p, "DBLookupComboBox1")->count(); ++i)
+            entries << control<TDBLookupComboBox>(p, "DBLookupComboBox1")->itemText(i);
         QCOMPARE(entries.size(), 2);   // 903 (supplier gone) and the inactive ones are not offered
         QCOMPARE(entries.first(), QStringLiteral("(01) - DISTRIBUIDORA ALFA LTDA - FORNECEDOR GAMA LTDA"));
         QCOMPARE(entries.last(), QStringLiteral("< Todas >"));
-        QCOMPARE(p->DBLookupComboBox1->keyValue().toInt(), 901);
-        QVERIFY(!p->ChckBxResumoVendas->isChecked());
+        QCOMPARE(control<TDBLookupComboBox>(p, "DBLookupComboBox1")->keyValue().toInt(), 901);
+        QVERIFY(!control<QCheckBox>(p, "ChckBxResumoVendas")->isChecked());
 
         // A final date typed before an earlier initial one is taken over and refused.
-        QTest::mouseClick(p->cxDateEditFinal->edit(), Qt::LeftButton);
-        QTest::keyClicks(p->cxDateEditFinal->edit(), QStringLiteral("29022024"));
-        click(p->B_Sair);
+        QTest::mouseClick(control<TcxDateEdit>(p, "cxDateEditFinal")->edit(), Qt::LeftButton);
+        QTest::keyClicks(control<TcxDateEdit>(p, "cxDateEditFinal")->edit(), QStringLiteral("29022024"));
+        click(control<TCommandButton>(p, "B_Sair"));
         QCOMPARE(m_ui->texts(QStringLiteral("warning")),
                  QStringList{QStringLiteral("Atenção! Data Inicial não pode ser maior que a Data Final!")});
         QVERIFY(!p->v_confirmar);
@@ -654,23 +683,23 @@ private slots:
         QVERIFY(p->isVisible());
 
         // Text that is no date is refused, naming the field and the text.
-        QTest::mouseClick(p->cxDateEditFinal->edit(), Qt::LeftButton);
-        QTest::keyClicks(p->cxDateEditFinal->edit(), QStringLiteral("31/02/2024"));
-        click(p->B_Sair);
+        QTest::mouseClick(control<TcxDateEdit>(p, "cxDateEditFinal")->edit(), Qt::LeftButton);
+        QTest::keyClicks(control<TcxDateEdit>(p, "cxDateEditFinal")->edit(), QStringLiteral("31/02/2024"));
+        click(control<TCommandButton>(p, "B_Sair"));
         QCOMPARE(m_ui->texts(QStringLiteral("warning")).last(),
                  QStringLiteral("Atenção! A Data Final \"31/02/2024\" não é uma data válida (dd/mm/aaaa)!"));
         QVERIFY(!p->v_confirmar);
-        QCOMPARE(QApplication::focusWidget(), p->cxDateEditFinal->edit());
+        QCOMPARE(QApplication::focusWidget(), control<TcxDateEdit>(p, "cxDateEditFinal")->edit());
 
         // An emptied date is refused as well.
-        click(p->cxDateEditFinal->clearButton());
-        click(p->B_Sair);
+        click(control<TcxDateEdit>(p, "cxDateEditFinal")->clearButton());
+        click(control<TCommandButton>(p, "B_Sair"));
         QCOMPARE(m_ui->texts(QStringLiteral("warning")).last(), QStringLiteral("Atenção! Informe a Data Inicial e a Data Final!"));
         QVERIFY(!p->v_confirmar);
 
         // "No" to the confirmation: the screen stays, v_confirmar stays true. Ctrl+F4 is "&Gerar".
-        click(p->cxDateEditFinal->todayButton());
-        QCOMPARE(p->cxDateEditFinal->date(), QDate(2024, 4, 2));
+        click(control<TcxDateEdit>(p, "cxDateEditFinal")->todayButton());
+        QCOMPARE(control<TcxDateEdit>(p, "cxDateEditFinal")->date(), QDate(2024, 4, 2));
         m_ui->confirmAnswer = false;
         QVERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == p.get());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
@@ -681,7 +710,7 @@ private slots:
         QVERIFY(p->isVisible());
         QCOMPARE(historyRows(), 0);
 
-        click(p->b_cancelar);
+        click(control<TCommandButton>(p, "b_cancelar"));
         QVERIFY(!p->v_confirmar);
         QVERIFY(!p->isVisible());
     }
@@ -693,13 +722,13 @@ private slots:
         start();
         m_module->db->exec(QStringLiteral("drop table orbex_ven.produto_neogrid"));
         auto p = openPeriod(901);
-        click(p->B_Sair);
+        click(control<TCommandButton>(p, "B_Sair"));
         QCOMPARE(m_ui->texts(QStringLiteral("error")).size(), 1);
         QVERIFY(m_ui->texts(QStringLiteral("information")).isEmpty());
         QVERIFY(p->isVisible());
         QVERIFY(p->v_confirmar);
         QCOMPARE(QApplication::overrideCursor(), nullptr);
-        QVERIFY(p->lblAndamento->text().isEmpty());
+        QVERIFY(control<QLabel>(p, "lblAndamento")->text().isEmpty());
     }
 
     // An inactive integration is not in the list: nothing is shown, and
@@ -708,11 +737,11 @@ private slots:
     {
         start();
         auto p = openPeriod(902);
-        QCOMPARE(p->DBLookupComboBox1->currentIndex(), -1);
-        pickEntry(p->DBLookupComboBox1, 0, true);
+        QCOMPARE(control<TDBLookupComboBox>(p, "DBLookupComboBox1")->currentIndex(), -1);
+        pickEntry(control<TDBLookupComboBox>(p, "DBLookupComboBox1"), 0, true);
         QCOMPARE(p->vid_integracao_neogrid, 902);
         // Nothing to export is said so, not reported as a success; the screen stays.
-        click(p->B_Sair);
+        click(control<TCommandButton>(p, "B_Sair"));
         QVERIFY(m_ui->texts(QStringLiteral("information")).isEmpty());
         QCOMPARE(m_ui->texts(QStringLiteral("warning")), QStringList{ConsoleRunReporter::nothingText()});
         QVERIFY(p->isVisible());
@@ -729,9 +758,11 @@ private slots:
         m_module->db->exec(QStringLiteral("insert into orbex_ven.produto_neogrid (id_produto_neogrid, codigo_empresa,"
                                           " id_integracao_neogrid, sequencial_produto, integracao_ativa) values (904, 2, 904, 101, 1)"));
         auto p = openPeriod(901);
-        pickEntry(p->DBLookupComboBox1, p->DBLookupComboBox1->count() - 1 - p->DBLookupComboBox1->currentIndex());
+        pickEntry(control<TDBLookupComboBox>(p, "DBLookupComboBox1"),
+                  control<TDBLookupComboBox>(p, "DBLookupComboBox1")->count() - 1 -
+                      control<TDBLookupComboBox>(p, "DBLookupComboBox1")->currentIndex());
         QCOMPARE(p->vid_integracao_neogrid, 0);
-        p->ChckBxResumoVendas->setChecked(true);
+        control<QCheckBox>(p, "ChckBxResumoVendas")->setChecked(true);
         // While the run works the screens repaint, and input is dropped: a
         // second "&Gerar" (Ctrl+F4) or a close request does nothing.
         bool duringRun = false;
@@ -742,7 +773,7 @@ private slots:
                 return;
             duringRun = true;
             QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-            QVERIFY(!p->lblAndamento->text().isEmpty());
+            QVERIFY(!control<QLabel>(p, "lblAndamento")->text().isEmpty());
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
             // Closing asks whether to stop; "Não" lets the run go on.
             m_ui->confirmAnswer = false;
@@ -750,7 +781,7 @@ private slots:
             m_ui->confirmAnswer = true;
         });
         during.start();
-        click(p->B_Sair);
+        click(control<TCommandButton>(p, "B_Sair"));
         during.stop();
         QVERIFY(duringRun);
         QCOMPARE(m_ui->texts(QStringLiteral("confirm")).size(), 2);
@@ -765,7 +796,7 @@ private slots:
         QCOMPARE(historyRows(), 2);
         QVERIFY(QFile::exists(QDir(folder(QStringLiteral("a"))).filePath(QStringLiteral("01_KVD_SELLOUTALL_20240331.txt"))));
         QCOMPARE(QDir(folder(QStringLiteral("b"))).entryList(QDir::Files).size(), 5);
-        QVERIFY(p->lblAndamento->text().isEmpty());
+        QVERIFY(control<QLabel>(p, "lblAndamento")->text().isEmpty());
         QCOMPARE(QApplication::overrideCursor(), nullptr);
     }
 
@@ -778,7 +809,7 @@ private slots:
         blocker.close();
         setFolder(901, QDir(blocker.fileName()).filePath(QStringLiteral("pasta")));
         auto p = openPeriod(901);
-        click(p->B_Sair);
+        click(control<TCommandButton>(p, "B_Sair"));
         const QStringList errors = m_ui->texts(QStringLiteral("error"));
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().startsWith(ExportRunText::failureTitle() + QChar(13)), qPrintable(errors.first()));
@@ -804,32 +835,36 @@ private slots:
         start();
         if (screen == QLatin1String("list")) {
             auto list = openList();
-            pickEntry(list->DBLookupComboBox1, list->DBLookupComboBox1->findData(2) - list->DBLookupComboBox1->currentIndex());
+            pickEntry(control<TDBLookupComboBox>(list, "DBLookupComboBox1"),
+                      control<TDBLookupComboBox>(list, "DBLookupComboBox1")->findData(2) -
+                          control<TDBLookupComboBox>(list, "DBLookupComboBox1")->currentIndex());
             m_module->db->exec(QStringLiteral("insert into orbex_ven.integracao_neogrid (id_integracao_neogrid,"
                                               " codigo_empresa, codigo_fornecedor, layout_integracao, ativo) values (905, 2, 14, 'N', 1)"));
             QVERIFY(minimiseAndRestore(list.get()) > 0);
-            QCOMPARE(list->DBLookupComboBox1->keyValue().toInt(), 2);
+            QCOMPARE(control<TDBLookupComboBox>(list, "DBLookupComboBox1")->keyValue().toInt(), 2);
             QCOMPARE(list->MainTable.visibleRowCount(), 1);
         } else if (screen == QLatin1String("period")) {
             auto p = openPeriod(901);
             QVERIFY(minimiseAndRestore(p.get()) > 0);
-            QCOMPARE(p->cxDateEditInicial->date(), QDate(2024, 3, 1));
-            QCOMPARE(p->cxDateEditFinal->date(), QDate(2024, 3, 31));
+            QCOMPARE(control<TcxDateEdit>(p, "cxDateEditInicial")->date(), QDate(2024, 3, 1));
+            QCOMPARE(control<TcxDateEdit>(p, "cxDateEditFinal")->date(), QDate(2024, 3, 31));
         } else if (screen == QLatin1String("editor")) {
             auto list = openList();
             whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
-                ed->PageControl1->setCurrentWidget(ed->TabSheet1);
+                control<QTabWidget>(ed, "PageControl1")->setCurrentWidget(control<QWidget>(ed, "TabSheet1"));
                 m_module->db->exec(QStringLiteral("insert into orbex_ven.produto_neogrid (id_produto_neogrid, codigo_empresa,"
                                                   " id_integracao_neogrid, sequencial_produto, integracao_ativa) values (902, 1, 901, 102, 1)"));
                 QVERIFY(minimiseAndRestore(ed) > 0);
-                QCOMPARE(ed->PageControl1->currentWidget(), ed->TabSheet1);
+                QCOMPARE(control<QTabWidget>(ed, "PageControl1")->currentWidget(), control<QWidget>(ed, "TabSheet1"));
                 QCOMPARE(ed->Q_Produtos.visibleRowCount(), 1);
                 QCOMPARE(ed->MainTable->state(), Query::State::Edit);
-                click(ed->B_Sair);
+                click(control<TCommandButton>(ed, "B_Sair"));
             });
-            clickCell(list->cxGridDBTV, rowOf(list->cxGridDBTV, QStringLiteral("ID_INTEGRACAO_NEOGRID"), 901),
-                      list->cxGridDBTVColumns->gridColumn(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")));
-            click(list->btnAltera);
+            clickCell(
+                control<TcxGrid>(list, "cxGridDBTV"),
+                rowOf(control<TcxGrid>(list, "cxGridDBTV"), QStringLiteral("ID_INTEGRACAO_NEOGRID"), 901),
+                control<GridColumns>(list, "cxGridDBTVColumns")->gridColumn(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")));
+            click(control<TCommandButton>(list, "btnAltera"));
         } else {
             whenModal<TF_PesquisaGlobalXE>([](TF_PesquisaGlobalXE *d) {
                 QTest::keyClicks(d->Word_Search, QStringLiteral("GAMA"));
@@ -852,9 +887,9 @@ private slots:
         auto list = openList();
         const int before = m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid"));
         whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
-            ed->DBEditFornecedor->setFocus();
-            QTest::keyClicks(ed->DBEditFornecedor, QStringLiteral("10"));
-            QTest::keyClick(ed->DBEditFornecedor, Qt::Key_Tab);
+            control<TDBEdit>(ed, "DBEditFornecedor")->setFocus();
+            QTest::keyClicks(control<TDBEdit>(ed, "DBEditFornecedor"), QStringLiteral("10"));
+            QTest::keyClick(control<TDBEdit>(ed, "DBEditFornecedor"), Qt::Key_Tab);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);   // past the search button
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("/srv/orbex-teste/pasta_nova"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -863,10 +898,10 @@ private slots:
             QVERIFY(minimiseAndRestore(list.get()) > 0);
             activate(ed);
             QCOMPARE(ed->MainTable->state(), Query::State::Insert);
-            click(ed->B_Grava);
+            click(control<TCommandButton>(ed, "B_Grava"));
             QVERIFY(!ed->isVisible());
         });
-        click(list->btnNovo);
+        click(control<TCommandButton>(list, "btnNovo"));
         QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid")), before + 1);
         QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid where id_integracao_neogrid = 1"
                                                 " and codigo_fornecedor = 10 and integracao_neogrid_caminho = '/srv/orbex-teste/pasta_nova'"
@@ -888,24 +923,24 @@ private slots:
         auto list = openList();
         bool closed = false;
         whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
-            ed->PageControl1->setCurrentWidget(ed->TabSheet2);
-            ed->DBEditSiglaNomeArquivo->setFocus();
+            control<QTabWidget>(ed, "PageControl1")->setCurrentWidget(control<QWidget>(ed, "TabSheet2"));
+            control<TDBEdit>(ed, "DBEditSiglaNomeArquivo")->setFocus();
             whenModal<TF_IntegracaoNeoGridUnileverPeriodoSelecionado>([&](TF_IntegracaoNeoGridUnileverPeriodoSelecionado *p) {
                 whenModal<QMessageBox>([](QMessageBox *b) { QTest::keyClick(b, Qt::Key_Return); });   // confirm: Sim
                 whenModal<QMessageBox>([](QMessageBox *b) {
                     // the closing message, once the confirmation is gone
                     QTest::keyClick(b, Qt::Key_Return);
                 });
-                click(p->B_Sair);
+                click(control<TCommandButton>(p, "B_Sair"));
             });
-            click(ed->bAdicionaIntegração);
+            click(control<QToolButton>(ed, "bAdicionaIntegração"));
             QTRY_COMPARE(QApplication::activeWindow(), ed);
-            QCOMPARE(QApplication::focusWidget(), ed->DBEditSiglaNomeArquivo);
+            QCOMPARE(QApplication::focusWidget(), control<TDBEdit>(ed, "DBEditSiglaNomeArquivo"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
             QTRY_VERIFY(!ed->isVisible());   // a button's Alt key clicks it animated
             closed = true;
         });
-        click(list->btnAltera);
+        click(control<TCommandButton>(list, "btnAltera"));
         setInteraction(recorder);
         QVERIFY(closed);
         QTRY_COMPARE(QApplication::activeWindow(), list.get());
@@ -919,13 +954,15 @@ private slots:
         start();
         auto list = createForm<CountingList>(m_module->library());
         QVERIFY(activate(list.get()));
-        QCOMPARE(list->DBLookupComboBox1->keyValue().toInt(), 1);
-        pickEntry(list->DBLookupComboBox1, list->DBLookupComboBox1->findData(2) - list->DBLookupComboBox1->currentIndex());
+        QCOMPARE(control<TDBLookupComboBox>(list, "DBLookupComboBox1")->keyValue().toInt(), 1);
+        pickEntry(control<TDBLookupComboBox>(list, "DBLookupComboBox1"),
+                  control<TDBLookupComboBox>(list, "DBLookupComboBox1")->findData(2) -
+                      control<TDBLookupComboBox>(list, "DBLookupComboBox1")->currentIndex());
         QCOMPARE(list->closeUps, QList<int>{2});
         QCOMPARE(list->MainTable.visibleRowCount(), 1);
-        pickEntry(list->DBLookupComboBox1, -1, true);
+        pickEntry(control<TDBLookupComboBox>(list, "DBLookupComboBox1"), -1, true);
         QCOMPARE(list->closeUps, (QList<int>{2, 2}));
-        pickEntry(list->DBLookupComboBox1, -1);
+        pickEntry(control<TDBLookupComboBox>(list, "DBLookupComboBox1"), -1);
         QCOMPARE(list->closeUps, (QList<int>{2, 2, 1}));
         QCOMPARE(list->MainTable.visibleRowCount(), 2);
     }
@@ -1013,16 +1050,16 @@ private slots:
         QTimer during;
         during.setInterval(0);
         connect(&during, &QTimer::timeout, this, [&] {
-            if (acted || !p->lblAndamento->text().contains(QStringLiteral("gravado")))
+            if (acted || !control<QLabel>(p, "lblAndamento")->text().contains(QStringLiteral("gravado")))
                 return;
             acted = true;
-            QVERIFY(p->pbAndamento->isVisible());
-            progress = p->pbAndamento->format();
+            QVERIFY(control<QProgressBar>(p, "pbAndamento")->isVisible());
+            progress = control<QProgressBar>(p, "pbAndamento")->format();
             // Other input is still dropped.
-            QTest::mouseClick(p->ChckBxResumoVendas, Qt::LeftButton);
-            QVERIFY(!p->ChckBxResumoVendas->isChecked());
+            QTest::mouseClick(control<QCheckBox>(p, "ChckBxResumoVendas"), Qt::LeftButton);
+            QVERIFY(!control<QCheckBox>(p, "ChckBxResumoVendas")->isChecked());
             if (how == QLatin1String("click")) {
-                QTest::mouseClick(p->b_cancelar, Qt::LeftButton);
+                QTest::mouseClick(control<TCommandButton>(p, "b_cancelar"), Qt::LeftButton);
             } else if (how == QLatin1String("key")) {
                 QTest::keyClick(p.get(), Qt::Key_C, Qt::AltModifier);
             } else {
@@ -1031,13 +1068,13 @@ private slots:
             }
         });
         during.start();
-        click(p->B_Sair);
+        click(control<TCommandButton>(p, "B_Sair"));
         during.stop();
         QVERIFY(acted);
         QVERIFY2(progress.startsWith(QStringLiteral("Integração 1 de 2 · arquivo 2 de 5 · ")), qPrintable(progress));
         QVERIFY(!p->isVisible());
         QVERIFY(p->v_confirmar);
-        QVERIFY(!p->pbAndamento->isVisible());
+        QVERIFY(!control<QProgressBar>(p, "pbAndamento")->isVisible());
         QCOMPARE(QApplication::overrideCursor(), nullptr);
         QCOMPARE(RunInterruption::requested(), 0);
         if (how.startsWith(QLatin1String("close")))
@@ -1082,26 +1119,26 @@ private slots:
         auto list = openList();
         m_ui->confirmAnswer = answer;
         whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
-            ed->DBEditFornecedor->setFocus();
-            QTest::keyClicks(ed->DBEditFornecedor, QStringLiteral("14"));
-            QTest::keyClick(ed->DBEditFornecedor, Qt::Key_Tab);
+            control<TDBEdit>(ed, "DBEditFornecedor")->setFocus();
+            QTest::keyClicks(control<TDBEdit>(ed, "DBEditFornecedor"), QStringLiteral("14"));
+            QTest::keyClick(control<TDBEdit>(ed, "DBEditFornecedor"), Qt::Key_Tab);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);   // past the search button
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("/srv/orbex-teste/saida_901/ "));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            click(ed->B_Grava);
+            click(control<TCommandButton>(ed, "B_Grava"));
             QCOMPARE(m_ui->texts(QStringLiteral("confirm")),
                      QStringList{IntegracaoRegras::pastaEmUsoText(QStringLiteral("/srv/orbex-teste/saida_901/"),
                                                                   {901, 1, QStringLiteral("FORNECEDOR GAMA LTDA")})});
             QCOMPARE(m_ui->messages.last().icon, Interaction::ConfirmIcon::Warning);
             QCOMPARE(ed->isVisible(), !answer);
             if (!answer) {
-                QCOMPARE(QApplication::focusWidget(), ed->DBEditCaminhoArquivo);
+                QCOMPARE(QApplication::focusWidget(), control<TDBEdit>(ed, "DBEditCaminhoArquivo"));
                 QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid where id_integracao_neogrid = 1")), 0);
                 m_ui->askAnswer = Interaction::Answer::Nao;
-                click(ed->B_Sair);
+                click(control<TCommandButton>(ed, "B_Sair"));
             }
         });
-        click(list->btnNovo);
+        click(control<TCommandButton>(list, "btnNovo"));
         QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid where id_integracao_neogrid = 1")),
                  answer ? 1 : 0);
     }
@@ -1120,23 +1157,23 @@ private slots:
         start();
         auto list = openList();
         whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
-            ed->DBEditFornecedor->setFocus();
-            QTest::keyClicks(ed->DBEditFornecedor, QStringLiteral("10"));
-            QTest::keyClick(ed->DBEditFornecedor, Qt::Key_Tab);
+            control<TDBEdit>(ed, "DBEditFornecedor")->setFocus();
+            QTest::keyClicks(control<TDBEdit>(ed, "DBEditFornecedor"), QStringLiteral("10"));
+            QTest::keyClick(control<TDBEdit>(ed, "DBEditFornecedor"), Qt::Key_Tab);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);   // past the search button
             QTest::keyClicks(QApplication::focusWidget(), typed);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            click(ed->B_Grava);
+            click(control<TCommandButton>(ed, "B_Grava"));
             QCOMPARE(m_ui->texts(QStringLiteral("warning")), QStringList{IntegracaoRegras::pastaInvalida(typed)});
             QVERIFY(ed->isVisible());
-            QCOMPARE(QApplication::focusWidget(), ed->DBEditCaminhoArquivo);
+            QCOMPARE(QApplication::focusWidget(), control<TDBEdit>(ed, "DBEditCaminhoArquivo"));
             // The first add stores the integration: refused the same way.
-            click(ed->B_Adiciona);
+            click(control<QToolButton>(ed, "B_Adiciona"));
             QCOMPARE(m_ui->texts(QStringLiteral("warning")).size(), 2);
             m_ui->askAnswer = Interaction::Answer::Nao;
-            click(ed->B_Sair);
+            click(control<TCommandButton>(ed, "B_Sair"));
         });
-        click(list->btnNovo);
+        click(control<TCommandButton>(list, "btnNovo"));
         QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid")), 4);
     }
 
@@ -1157,7 +1194,7 @@ private slots:
             });
         };
         whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
-            QLineEdit *supplier = ed->DBEditFornecedor;
+            QLineEdit *supplier = control<TDBEdit>(ed, "DBEditFornecedor");
             supplier->setFocus();
             supplier->selectAll();
             QTest::keyClicks(supplier, QStringLiteral("11"));   // an inactive supplier
@@ -1194,7 +1231,7 @@ private slots:
             // Text alone: refused, and the old supplier's name no longer shows beside it.
             supplier->selectAll();
             QTest::keyClicks(supplier, QStringLiteral("abc"));
-            QVERIFY(ed->DBText1->text().isEmpty());
+            QVERIFY(control<TDBText>(ed, "DBText1")->text().isEmpty());
             answerBox();
             pressKey(Qt::Key_G, Qt::AltModifier);
             QTRY_COMPARE(seen.size(), 6);
@@ -1209,9 +1246,10 @@ private slots:
             QTRY_VERIFY(!ed->isVisible());
             QCOMPARE(seen.last(), QStringLiteral("Deseja gravar as alterações?"));
         });
-        clickCell(list->cxGridDBTV, rowOf(list->cxGridDBTV, QStringLiteral("ID_INTEGRACAO_NEOGRID"), 901),
-                  list->cxGridDBTVColumns->gridColumn(QStringLiteral("CODIGO_FORNECEDOR")));
-        click(list->btnAltera);
+        clickCell(control<TcxGrid>(list, "cxGridDBTV"),
+                  rowOf(control<TcxGrid>(list, "cxGridDBTV"), QStringLiteral("ID_INTEGRACAO_NEOGRID"), 901),
+                  control<GridColumns>(list, "cxGridDBTVColumns")->gridColumn(QStringLiteral("CODIGO_FORNECEDOR")));
+        click(control<TCommandButton>(list, "btnAltera"));
         setInteraction(recorder);
         QCOMPARE(m_module->count(QStringLiteral("select codigo_fornecedor from orbex_ven.integracao_neogrid"
                                                 " where id_integracao_neogrid = 901")), 10);
@@ -1248,42 +1286,64 @@ private slots:
         };
         if (screen == QLatin1String("list")) {
             auto list = openList();
-            walk(list->DBLookupComboBox1, {list->DBLookupComboBox1, list->cxGridDBTV});
+            walk(control<TDBLookupComboBox>(list, "DBLookupComboBox1"),
+                 {control<TDBLookupComboBox>(list, "DBLookupComboBox1"), control<TcxGrid>(list, "cxGridDBTV")});
         } else if (screen == QLatin1String("period")) {
             auto p = openPeriod(901);
-            walk(p->DBLookupComboBox1, {p->DBLookupComboBox1, p->cxDateEditInicial->edit(), p->cxDateEditFinal->edit(),
-                                        p->ChckBxResumoVendas});
+            walk(control<TDBLookupComboBox>(p, "DBLookupComboBox1"),
+                 {control<TDBLookupComboBox>(p, "DBLookupComboBox1"),
+                  control<TcxDateEdit>(p, "cxDateEditInicial")->edit(),
+                  control<TcxDateEdit>(p, "cxDateEditFinal")->edit(), control<QCheckBox>(p, "ChckBxResumoVendas")});
         } else {
             auto list = openList();
             whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
-                QList<QWidget *> upper{ed->DBEditFornecedor, ed->bFornecedor, ed->DBEditCaminhoArquivo, ed->bCaminho,
-                                       ed->DBEditSiglaNomeArquivo, ed->DBCheckBox1};
-                QRadioButton *layout = ed->cxDBRadioGroupLayout->findChildren<QRadioButton *>().first();   // "Neogrid", chosen
-                upper << layout << ed->PageControl1->tabBar();
-                walk(ed->DBEditFornecedor, upper + QList<QWidget *>{ed->cxGridDBTV, ed->B_Adiciona, ed->B_Exclui});
+                QList<QWidget *> upper{
+                    control<TDBEdit>(ed, "DBEditFornecedor"),       control<QToolButton>(ed, "bFornecedor"),
+                    control<TDBEdit>(ed, "DBEditCaminhoArquivo"),   control<QToolButton>(ed, "bCaminho"),
+                    control<TDBEdit>(ed, "DBEditSiglaNomeArquivo"), control<TDBCheckBox>(ed, "DBCheckBox1")};
+                QRadioButton *layout = control<TDBRadioGroup>(ed, "cxDBRadioGroupLayout")
+                                           ->findChildren<QRadioButton *>()
+                                           .first(); // "Neogrid", chosen
+                upper << layout << control<QTabWidget>(ed, "PageControl1")->tabBar();
+                walk(control<TDBEdit>(ed, "DBEditFornecedor"),
+                     upper +
+                         QList<QWidget *>{control<TcxGrid>(ed, "cxGridDBTV"), control<QToolButton>(ed, "B_Adiciona"),
+                                          control<QToolButton>(ed, "B_Exclui")});
                 // The tabs by keyboard: Ctrl+Tab / Ctrl+PgDn forward, back with Shift or PgUp, Alt+mnemonic.
                 pressKey(Qt::Key_Tab, Qt::ControlModifier);
-                QCOMPARE(ed->PageControl1->currentWidget(), ed->TabSheet1);
-                walk(ed->DBEditFornecedor, upper + QList<QWidget *>{ed->cxGridDBTableView2, ed->b_adicionaFilial, ed->b_ExcluiFilial});
+                QCOMPARE(control<QTabWidget>(ed, "PageControl1")->currentWidget(), control<QWidget>(ed, "TabSheet1"));
+                walk(control<TDBEdit>(ed, "DBEditFornecedor"),
+                     upper +
+                         QList<QWidget *>{control<TcxGrid>(ed, "cxGridDBTableView2"),
+                                          control<QToolButton>(ed, "b_adicionaFilial"),
+                                          control<QToolButton>(ed, "b_ExcluiFilial")});
                 pressKey(Qt::Key_PageDown, Qt::ControlModifier);
-                QCOMPARE(ed->PageControl1->currentWidget(), ed->TabSheet2);
-                walk(ed->DBEditFornecedor, upper + QList<QWidget *>{ed->cxGridDBTableView1, ed->cxGridDBTableViewArquivos,
-                                                                    ed->bAdicionaIntegração});
+                QCOMPARE(control<QTabWidget>(ed, "PageControl1")->currentWidget(), control<QWidget>(ed, "TabSheet2"));
+                walk(control<TDBEdit>(ed, "DBEditFornecedor"),
+                     upper +
+                         QList<QWidget *>{control<TcxGrid>(ed, "cxGridDBTableView1"),
+                                          control<TcxGrid>(ed, "cxGridDBTableViewArquivos"),
+                                          control<QToolButton>(ed, "bAdicionaIntegração")});
                 pressKey(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-                QCOMPARE(ed->PageControl1->currentWidget(), ed->TabSheet1);
+                QCOMPARE(control<QTabWidget>(ed, "PageControl1")->currentWidget(), control<QWidget>(ed, "TabSheet1"));
                 pressKey(Qt::Key_PageUp, Qt::ControlModifier);
-                QCOMPARE(ed->PageControl1->currentWidget(), ed->tbProdutos);
+                QCOMPARE(control<QTabWidget>(ed, "PageControl1")->currentWidget(), control<QWidget>(ed, "tbProdutos"));
                 pressKey(Qt::Key_H, Qt::AltModifier);
-                QTRY_COMPARE(ed->PageControl1->currentWidget(), ed->TabSheet2);
+                QTRY_COMPARE(control<QTabWidget>(ed, "PageControl1")->currentWidget(),
+                             control<QWidget>(ed, "TabSheet2"));
                 pressKey(Qt::Key_I, Qt::AltModifier);
-                QTRY_COMPARE(ed->PageControl1->currentWidget(), ed->TabSheet1);
+                QTRY_COMPARE(control<QTabWidget>(ed, "PageControl1")->currentWidget(),
+                             control<QWidget>(ed, "TabSheet1"));
                 // Every icon button names its key.
-                for (QToolButton *b : {ed->bFornecedor, ed->bCaminho, ed->B_Adiciona, ed->B_Exclui, ed->b_adicionaFilial,
-                                       ed->b_ExcluiFilial, ed->bAdicionaIntegração})
+                for (QToolButton *b :
+                     {control<QToolButton>(ed, "bFornecedor"), control<QToolButton>(ed, "bCaminho"),
+                      control<QToolButton>(ed, "B_Adiciona"), control<QToolButton>(ed, "B_Exclui"),
+                      control<QToolButton>(ed, "b_adicionaFilial"), control<QToolButton>(ed, "b_ExcluiFilial"),
+                      control<QToolButton>(ed, "bAdicionaIntegração")})
                     QVERIFY2(b->toolTip().endsWith(u')'), qPrintable(b->toolTip()));
-                click(ed->B_Sair);
+                click(control<TCommandButton>(ed, "B_Sair"));
             });
-            click(list->btnNovo);
+            click(control<TCommandButton>(list, "btnNovo"));
         }
     }
 
@@ -1307,14 +1367,14 @@ private slots:
         auto list = openList();
         bool done = false;
         QVERIFY(activate(list.get()));
-        list->cxGridDBTV->setFocus();
-        const int row = rowOf(list->cxGridDBTV, QStringLiteral("ID_INTEGRACAO_NEOGRID"), 901);
+        control<TcxGrid>(list, "cxGridDBTV")->setFocus();
+        const int row = rowOf(control<TcxGrid>(list, "cxGridDBTV"), QStringLiteral("ID_INTEGRACAO_NEOGRID"), 901);
         for (int i = 0; i < row; ++i)
             pressKey(Qt::Key_Down);
         whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
             QCOMPARE(ed->MainTable->fieldByName(QStringLiteral("ID_INTEGRACAO_NEOGRID")).asInteger(), 901);
             pressKey(Qt::Key_Tab);   // to the tag, past the upper fields
-            ed->DBEditSiglaNomeArquivo->setFocus(Qt::TabFocusReason);
+            control<TDBEdit>(ed, "DBEditSiglaNomeArquivo")->setFocus(Qt::TabFocusReason);
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("TECLA"));
             lookupPicks(QStringLiteral("P002"));
             pressKey(Qt::Key_Insert);
@@ -1324,7 +1384,7 @@ private slots:
             QVERIFY(QApplication::focusWidget());
             whenModal<TF_IntegracaoNeoGridUnileverPeriodoSelecionado>([&](TF_IntegracaoNeoGridUnileverPeriodoSelecionado *p) {
                 QCOMPARE(p->vid_integracao_neogrid, 901);
-                p->cxDateEditInicial->edit()->setFocus();
+                control<TcxDateEdit>(p, "cxDateEditInicial")->edit()->setFocus();
                 pressKey(Qt::Key_A, Qt::ControlModifier);
                 QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("01032024"));
                 pressKey(Qt::Key_Tab);
@@ -1333,7 +1393,7 @@ private slots:
                 QTRY_VERIFY(!p->isVisible());
             });
             pressKey(Qt::Key_E, Qt::ControlModifier);
-            QTRY_COMPARE(ed->PageControl1->currentWidget(), ed->TabSheet2);
+            QTRY_COMPARE(control<QTabWidget>(ed, "PageControl1")->currentWidget(), control<QWidget>(ed, "TabSheet2"));
             QTRY_COMPARE(ed->q_historico.visibleRowCount(), 1);
             QTRY_COMPARE(QApplication::activeWindow(), ed);
             QTRY_VERIFY(QApplication::focusWidget());
@@ -1371,21 +1431,25 @@ private slots:
         QFETCH(QString, stored);
         start();
         auto list = openList();
-        clickCell(list->cxGridDBTV, rowOf(list->cxGridDBTV, QStringLiteral("ID_INTEGRACAO_NEOGRID"), 901),
-                  list->cxGridDBTVColumns->gridColumn(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")));
+        clickCell(
+            control<TcxGrid>(list, "cxGridDBTV"),
+            rowOf(control<TcxGrid>(list, "cxGridDBTV"), QStringLiteral("ID_INTEGRACAO_NEOGRID"), 901),
+            control<GridColumns>(list, "cxGridDBTVColumns")->gridColumn(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")));
         whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
-            click(ed->B_Sair);   // nothing changed: no question
+            click(control<TCommandButton>(ed, "B_Sair")); // nothing changed: no question
             QVERIFY(!ed->isVisible());
         });
-        click(list->btnAltera);
+        click(control<TCommandButton>(list, "btnAltera"));
         QVERIFY(m_ui->texts(QStringLiteral("ask")).isEmpty());
-        clickCell(list->cxGridDBTV, rowOf(list->cxGridDBTV, QStringLiteral("ID_INTEGRACAO_NEOGRID"), 901),
-                  list->cxGridDBTVColumns->gridColumn(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")));
+        clickCell(
+            control<TcxGrid>(list, "cxGridDBTV"),
+            rowOf(control<TcxGrid>(list, "cxGridDBTV"), QStringLiteral("ID_INTEGRACAO_NEOGRID"), 901),
+            control<GridColumns>(list, "cxGridDBTVColumns")->gridColumn(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")));
         whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
-            ed->DBEditSiglaNomeArquivo->setFocus();
-            QTest::keyClicks(ed->DBEditSiglaNomeArquivo, QStringLiteral("NOVA"));
+            control<TDBEdit>(ed, "DBEditSiglaNomeArquivo")->setFocus();
+            QTest::keyClicks(control<TDBEdit>(ed, "DBEditSiglaNomeArquivo"), QStringLiteral("NOVA"));
             m_ui->askAnswer = Interaction::Answer(answer);
-            click(ed->B_Sair);
+            click(control<TCommandButton>(ed, "B_Sair"));
             QCOMPARE(m_ui->texts(QStringLiteral("ask")), QStringList{QStringLiteral("Deseja gravar as alterações?")});
             QCOMPARE(!ed->isVisible(), closes);
             if (!closes) {
@@ -1393,7 +1457,7 @@ private slots:
                 ed->close();
             }
         });
-        click(list->btnAltera);
+        click(control<TCommandButton>(list, "btnAltera"));
         QCOMPARE(m_module->value(QStringLiteral("select sigla_nome_arquivo from orbex_ven.integracao_neogrid"
                                                 " where id_integracao_neogrid = 901")).toString(), stored);
     }
@@ -1418,13 +1482,13 @@ private slots:
         auto list = openList();
         QString shown;
         whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
-            ed->DBEditCaminhoArquivo->setFocus();
+            control<TDBEdit>(ed, "DBEditCaminhoArquivo")->setFocus();
             pressKey(Qt::Key_F3);
-            shown = ed->DBEditCaminhoArquivo->text();
+            shown = control<TDBEdit>(ed, "DBEditCaminhoArquivo")->text();
             m_ui->askAnswer = Interaction::Answer::Nao;
-            click(ed->B_Sair);
+            click(control<TCommandButton>(ed, "B_Sair"));
         });
-        click(list->btnNovo);
+        click(control<TCommandButton>(list, "btnNovo"));
         const QStringList asked = m_ui->texts(QStringLiteral("confirm"));
         QCOMPARE(asked, exists ? QStringList() : QStringList{QStringLiteral("A pasta \"%1\" não existe. Deseja criá-la?").arg(path)});
         QCOMPARE(QFileInfo(path).isDir(), exists || answer);
@@ -1451,24 +1515,28 @@ private slots:
                         .arg(id).arg(ordem).arg(QLatin1String(nome)).arg(bytes).arg(linhas).arg(hash));
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
         auto list = openList();
-        clickCell(list->cxGridDBTV, rowOf(list->cxGridDBTV, QStringLiteral("ID_INTEGRACAO_NEOGRID"), 901),
-                  list->cxGridDBTVColumns->gridColumn(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")));
+        clickCell(
+            control<TcxGrid>(list, "cxGridDBTV"),
+            rowOf(control<TcxGrid>(list, "cxGridDBTV"), QStringLiteral("ID_INTEGRACAO_NEOGRID"), 901),
+            control<GridColumns>(list, "cxGridDBTVColumns")->gridColumn(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")));
         whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
             pressKey(Qt::Key_H, Qt::AltModifier);
-            QTRY_COMPARE(ed->PageControl1->currentWidget(), ed->TabSheet2);
+            QTRY_COMPARE(control<QTabWidget>(ed, "PageControl1")->currentWidget(), control<QWidget>(ed, "TabSheet2"));
             // Newest run first: its one file.
-            QCOMPARE(shownRows(ed->cxGridDBTableViewArquivos, ed->arquivosColumns),
+            QCOMPARE(shownRows(control<TcxGrid>(ed, "cxGridDBTableViewArquivos"),
+                               control<GridColumns>(ed, "arquivosColumns")),
                      QStringList{QStringLiteral("01_KVD_CADPROD_20240430.txt|99|1|") + hash});
-            ed->cxGridDBTableView1->setFocus();
+            control<TcxGrid>(ed, "cxGridDBTableView1")->setFocus();
             pressKey(Qt::Key_Down);
-            QCOMPARE(shownRows(ed->cxGridDBTableViewArquivos, ed->arquivosColumns),
+            QCOMPARE(shownRows(control<TcxGrid>(ed, "cxGridDBTableViewArquivos"),
+                               control<GridColumns>(ed, "arquivosColumns")),
                      (QStringList{QStringLiteral("01_KVD_CADPROD_20240331.txt|1.234.567|12.945|") + hash,
                                   QStringLiteral("01_KVD_CADSITE_20240331.txt|120|3|") + hash}));
             // The history grid keeps its columns.
-            QCOMPARE(ed->historicoColumns->columns().size(), 7);
-            click(ed->B_Sair);
+            QCOMPARE(control<GridColumns>(ed, "historicoColumns")->columns().size(), 7);
+            click(control<TCommandButton>(ed, "B_Sair"));
         });
-        click(list->btnAltera);
+        click(control<TCommandButton>(list, "btnAltera"));
         QLocale::setDefault(QLocale::c());
     }
 
@@ -1483,13 +1551,16 @@ private slots:
         m_module->db->exec(QStringLiteral("insert into orbex_ven.integracao_neogrid (id_integracao_neogrid, codigo_empresa,"
                                           " codigo_fornecedor, layout_integracao, ativo) values (907, 123, 14, 'N', 1)"));
         auto list = openList();
-        const int i = list->DBLookupComboBox1->findData(123);
+        const int i = control<TDBLookupComboBox>(list, "DBLookupComboBox1")->findData(123);
         QVERIFY(i >= 0);
-        QCOMPARE(list->DBLookupComboBox1->itemText(i), QStringLiteral("( 123) CENTO E VINTE E TRES LTDA"));
-        QCOMPARE(list->DBLookupComboBox1->itemText(list->DBLookupComboBox1->findData(1)),
+        QCOMPARE(control<TDBLookupComboBox>(list, "DBLookupComboBox1")->itemText(i),
+                 QStringLiteral("( 123) CENTO E VINTE E TRES LTDA"));
+        QCOMPARE(control<TDBLookupComboBox>(list, "DBLookupComboBox1")
+                     ->itemText(control<TDBLookupComboBox>(list, "DBLookupComboBox1")->findData(1)),
                  QStringLiteral("( 01) DISTRIBUIDORA ALFA LTDA"));
         auto p = openPeriod(907);
-        QCOMPARE(p->DBLookupComboBox1->currentText(), QStringLiteral("(123) - CENTO E VINTE E TRES LTDA - ZETA COMERCIO LTDA"));
+        QCOMPARE(control<TDBLookupComboBox>(p, "DBLookupComboBox1")->currentText(),
+                 QStringLiteral("(123) - CENTO E VINTE E TRES LTDA - ZETA COMERCIO LTDA"));
 
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
         IntegrationOutcome o;
@@ -1530,8 +1601,8 @@ private slots:
         if (screen == QLatin1String("list")) {
             {
                 auto list = openList();
-                QCOMPARE(grow(list.get(), list->cxGridDBTV), QSize(852, 466));
-                QVERIFY(list->cxGridDBTV->height() > 466 - 100);
+                QCOMPARE(grow(list.get(), control<TcxGrid>(list, "cxGridDBTV")), QSize(852, 466));
+                QVERIFY(control<TcxGrid>(list, "cxGridDBTV")->height() > 466 - 100);
                 list->close();
             }
             auto again = openList();
@@ -1539,7 +1610,7 @@ private slots:
         } else if (screen == QLatin1String("period")) {
             {
                 auto p = openPeriod(901);
-                QCOMPARE(grow(p.get(), p->lblAndamento), QSize(597, 273));
+                QCOMPARE(grow(p.get(), control<QLabel>(p, "lblAndamento")), QSize(597, 273));
                 p->close();
             }
             auto again = openPeriod(901);
@@ -1549,14 +1620,14 @@ private slots:
             for (int round = 0; round < 2; ++round) {
                 whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
                     if (round == 0) {
-                        QCOMPARE(grow(ed, ed->cxGridDBTV), QSize(770, 493));
-                        QVERIFY(ed->cxGridDBTV->height() > 493 - 152 - 37);
+                        QCOMPARE(grow(ed, control<TcxGrid>(ed, "cxGridDBTV")), QSize(770, 493));
+                        QVERIFY(control<TcxGrid>(ed, "cxGridDBTV")->height() > 493 - 152 - 37);
                     } else {
                         QCOMPARE(ed->size(), bigger);
                     }
-                    click(ed->B_Sair);
+                    click(control<TCommandButton>(ed, "B_Sair"));
                 });
-                click(list->btnNovo);
+                click(control<TCommandButton>(list, "btnNovo"));
             }
         }
         QSettings(QStringLiteral("orbex"), QStringLiteral("neogrid")).clear();
@@ -1568,13 +1639,18 @@ private slots:
         start();
         auto list = openList();
         QCOMPARE(list->MainTable.recNo(), 0);
-        const QRect cell = list->cxGridDBTV->visualRect(list->cxGridDBTV->model()->index(
-            1, list->cxGridDBTVColumns->gridColumn(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"))));
-        QContextMenuEvent menu(QContextMenuEvent::Mouse, cell.center(), list->cxGridDBTV->viewport()->mapToGlobal(cell.center()));
-        QApplication::sendEvent(list->cxGridDBTV->viewport(), &menu);
+        const QRect cell = control<TcxGrid>(list, "cxGridDBTV")
+                               ->visualRect(control<TcxGrid>(list, "cxGridDBTV")
+                                                ->model()
+                                                ->index(1,
+                                                        control<GridColumns>(list, "cxGridDBTVColumns")
+                                                            ->gridColumn(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"))));
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, cell.center(),
+                               control<TcxGrid>(list, "cxGridDBTV")->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(control<TcxGrid>(list, "cxGridDBTV")->viewport(), &menu);
         QCOMPARE(list->MainTable.recNo(), 1);
-        QTRY_VERIFY(list->Main_PopupMenu->isVisible());
-        list->Main_PopupMenu->close();
+        QTRY_VERIFY(control<QMenu>(list, "Main_PopupMenu")->isVisible());
+        control<QMenu>(list, "Main_PopupMenu")->close();
     }
 };
 

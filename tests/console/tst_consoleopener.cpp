@@ -36,8 +36,8 @@ public:
             if (!console || !console->isVisible())
                 return;
             ++opened;
-            company = console->DBLookupComboBox1->keyValue();
-            QTest::mouseClick(console->btnSair, Qt::LeftButton);
+            company = control<TDBLookupComboBox>(console, "DBLookupComboBox1")->keyValue();
+            QTest::mouseClick(control<TCommandButton>(console, "btnSair"), Qt::LeftButton);
         });
         m_timer.start();
     }
@@ -111,10 +111,11 @@ private slots:
         // Each console's editor edits that console's row, whichever console came last.
         whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
             QCOMPARE(ed->MainTable, &first->MainTable);
-            QCOMPARE(ed->DBEditFornecedor->text(), first->MainTable.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).asString());
-            QTest::mouseClick(ed->B_Sair, Qt::LeftButton);
+            QCOMPARE(control<TDBEdit>(ed, "DBEditFornecedor")->text(),
+                     first->MainTable.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).asString());
+            QTest::mouseClick(control<TCommandButton>(ed, "B_Sair"), Qt::LeftButton);
         });
-        QTest::mouseClick(first->btnAltera, Qt::LeftButton);
+        QTest::mouseClick(control<TCommandButton>(first, "btnAltera"), Qt::LeftButton);
 
         first->close();
         QVERIFY(first && first->isHidden());

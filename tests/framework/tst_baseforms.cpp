@@ -210,9 +210,9 @@ private slots:
         // The designed size is the smallest; the window grows.
         QCOMPARE(root->minimumSize(), QSize(615, 335));
         QVERIFY(root->maximumSize().width() > 615);
-        QCOMPARE(root->Panel_ToolBar->geometry(), QRect(0, 0, 615, 37));
-        QCOMPARE(root->Panel_TopToolBar->height(), 5);
-        QCOMPARE(root->Bevel_Panel->geometry().bottom(), 36);
+        QCOMPARE(control<QWidget>(root, "Panel_ToolBar")->geometry(), QRect(0, 0, 615, 37));
+        QCOMPARE(control<QWidget>(root, "Panel_TopToolBar")->height(), 5);
+        QCOMPARE(control<TBevel>(root, "Bevel_Panel")->geometry().bottom(), 36);
         // Centred on the screen.
         const QRect screen = root->screen()->availableGeometry();
         QVERIFY(qAbs(root->frameGeometry().center().x() - screen.center().x()) <= 1);
@@ -220,9 +220,9 @@ private slots:
         auto list = createForm<TCF_EntryGridXE>(m_ui->main());
         QVERIFY(activate(list.get()));
         QCOMPARE(list->size(), QSize(852, 466));
-        QCOMPARE(list->btnNovo->x(), 5);
-        QCOMPARE(list->btnAltera->x(), 70);
-        QCOMPARE(list->btnLocaliza->x(), 135 + 65 + 8);
+        QCOMPARE(control<TCommandButton>(list, "btnNovo")->x(), 5);
+        QCOMPARE(control<TCommandButton>(list, "btnAltera")->x(), 70);
+        QCOMPARE(control<TCommandButton>(list, "btnLocaliza")->x(), 135 + 65 + 8);
     }
 
     void commandButtons_data()
@@ -239,7 +239,7 @@ private slots:
         if (screen == QLatin1String("single")) form = createScreen<TCF_Single_FormXE>(m_ui->session);
         else if (screen == QLatin1String("list")) form = createScreen<TCF_EntryGridXE>(m_ui->session);
         else form = createScreen<TCF_DetailGridXE>(m_ui->session);
-        const auto buttons = form->ToolBar1->findChildren<TCommandButton *>();
+        const auto buttons = control<TToolBar>(form, "ToolBar1")->findChildren<TCommandButton *>();
         QVERIFY(!buttons.isEmpty());
         for (TCommandButton *b : buttons) {
             QCOMPARE(b->size(), QSize(65, 26));
@@ -276,11 +276,11 @@ private slots:
     {
         auto form = createForm<TCF_Single_FormXE>();
         QCOMPARE(form->windowTitle(), QStringLiteral("<coloque um título aqui>"));
-        QCOMPARE(visibleItems(form->Main_PopupMenu), QStringList{QStringLiteral("Sair1")});
-        QCOMPARE(form->Sair1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F4));
-        QCOMPARE(form->Localizar->shortcut(), QKeySequence(Qt::Key_F9));
-        QCOMPARE(form->LimparFiltro->shortcut(), QKeySequence(Qt::Key_F10));
-        QCOMPARE(popupMenu(form.get()), form->Main_PopupMenu);
+        QCOMPARE(visibleItems(control<QMenu>(form, "Main_PopupMenu")), QStringList{QStringLiteral("Sair1")});
+        QCOMPARE(control<QAction>(form, "Sair1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F4));
+        QCOMPARE(control<QAction>(form, "Localizar")->shortcut(), QKeySequence(Qt::Key_F9));
+        QCOMPARE(control<QAction>(form, "LimparFiltro")->shortcut(), QKeySequence(Qt::Key_F10));
+        QCOMPARE(popupMenu(form.get()), control<QMenu>(form, "Main_PopupMenu"));
     }
 
     void ctrlF4ClicksSair()
@@ -392,7 +392,7 @@ private slots:
         auto form = createForm<FailingSair>();
         form->silent = silent;
         QVERIFY(activate(form.get()));
-        QTest::mouseClick(form->B_Sair, Qt::LeftButton);
+        QTest::mouseClick(control<TCommandButton>(form, "B_Sair"), Qt::LeftButton);
         QCOMPARE(boxes.texts(QStringLiteral("error")), errors);
         QVERIFY(form->isVisible());
         // The loop goes on: the next key still works.

@@ -82,7 +82,7 @@ class TestDetailGrid : public QObject
         whenModal([&editor, steps](QWidget *) {
             steps();
             if (editor.isVisible())
-                QTest::mouseClick(editor.B_Sair, Qt::LeftButton);
+                QTest::mouseClick(control<TCommandButton>(&editor, "B_Sair"), Qt::LeftButton);
         });
     }
 
@@ -182,7 +182,7 @@ private slots:
             QTest::keyClicks(editor->id, QStringLiteral("1"));   // taken
             editor->nome->setFocus();
             QTest::keyClicks(editor->nome, QStringLiteral("dup"));
-            QTest::mouseClick(editor->B_Grava, Qt::LeftButton);
+            QTest::mouseClick(control<TCommandButton>(editor, "B_Grava"), Qt::LeftButton);
             QCOMPARE(boxes.texts(QStringLiteral("error")).size(), 1);
             QVERIFY(editor->isVisible());
             QCOMPARE(m_list->state(), Query::State::Edit);
@@ -225,7 +225,7 @@ private slots:
             QTest::keyClicks(editor->id, QStringLiteral("5"));
             editor->nome->setFocus();
             QTest::keyClicks(editor->nome, QStringLiteral("cinco"));
-            QTest::mouseClick(editor->B_Novo, Qt::LeftButton);
+            QTest::mouseClick(control<TCommandButton>(editor, "B_Novo"), Qt::LeftButton);
             QCOMPARE(stored(), (QStringList{"1/um", "5/cinco"}));
             QCOMPARE(m_list->state(), Query::State::Insert);
             QVERIFY(m_list->fieldByName(QStringLiteral("ID")).isNull());
@@ -245,7 +245,7 @@ private slots:
             editor->nome->setFocus();
             editor->nome->selectAll();
             QTest::keyClicks(editor->nome, QStringLiteral("primeiro"));
-            QTest::mouseClick(editor->B_Grava, Qt::LeftButton);
+            QTest::mouseClick(control<TCommandButton>(editor, "B_Grava"), Qt::LeftButton);
             QVERIFY(!editor->isVisible());
         });
         editor->AlteraRegistro(*m_list);

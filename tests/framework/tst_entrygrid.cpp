@@ -1,17 +1,24 @@
 #include "framework/entrygridxe.h"
+#include "controls.h"
 #include "uitest.h"
 #include <QMenu>
 
 namespace {
 using States = QList<bool>;   // btnNovo, btnAltera, btnExclui, btnImprime
 
-States buttons(const TCF_EntryGridXE &f)
+States buttons(TCF_EntryGridXE &f)
 {
-    return {f.btnNovo->isEnabled(), f.btnAltera->isEnabled(), f.btnExclui->isEnabled(), f.btnImprime->isEnabled()};
+    States s;
+    for (const char *name : {"btnNovo", "btnAltera", "btnExclui", "btnImprime"})
+        s << control<TCommandButton>(&f, name)->isEnabled();
+    return s;
 }
-States items(const TCF_EntryGridXE &f)
+States items(TCF_EntryGridXE &f)
 {
-    return {f.Novo1->isEnabled(), f.Altera1->isEnabled(), f.Exclui1->isEnabled(), f.Imprime1->isEnabled()};
+    States s;
+    for (const char *name : {"Novo1", "Altera1", "Exclui1", "Imprime1"})
+        s << control<QAction>(&f, name)->isEnabled();
+    return s;
 }
 }
 
@@ -72,8 +79,8 @@ private slots:
         auto f = listOn(rows);
         f->notInsert = notInsert;
         f->notDelete = notDelete;
-        f->btnExclui->setVisible(!hideExclui);
-        f->btnExclui->setEnabled(excluiBefore);
+        control<TCommandButton>(f, "btnExclui")->setVisible(!hideExclui);
+        control<TCommandButton>(f, "btnExclui")->setEnabled(excluiBefore);
         f->MainTable.open();
         QCOMPARE(buttons(*f), after);
         QCOMPARE(items(*f), after);
@@ -99,17 +106,17 @@ private slots:
         auto f = createForm<TCF_EntryGridXE>(m_ui->main());
         QCOMPARE(f->windowTitle(), QStringLiteral("CF_EntryGridXE"));
         QStringList visible;
-        const auto actions = f->Main_PopupMenu->actions();
+        const auto actions = control<QMenu>(f, "Main_PopupMenu")->actions();
         for (QAction *a : actions)
             if (a->isVisible())
                 visible << a->objectName() + u' ' + a->shortcut().toString();
         QCOMPARE(visible, (QStringList{"Novo1 Ins", "Altera1 Alt+Return", "Exclui1 Ctrl+Del", "N3 ", "N1 ",
                                        "Imprime1 Ctrl+P", "N2 ", "Sair1 Ctrl+F4"}));
         QVERIFY(!::popupMenu(f.get()));   // not the window's pop-up in the base
-        QVERIFY(f->btnPesquisa->isHidden());
+        QVERIFY(control<TCommandButton>(f, "btnPesquisa")->isHidden());
 
         QVERIFY(activate(f.get()));
-        QTest::mouseClick(f->btnSair, Qt::LeftButton);
+        QTest::mouseClick(control<TCommandButton>(f, "btnSair"), Qt::LeftButton);
         QVERIFY(!f->isVisible());
     }
 

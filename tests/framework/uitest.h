@@ -2,6 +2,7 @@
 #include "windowsteps.h"
 #include "framework/interaction.h"
 #include "session/global_library.h"
+#include "controls.h"
 #include "privatesettings.h"
 #include "testdb.h"
 #include <QApplication>

@@ -18,6 +18,7 @@
 #include "host/hostcalls.h"
 #include "schema/sqlite_host_functions.h"
 #include "session/global_library.h"
+#include "controls.h"
 #include "screenshot.h"
 #include <QCheckBox>
 #include <QDir>
@@ -102,24 +103,24 @@ void run(int id, const QDate &from, const QDate &to, const QString &progressShot
     auto p = createForm<TF_IntegracaoNeoGridUnileverPeriodoSelecionado>(globalLibrary());
     p->vid_integracao_neogrid = id;
     p->show();
-    p->cxDateEditInicial->setDate(from);
-    p->cxDateEditFinal->setDate(to);
-    p->ChckBxResumoVendas->setChecked(true);
+    control<TcxDateEdit>(p, "cxDateEditInicial")->setDate(from);
+    control<TcxDateEdit>(p, "cxDateEditFinal")->setDate(to);
+    control<QCheckBox>(p, "ChckBxResumoVendas")->setChecked(true);
     QTimer watch;
     if (!progressShot.isEmpty()) {
         // Timers run while the run repaints between files.
         watch.setInterval(0);
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (!p->lblAndamento->text().contains(QStringLiteral("gravado")))
+            if (!control<QLabel>(p, "lblAndamento")->text().contains(QStringLiteral("gravado")))
                 return;
             watch.stop();
             save(p.get(), progressShot);
             if (cancel)
-                p->b_cancelar->click();
+                control<TCommandButton>(p, "b_cancelar")->click();
         });
         watch.start();
     }
-    runHandler(p.get(), [&] { p->B_SairClick(p->B_Sair); });
+    runHandler(p.get(), [&] { p->B_SairClick(control<TCommandButton>(p, "B_Sair")); });
 }
 
 void render(const QString &server, const QString &user)
@@ -167,38 +168,38 @@ void render(const QString &server, const QString &user)
 
     whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&boxes](TF_IntegracaoNeoGridUnileverDetalhe *editor) {
         save(editor, QStringLiteral("console_editor_produtos"));
-        editor->PageControl1->setCurrentWidget(editor->TabSheet1);
+        control<QTabWidget>(editor, "PageControl1")->setCurrentWidget(control<QWidget>(editor, "TabSheet1"));
         save(editor, QStringLiteral("console_editor_filiais"));
-        editor->PageControl1->setCurrentWidget(editor->TabSheet2);
+        control<QTabWidget>(editor, "PageControl1")->setCurrentWidget(control<QWidget>(editor, "TabSheet2"));
         save(editor, QStringLiteral("console_editor_historico"));
         // The focus frame: on a field, then on the product grid.
-        editor->PageControl1->setCurrentWidget(editor->tbProdutos);
+        control<QTabWidget>(editor, "PageControl1")->setCurrentWidget(control<QWidget>(editor, "tbProdutos"));
         editor->activateWindow();
-        editor->DBEditCaminhoArquivo->setFocus(Qt::TabFocusReason);
+        control<TDBEdit>(editor, "DBEditCaminhoArquivo")->setFocus(Qt::TabFocusReason);
         QCoreApplication::processEvents();
         save(editor, QStringLiteral("console_editor_foco_campo"));
-        editor->cxGridDBTV->setFocus(Qt::TabFocusReason);
+        control<TcxGrid>(editor, "cxGridDBTV")->setFocus(Qt::TabFocusReason);
         QCoreApplication::processEvents();
         save(editor, QStringLiteral("console_editor_foco_grade"));
         // The folder button with a folder that does not exist: the question to create it.
         boxes.folder = QDir::cleanPath(QDir::tempPath() + QStringLiteral("/orbex-pasta-que-nao-existe/saida"));
         boxes.confirmShot = QStringLiteral("console_criar_pasta_box");
-        editor->bCaminho->click();
+        control<QToolButton>(editor, "bCaminho")->click();
         // Sair with typing not stored: the question, answered "Cancelar", then left with "Não".
-        editor->DBEditSiglaNomeArquivo->setFocus();
-        editor->DBEditSiglaNomeArquivo->setText(QStringLiteral("NOVA"));
-        editor->DBEditSiglaNomeArquivo->setModified(true);
+        control<TDBEdit>(editor, "DBEditSiglaNomeArquivo")->setFocus();
+        control<TDBEdit>(editor, "DBEditSiglaNomeArquivo")->setText(QStringLiteral("NOVA"));
+        control<TDBEdit>(editor, "DBEditSiglaNomeArquivo")->setModified(true);
         boxes.askShot = QStringLiteral("console_gravar_alteracoes_box");
-        editor->B_Sair->click();
+        control<TCommandButton>(editor, "B_Sair")->click();
         editor->close();
     });
-    runHandler(list.get(), [&] { list->btnAlteraClick(list->btnAltera); });
+    runHandler(list.get(), [&] { list->btnAlteraClick(control<TCommandButton>(list, "btnAltera")); });
 
     auto period = createForm<TF_IntegracaoNeoGridUnileverPeriodoSelecionado>(globalLibrary());
     period->vid_integracao_neogrid = 1;
     period->show();
-    period->cxDateEditInicial->setDate(QDate(2024, 6, 1));
-    period->cxDateEditFinal->setDate(QDate(2024, 6, 30));
+    control<TcxDateEdit>(period, "cxDateEditInicial")->setDate(QDate(2024, 6, 1));
+    control<TcxDateEdit>(period, "cxDateEditFinal")->setDate(QDate(2024, 6, 30));
     save(period.get(), QStringLiteral("console_periodo"));
     period.reset();
     list.reset();
