@@ -1,6 +1,6 @@
 #include "console/consolesql.h"
+#include "data/sqlscanner.h"
 #include "data/sqlscript.h"
-#include <QRegularExpression>
 
 QString ConsoleSql::text(const QString &name)
 {
@@ -9,8 +9,17 @@ QString ConsoleSql::text(const QString &name)
 
 QString ConsoleSql::withIntegrationKey(const QString &name, qint64 idIntegracao)
 {
-    static const QRegularExpression parameter(QStringLiteral(":id_integracao_neogrid\\b"));
-    QString sql = text(name);
-    sql.replace(parameter, QString::number(idIntegracao));
-    return sql;
+    const QString sql = text(name);
+    const QString key = QString::number(idIntegracao);
+    QString out;
+    qsizetype last = 0;
+    for (const SqlParameter &p : sqlParameters(sql)) {
+        if (p.name.compare(QLatin1String("id_integracao_neogrid"), Qt::CaseInsensitive) != 0)
+            continue;
+        out += QStringView(sql).mid(last, p.start - last);
+        out += key;
+        last = p.end;
+    }
+    out += QStringView(sql).mid(last);
+    return out;
 }

@@ -1,141 +1,43 @@
 #pragma once
-#include "data/connection.h"
-#include "data/datatypes.h"
-#include <QDate>
-#include <QDateTime>
-#include <QFlags>
-#include <QSqlQuery>
-#include <QStringList>
-#include <QVariant>
+#include "data/querybase.h"
+#include <QVector>
 #include <functional>
-#include <memory>
 #include <vector>
 
-enum ProviderFlag { pfInUpdate = 0x1, pfInWhere = 0x2, pfInKey = 0x4, pfHidden = 0x8 };
-Q_DECLARE_FLAGS(ProviderFlags, ProviderFlag)
-Q_DECLARE_OPERATORS_FOR_FLAGS(ProviderFlags)
-
-class Query;
-class SqliteCursor;
-
-// A named parameter: every occurrence of :name in the text takes this value.
-class Param
-{
-public:
-    QString name() const { return m_name; }
-    ParamType type() const { return m_type; }
-    QVariant value() const { return m_value; }
-    bool isNull() const { return m_type == ParamType::Null || m_value.isNull(); }
-
-    void setAsFloat(double v) { m_type = ParamType::Float; m_value = v; }
-    void setAsInteger(qint64 v) { m_type = ParamType::Integer; m_value = v; }
-    void setAsDate(const QDate &v) { m_type = ParamType::Date; m_value = v; }
-    void setAsDateTime(const QDateTime &v) { m_type = ParamType::DateTime; m_value = v; }
-    void setAsString(const QString &v) { m_type = ParamType::String; m_value = v; }
-    void setAsUntyped(const QString &v) { m_type = ParamType::Untyped; m_value = v; }
-    void clear() { m_type = ParamType::Null; m_value = QVariant(); }
-    // Takes the variant's own type (a double binds as float, a QDate as date...).
-    void setValue(const QVariant &v);
-
-private:
-    friend class Query;
-    QString m_name;
-    ParamType m_type = ParamType::Unknown;
-    QVariant m_value;
-};
-
-// A result column of the current row. Names are as Oracle reports them:
-// unquoted names in upper case, quoted aliases as written.
-class Field
-{
-public:
-    QString fieldName() const { return m_name; }
-    int index() const { return m_index; }
-    DataType dataType() const { return m_dataType; }
-
-    QVariant value() const;
-    bool isNull() const;
-    QString asString() const;      // null as empty; numbers in plain decimal text
-    // The same, reading the value once and telling whether it is a number.
-    QString asString(bool *numeric) const;
-    // asString(numeric) appended as UTF-8; straight from SQLite when the row
-    // comes from there, without making a QString of each value.
-    void appendUtf8(QByteArray &out, bool *numeric) const;
-    qint32 asInteger() const;      // null as 0
-    qint64 asLargeInt() const;
-    double asFloat() const;        // null as 0
-    QDate asDate() const;
-    QDateTime asDateTime() const;
-    bool isNumeric() const;        // the current value is a number
-    bool isFixedChar() const { return m_fixedChar; }
-
-    // Only in insert or edit state.
-    void setValue(const QVariant &v);
-    void clear() { setValue(QVariant()); }
-    QVariant oldValue() const;
-
-    ProviderFlags providerFlags() const { return m_flags; }
-    void setProviderFlags(ProviderFlags f) { m_flags = f; }
-    bool required() const { return m_required; }
-    void setRequired(bool r) { m_required = r; }
-
-private:
-    friend class Query;
-    Query *m_query = nullptr;
-    QString m_name;
-    int m_index = 0;
-    DataType m_dataType = DataType::Unknown;
-    bool m_numericColumn = false;
-    bool m_fixedChar = false;
-    ProviderFlags m_flags = ProviderFlags(pfInUpdate) | pfInWhere;
-    bool m_required = false;
-};
-
-// A query with named parameters, browse/insert/edit states and cached updates.
-class Query
+// The editable dataset of the screens: every row of the result kept, browse,
+// insert and edit states, and cached updates.
+class Query : public QueryBase
 {
 public:
     enum class State { Inactive, Browse, Insert, Edit };
 
     explicit Query(Connection *connection = nullptr);
-    ~Query();
-    Query(const Query &) = delete;
-    Query &operator=(const Query &) = delete;
+    ~Query() override;
 
-    void setConnection(Connection *c) { m_connection = c; }
-    Connection *connection() const { return m_connection; }
-
-    // The SQL text, held as lines.
-    QStringList &sql() { return m_sql; }
+    // The base text; drops the condition and the order.
     void setSql(const QString &text);
-    QString sqlText() const { return m_sql.join(u'\n'); }
-
-    Param &paramByName(const QString &name);
-    Param *findParam(const QString &name);
-    QList<Param> params() const { return m_params; }
-
-    // Results read once front to back: rows are not kept, memory stays flat.
-    void setForwardOnly(bool on) { m_forwardOnly = on; }
-    bool isForwardOnly() const { return m_forwardOnly; }
+    // A SELECT composed of the base text, then a condition and an order, each
+    // on lines of its own: "WHERE condition" and "ORDER BY order", put after
+    // their marker lines when markers are set (comments that stay in the text
+    // while their clause is empty). An empty text drops the clause. The
+    // parameters are read again from the composed text; values set for the
+    // same names are kept.
+    void setWhere(const QString &condition);
+    void setOrderBy(const QString &order);
+    void setClauseMarkers(const QString &where, const QString &orderBy);
 
     void open();
     void close();
-    void execSql();          // a statement without result rows
     bool active() const { return m_state != State::Inactive; }
     State state() const { return m_state; }
 
     void first();
     void next();
-    bool eof() const;
+    bool eof() const { return m_eof; }
     bool isEmpty() const;
-    int recordCount() const;    // -1 in forward-only mode
+    int recordCount() const { return int(m_rows.size()); }
     int recNo() const { return m_cursor; }
     bool locate(const QStringList &fieldNames, const QVariantList &values);
-
-    int fieldCount() const { return int(m_fields.size()); }
-    Field &field(int i) { return *m_fields.at(i); }
-    Field &fieldByName(const QString &name);   // raises when absent
-    Field *findField(const QString &name);
 
     // Editing.
     void insert();
@@ -170,51 +72,41 @@ public:
 
     // Raw row values, for item models.
     QVariant valueAt(int row, int column) const;
-    int visibleRowCount() const;
+    int visibleRowCount() const { return int(m_rows.size()); }
     void moveTo(int row);
 
 private:
-    friend class Field;
     struct Row {
         QVector<QVariant> cur;
         QVector<QVariant> orig;
         enum Status { Unchanged, Modified, Inserted, Deleted } status = Unchanged;
         bool applied = false;
     };
+    // One statement of applyRow: its text and the values it binds.
+    struct Write;
 
-    void requireConnection() const;
-    void prepareText(QString &driverSql, QStringList &order) const;
-    QVariantList bindValues(const QStringList &order, const QString &op);
-    void bindAndExec(QSqlQuery &q, const QString &driverSql, const QStringList &order, const QString &op);
-    void readFields(const QSqlRecord &rec);
-    void fetchRow();
-    bool appendNativeText(int index, QByteArray &out, bool numericColumn, bool *numeric) const;
+    void compose();
+    void readRows(QSqlQuery &q);
     void resolveUpdateTable();
     void checkBrowse(const char *op) const;
     void applyRow(Row &row);
-    QVariant currentValue(int index) const;
-    QVariant currentOld(int index) const;
-    void setCurrent(int index, const QVariant &v);
+    Write insertOf(const Row &row, const QString &table, const QSet<QString> &columns) const;
+    Write updateOf(const Row &row, const QString &table, const QSet<QString> &columns) const;
+    Write deleteOf(const Row &row, const QString &table, const QSet<QString> &columns) const;
+    QString whereOf(const Row &row, const QSet<QString> &columns, Write &w) const;
+    QVariant currentValue(int index) const override;
+    QVariant currentOld(int index) const override;
+    void setCurrent(int index, const QVariant &v) override;
     void clearAll();
 
-    Connection *m_connection = nullptr;
-    QStringList m_sql;
-    QList<Param> m_params;
-    bool m_forwardOnly = false;
+    QString m_base, m_where, m_orderBy, m_whereMarker, m_orderByMarker;
     State m_state = State::Inactive;
-    std::vector<std::unique_ptr<Field>> m_fields;
 
     // Buffered rows (deleted ones are moved to m_deleted).
     std::vector<Row> m_rows;
     std::vector<Row> m_deleted;
     int m_cursor = 0;
     bool m_eof = true;
-
-    // Forward-only cursor.
-    std::unique_ptr<QSqlQuery> m_stream;
-    std::unique_ptr<SqliteCursor> m_native;   // the same on SQLite, past Qt's driver
-    mutable QVector<QVariant> m_streamRow;
-    mutable bool m_rowRead = true;   // m_streamRow holds the native row
 
     // Edit buffer.
     Row m_buffer;

@@ -23,7 +23,7 @@ void QueryModel::refresh()
 
 int QueryModel::rowCount(const QModelIndex &parent) const
 {
-    if (parent.isValid() || !m_query || !m_query->active() || m_query->isForwardOnly())
+    if (parent.isValid() || !m_query || !m_query->active())
         return 0;
     return m_query->visibleRowCount();
 }

@@ -23,7 +23,7 @@ void Query::resolveUpdateTable()
     const QString table = updateTableName();
     if (table.isEmpty())
         throw DbError(QStringLiteral("apply"), QStringLiteral("No update table for the query"), sqlText());
-    const QList<ColumnInfo> &cols = m_connection->tableColumns(table);
+    const QList<ColumnInfo> &cols = connection()->tableColumns(table);
     QStringList keys;
     for (const QString &k : m_keyFields)
         keys << k.toUpper();
@@ -43,96 +43,124 @@ void Query::resolveUpdateTable()
     m_tableResolved = true;
 }
 
+namespace {
+
+// A value as the column takes it: a number typed into a numeric field as text
+// binds as a number.
+QPair<ParamType, QVariant> boundValue(bool numericColumn, QVariant v)
+{
+    if (!v.isNull() && numericColumn && v.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const double dv = v.toString().toDouble(&ok);
+        if (ok) v = dv;
+    }
+    return {paramTypeOf(v), v};
+}
+
+} // namespace
+
+struct Query::Write
+{
+    QString sql;
+    QList<QPair<ParamType, QVariant>> values;
+    const Dialect *dialect = nullptr;
+
+    QString bind(bool numericColumn, const QVariant &v)
+    {
+        values << boundValue(numericColumn, v);
+        return dialect->placeholder(values.last().first);
+    }
+};
+
+QString Query::whereOf(const Row &row, const QSet<QString> &columns, Write &w) const
+{
+    // The key fields, else every field marked for the WHERE.
+    QList<Field *> where;
+    for (ProviderFlag flag : {pfInKey, pfInWhere}) {
+        for (auto &f : m_fields)
+            if (columns.contains(f->m_name.toUpper()) && (f->m_flags & flag))
+                where << f.get();
+        if (!where.isEmpty())
+            break;
+    }
+    if (where.isEmpty())
+        throw DbError(QStringLiteral("apply"), QStringLiteral("Unable to locate the record: no key fields"), sqlText());
+    QStringList parts;
+    for (Field *f : where) {
+        const QVariant o = row.orig.value(f->m_index);
+        parts << f->m_name + (o.isNull() ? QLatin1String(" IS NULL") : QLatin1String(" = ") + w.bind(f->m_numericColumn, o));
+    }
+    return parts.join(QLatin1String(" AND "));
+}
+
+Query::Write Query::insertOf(const Row &row, const QString &table, const QSet<QString> &columns) const
+{
+    Write w{{}, {}, &connection()->dialect()};
+    QStringList names, marks;
+    for (auto &f : m_fields) {
+        if (!columns.contains(f->m_name.toUpper()) || !(f->m_flags & pfInUpdate))
+            continue;
+        names << f->m_name;
+        marks << w.bind(f->m_numericColumn, row.cur.value(f->m_index));
+    }
+    if (names.isEmpty())
+        throw DbError(QStringLiteral("apply"), QStringLiteral("No fields to insert"), sqlText());
+    w.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), marks.join(u','));
+    return w;
+}
+
+Query::Write Query::updateOf(const Row &row, const QString &table, const QSet<QString> &columns) const
+{
+    Write w{{}, {}, &connection()->dialect()};
+    QStringList sets;
+    for (auto &f : m_fields) {
+        if (!columns.contains(f->m_name.toUpper()) || !(f->m_flags & pfInUpdate))
+            continue;
+        if (sameValue(row.cur.value(f->m_index), row.orig.value(f->m_index)))
+            continue;
+        sets << f->m_name + QLatin1String(" = ") + w.bind(f->m_numericColumn, row.cur.value(f->m_index));
+    }
+    if (sets.isEmpty())
+        return w;   // nothing changed: no statement
+    const QString where = whereOf(row, columns, w);
+    w.sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QLatin1String(", ")), where);
+    return w;
+}
+
+Query::Write Query::deleteOf(const Row &row, const QString &table, const QSet<QString> &columns) const
+{
+    Write w{{}, {}, &connection()->dialect()};
+    const QString where = whereOf(row, columns, w);
+    w.sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, where);
+    return w;
+}
+
 void Query::applyRow(Row &row)
 {
     const QString table = updateTableName();
-    const QList<ColumnInfo> &cols = m_connection->tableColumns(table);
-    QSet<QString> colSet;
-    for (const ColumnInfo &c : cols)
-        colSet.insert(c.name);
-    const Dialect &d = m_connection->dialect();
-
-    auto bindType = [&](const Field &f, QVariant v) -> QPair<ParamType, QVariant> {
-        if (!v.isNull() && f.m_numericColumn && v.typeId() == QMetaType::QString) {
-            bool ok = false;
-            const double dv = v.toString().toDouble(&ok);
-            if (ok) v = dv;
-        }
-        return {paramTypeOf(v), v};
-    };
-
-    QString sql;
-    QList<QPair<ParamType, QVariant>> values;
-    auto whereClause = [&]() {
-        QList<Field *> where;
-        for (auto &f : m_fields)
-            if (colSet.contains(f->m_name.toUpper()) && (f->m_flags & pfInKey))
-                where << f.get();
-        if (where.isEmpty())
-            for (auto &f : m_fields)
-                if (colSet.contains(f->m_name.toUpper()) && (f->m_flags & pfInWhere))
-                    where << f.get();
-        if (where.isEmpty())
-            throw DbError(QStringLiteral("apply"), QStringLiteral("Unable to locate the record: no key fields"), sqlText());
-        QStringList parts;
-        for (Field *f : where) {
-            const QVariant o = row.orig.value(f->m_index);
-            if (o.isNull()) {
-                parts << f->m_name + QLatin1String(" IS NULL");
-            } else {
-                auto bv = bindType(*f, o);
-                parts << f->m_name + QLatin1String(" = ") + d.placeholder(bv.first);
-                values << bv;
-            }
-        }
-        return parts.join(QLatin1String(" AND "));
-    };
-
-    if (row.status == Row::Inserted) {
-        QStringList names, marks;
-        for (auto &f : m_fields) {
-            if (!colSet.contains(f->m_name.toUpper()) || !(f->m_flags & pfInUpdate))
-                continue;
-            auto bv = bindType(*f, row.cur.value(f->m_index));
-            names << f->m_name;
-            marks << d.placeholder(bv.first);
-            values << bv;
-        }
-        if (names.isEmpty())
-            throw DbError(QStringLiteral("apply"), QStringLiteral("No fields to insert"), sqlText());
-        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), marks.join(u','));
-    } else if (row.status == Row::Modified) {
-        QStringList sets;
-        for (auto &f : m_fields) {
-            if (!colSet.contains(f->m_name.toUpper()) || !(f->m_flags & pfInUpdate))
-                continue;
-            if (sameValue(row.cur.value(f->m_index), row.orig.value(f->m_index)))
-                continue;
-            auto bv = bindType(*f, row.cur.value(f->m_index));
-            sets << f->m_name + QLatin1String(" = ") + d.placeholder(bv.first);
-            values << bv;
-        }
-        if (sets.isEmpty())
-            return;
-        const QString where = whereClause();
-        sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QLatin1String(", ")), where);
-    } else if (row.status == Row::Deleted) {
-        const QString where = whereClause();
-        sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, where);
-    } else {
+    QSet<QString> columns;
+    for (const ColumnInfo &c : connection()->tableColumns(table))
+        columns.insert(c.name);
+    Write w;
+    if (row.status == Row::Inserted)
+        w = insertOf(row, table, columns);
+    else if (row.status == Row::Modified)
+        w = updateOf(row, table, columns);
+    else if (row.status == Row::Deleted)
+        w = deleteOf(row, table, columns);
+    if (w.sql.isEmpty())
         return;
-    }
-
-    QSqlQuery q(m_connection->db());
-    if (!q.prepare(d.translate(sql)))
-        throw DbError(QStringLiteral("apply"), q.lastError().text(), sql);
-    for (const auto &bv : values)
+    const Dialect &d = connection()->dialect();
+    QSqlQuery q(connection()->db());
+    if (!q.prepare(d.translate(w.sql)))
+        throw DbError(QStringLiteral("apply"), q.lastError().text(), w.sql);
+    for (const auto &bv : std::as_const(w.values))
         q.addBindValue(d.bindValue(bv.first, bv.second));
     if (!q.exec())
-        throw DbError(QStringLiteral("apply"), q.lastError().text(), sql);
+        throw DbError(QStringLiteral("apply"), q.lastError().text(), w.sql);
     if (row.status != Row::Inserted && q.numRowsAffected() == 0)
         throw DbError(QStringLiteral("apply"),
-                      QStringLiteral("Update command updated [0] instead of [1] record (the record was changed or deleted by another user)"), sql);
+                      QStringLiteral("Update command updated [0] instead of [1] record (the record was changed or deleted by another user)"), w.sql);
 }
 
 int Query::applyUpdates(int maxErrors)

@@ -116,70 +116,99 @@ QString sqlWithoutComments(QStringView sql)
     return out;
 }
 
-QString sqlFirstTable(QStringView sql)
+QList<SqlLexeme> sqlLexemes(QStringView sql)
 {
-    // Words of the code at depth 0 (outside parentheses), quoted names as words.
-    int depth = 0;
-    bool afterFrom = false, wantPart = false, done = false;
-    QString table;
+    QList<SqlLexeme> out;
     scanSql(sql, [&](const SqlToken &t) {
-        if (done)
+        if (t.kind == SqlToken::Comment)
             return;
-        if (t.kind == SqlToken::QuotedName) {
-            if (afterFrom && (table.isEmpty() || wantPart)) {
-                table += sql.mid(t.start + 1, t.end - t.start - 2).toString().replace(QLatin1String("\"\""), QLatin1String("\""));
-                wantPart = false;
-            } else if (afterFrom) {
-                done = true;
-            }
-            return;
-        }
         if (t.kind != SqlToken::Code) {
-            if (afterFrom && !table.isEmpty() && t.kind != SqlToken::Comment)
-                done = true;
+            out.push_back({t.kind == SqlToken::QuotedName ? SqlLexeme::QuotedName : SqlLexeme::Other, t.start, t.end});
             return;
         }
-        const QStringView code = sql.mid(t.start, t.end - t.start);
-        qsizetype i = 0;
-        while (i < code.size() && !done) {
-            const QChar c = code.at(i);
-            if (afterFrom) {
-                if (c == u'.' && !table.isEmpty() && !wantPart) {
-                    table += u'.';
-                    wantPart = true;
-                    ++i;
-                } else if (isWordChar(c) && (table.isEmpty() || wantPart)) {
-                    qsizetype j = i;
-                    while (j < code.size() && isWordChar(code.at(j)))
-                        ++j;
-                    table += code.mid(i, j - i);
-                    wantPart = false;
-                    i = j;
-                } else if (c.isSpace() && (table.isEmpty() || wantPart)) {
-                    ++i;
-                } else if (table.isEmpty()) {
-                    // FROM ( subselect ): not a table; look for the next FROM.
-                    afterFrom = false;
-                } else {
-                    done = true;
-                }
+        for (qsizetype i = t.start; i < t.end;) {
+            if (sql.at(i).isSpace()) {
+                ++i;
                 continue;
             }
-            if (c == u'(') {
-                ++depth;
-            } else if (c == u')') {
-                --depth;
-            } else if (isWordChar(c)) {
-                qsizetype j = i;
-                while (j < code.size() && isWordChar(code.at(j)))
+            qsizetype j = i + 1;
+            if (isWordChar(sql.at(i)))
+                while (j < t.end && isWordChar(sql.at(j)))
                     ++j;
-                if (depth == 0 && code.mid(i, j - i).compare(QLatin1String("from"), Qt::CaseInsensitive) == 0)
-                    afterFrom = true;
-                i = j;
-                continue;
-            }
-            ++i;
+            out.push_back({isWordChar(sql.at(i)) ? SqlLexeme::Word : SqlLexeme::Symbol, i, j});
+            i = j;
         }
     });
+    return out;
+}
+
+namespace {
+
+bool isSymbol(QStringView sql, const SqlLexeme &l, QChar c)
+{
+    return l.kind == SqlLexeme::Symbol && sql.at(l.start) == c;
+}
+
+// The name a FROM names from lexeme k on: parts joined by dots written
+// right after a part; quoted parts without their quotes. Empty when the FROM
+// is followed by something else (a subselect).
+QString tableAt(QStringView sql, const QList<SqlLexeme> &lx, qsizetype k)
+{
+    QString table;
+    for (; k < lx.size(); ++k) {
+        const SqlLexeme &part = lx.at(k);
+        if (part.kind == SqlLexeme::Word)
+            table += sql.mid(part.start, part.end - part.start);
+        else if (part.kind == SqlLexeme::QuotedName)
+            table += sql.mid(part.start + 1, part.end - part.start - 2).toString().replace(QLatin1String("\"\""), QLatin1String("\""));
+        else
+            break;
+        if (k + 1 >= lx.size() || !isSymbol(sql, lx.at(k + 1), u'.') || lx.at(k + 1).start != part.end)
+            break;
+        table += u'.';
+        ++k;
+    }
     return table;
+}
+
+} // namespace
+
+QList<SqlQualifiedCall> sqlQualifiedCalls(QStringView sql)
+{
+    const QList<SqlLexeme> lx = sqlLexemes(sql);
+    QList<SqlQualifiedCall> out;
+    for (qsizetype k = 0; k + 3 < lx.size(); ++k) {
+        const SqlLexeme &schema = lx.at(k), &dot = lx.at(k + 1), &name = lx.at(k + 2);
+        const bool qualified = schema.kind == SqlLexeme::Word && isSymbol(sql, dot, u'.') && name.kind == SqlLexeme::Word
+                               && dot.start == schema.end && name.start == dot.end;
+        // Not the tail of a longer dotted name.
+        const bool first = k == 0 || !isSymbol(sql, lx.at(k - 1), u'.') || lx.at(k - 1).end != schema.start;
+        if (!qualified || !first || !isSymbol(sql, lx.at(k + 3), u'('))
+            continue;
+        out.push_back({sql.mid(schema.start, schema.end - schema.start).toString(),
+                       sql.mid(name.start, name.end - name.start).toString(), schema.start, name.end});
+        k += 2;
+    }
+    return out;
+}
+
+QString sqlFirstTable(QStringView sql)
+{
+    const QList<SqlLexeme> lx = sqlLexemes(sql);
+    int depth = 0;
+    for (qsizetype k = 0; k < lx.size(); ++k) {
+        const SqlLexeme &l = lx.at(k);
+        if (isSymbol(sql, l, u'('))
+            ++depth;
+        else if (isSymbol(sql, l, u')'))
+            --depth;
+        else if (depth == 0 && l.kind == SqlLexeme::Word
+                 && sql.mid(l.start, l.end - l.start).compare(QLatin1String("from"), Qt::CaseInsensitive) == 0) {
+            // FROM ( subselect ): not a table; look for the next FROM.
+            const QString table = tableAt(sql, lx, k + 1);
+            if (!table.isEmpty())
+                return table;
+        }
+    }
+    return {};
 }

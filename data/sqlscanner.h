@@ -34,6 +34,29 @@ QList<SqlParameter> sqlParameters(QStringView sql);
 // The text with every comment replaced by one space; literals untouched.
 QString sqlWithoutComments(QStringView sql);
 
+// The pieces of the code, blanks and comments left out: words (letters,
+// digits, _ and $), quoted names, each other character of code on its own
+// (Symbol), and literals, dollar bodies and parameters whole (Other).
+struct SqlLexeme
+{
+    enum Kind { Word, QuotedName, Symbol, Other };
+    Kind kind;
+    qsizetype start;
+    qsizetype end;
+};
+QList<SqlLexeme> sqlLexemes(QStringView sql);
+
+// Each call of a schema-qualified function in the code: schema.name then "(",
+// blanks allowed before the parenthesis; start and end span "schema.name".
+struct SqlQualifiedCall
+{
+    QString schema;
+    QString name;
+    qsizetype start;
+    qsizetype end;
+};
+QList<SqlQualifiedCall> sqlQualifiedCalls(QStringView sql);
+
 // The first table named by a FROM at the outermost level of the statement
 // ("schema.table", or a quoted name without its quotes); empty when none.
 QString sqlFirstTable(QStringView sql);

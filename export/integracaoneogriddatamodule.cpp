@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 namespace {
-void bind(Query &q, const QueryStep &step, int id, const QDate &from, const QDate &to)
+void bind(ReadCursor &q, const QueryStep &step, int id, const QDate &from, const QDate &to)
 {
     for (const Binding &b : step.binds) {
         Param &p = q.paramByName(QString::fromLatin1(b.param));
@@ -53,8 +53,13 @@ QString TF_IntegracaoNeoGridDataModule::querySql(const QString &name)
 TF_IntegracaoNeoGridDataModule::TF_IntegracaoNeoGridDataModule(Connection &connection)
     : m_connection(connection), m_folderLockTimeoutMs(FolderLock::defaultTimeoutMs()), m_salesLines(connection)
 {
-    const std::pair<Query *, const char *> all[] = {
-        {&Q_EmpresaSelecionada, "Q_EmpresaSelecionada"}, {&Q_historico, "Q_historico"},
+    Q_EmpresaSelecionada.setConnection(&m_connection);
+    Q_historico.setConnection(&m_connection);
+    // The history row is written when the run decides (applyUpdates).
+    Q_historico.setCachedUpdates(true);
+    Q_EmpresaSelecionada.setSql(querySql(QStringLiteral("Q_EmpresaSelecionada")));
+    Q_historico.setSql(querySql(QStringLiteral("Q_historico")));
+    const std::pair<ReadCursor *, const char *> files[] = {
         {&Q_Cabecalho, "Q_Cabecalho"}, {&Q_CabecalhoMovimento, "Q_CabecalhoMovimento"}, {&Q_Fim, "Q_Fim"},
         {&Q_Produto, "Q_Produto"}, {&Q_CDS, "Q_CDS"}, {&Q_PosicaoEstoque, "Q_PosicaoEstoque"},
         {&Q_Vendas, "Q_Vendas"}, {&Q_Clientes, "Q_Clientes"}, {&Q_ResumoVendas, "Q_ResumoVendas"},
@@ -65,12 +70,9 @@ TF_IntegracaoNeoGridDataModule::TF_IntegracaoNeoGridDataModule(Connection &conne
         {&Q_MTrixv11MovimentoProduto, "Q_MTrixv11MovimentoProduto"}, {&Q_MTrixv11CabecalhoForcaVendas, "Q_MTrixv11CabecalhoForcaVendas"},
         {&Q_MTrixv11MovimentoForcaVendas, "Q_MTrixv11MovimentoForcaVendas"},
     };
-    for (auto [q, name] : all) {
+    for (auto [q, name] : files) {
         q->setConnection(&m_connection);
-        q->setCachedUpdates(true);
         q->setSql(querySql(QString::fromLatin1(name)));
-        // Export queries are read once front to back.
-        q->setForwardOnly(q != &Q_EmpresaSelecionada && q != &Q_historico);
         m_queries.insert(QString::fromLatin1(name), q);
     }
     Q_historico.afterInsert = [this](Query &q) { Q_historicoAfterInsert(q); };
@@ -79,9 +81,9 @@ TF_IntegracaoNeoGridDataModule::TF_IntegracaoNeoGridDataModule(Connection &conne
 
 TF_IntegracaoNeoGridDataModule::~TF_IntegracaoNeoGridDataModule() = default;
 
-Query &TF_IntegracaoNeoGridDataModule::query(const QString &name)
+ReadCursor &TF_IntegracaoNeoGridDataModule::query(const QString &name)
 {
-    Query *q = m_queries.value(name);
+    ReadCursor *q = m_queries.value(name);
     if (!q)
         throw std::logic_error("no export query " + name.toStdString());
     return *q;
@@ -117,7 +119,7 @@ GeneratedFile TF_IntegracaoNeoGridDataModule::generate(const ExportFileLayout &l
         }
         for (const QueryStep *s : steps) {
             RunInterruption::check();
-            Query &q = query(QString::fromLatin1(s->query));
+            ReadCursor &q = query(QString::fromLatin1(s->query));
             q.close();
             if (s == &layout.records && layout.sales != SalesWindow::None)
                 m_salesLines.attach(q);

@@ -1,5 +1,6 @@
 #pragma once
 #include "data/query.h"
+#include "data/readcursor.h"
 #include "export/exportfile.h"
 #include "export/layouts.h"
 #include "export/saleslines.h"
@@ -62,12 +63,14 @@ public:
                                        const QDate &data_inicial, const QDate &data_final);
 
     // The module's queries, each with its SQL from export/sql/<name>.sql.
+    // The run's company and its history are edited; the files' queries are
+    // read once front to back.
     Query Q_EmpresaSelecionada, Q_historico;
-    Query Q_Cabecalho, Q_CabecalhoMovimento, Q_Fim;
-    Query Q_Produto, Q_CDS, Q_PosicaoEstoque;
-    Query Q_Vendas, Q_Clientes, Q_ResumoVendas;
-    Query Q_MTrixv11CabecalhoVenda, Q_MTrixv11MovimentoVenda, Q_MTrixv11CabecalhoClientes, Q_MTrixv11MovimentoClientes;
-    Query Q_MTrixv11CabecalhoEstoque, Q_MTrixv11MovimentoEstoque, Q_MTrixv11CabecalhoProduto,
+    ReadCursor Q_Cabecalho, Q_CabecalhoMovimento, Q_Fim;
+    ReadCursor Q_Produto, Q_CDS, Q_PosicaoEstoque;
+    ReadCursor Q_Vendas, Q_Clientes, Q_ResumoVendas;
+    ReadCursor Q_MTrixv11CabecalhoVenda, Q_MTrixv11MovimentoVenda, Q_MTrixv11CabecalhoClientes, Q_MTrixv11MovimentoClientes;
+    ReadCursor Q_MTrixv11CabecalhoEstoque, Q_MTrixv11MovimentoEstoque, Q_MTrixv11CabecalhoProduto,
         Q_MTrixv11IdentificacaoProduto, Q_MTrixv11MovimentoProduto, Q_MTrixv11CabecalhoForcaVendas,
         Q_MTrixv11MovimentoForcaVendas;
 
@@ -80,7 +83,7 @@ public:
     GeneratedFile generate(const ExportFileLayout &file, int id_integracao_neogrid, const QString &folder,
                            const QString &fileName, const QDate &data_inicial, const QDate &data_final);
     // The module's query of that name.
-    Query &query(const QString &name);
+    ReadCursor &query(const QString &name);
 
     Connection &connection() { return m_connection; }
 
@@ -116,6 +119,6 @@ private:
     // The set of the integration being run: its files are published together.
     ExportFileSet *m_fileSet = nullptr;
 
-    QHash<QString, Query *> m_queries;
+    QHash<QString, ReadCursor *> m_queries;
     SalesLines m_salesLines;
 };

@@ -1,5 +1,6 @@
 #include "export/manifest.h"
 #include "data/query.h"
+#include "data/readcursor.h"
 #include "export/integracaoneogriddatamodule.h"
 #include <QDir>
 #include <QFile>
@@ -88,9 +89,8 @@ void write(Connection &c, double historyId, const QList<GeneratedFile> &files)
 std::optional<Publisher> lastPublisher(Connection &c, const QString &folder, const QString &fileName)
 {
     const QString here = resolvedFolder(folder);
-    Query q(&c);
+    ReadCursor q(&c);
     q.setSql(sql("Q_PublicacoesArquivo"));
-    q.setForwardOnly(true);
     q.paramByName(QStringLiteral("nome_arquivo")).setAsString(fileName);
     q.open();
     for (; !q.eof(); q.next()) {

@@ -1,5 +1,5 @@
 #include "export/recordwriter.h"
-#include "data/query.h"
+#include "data/readcursor.h"
 #include "export/exportfile.h"
 #include "export/interruption.h"
 #include <QLocale>
@@ -46,7 +46,7 @@ QString recordValue(QString text, bool delimited)
 
 namespace {
 // The index of the first control column, or -1.
-int overflowColumn(Query &query)
+int overflowColumn(ReadCursor &query)
 {
     for (int i = 0; i < query.fieldCount(); ++i)
         if (query.field(i).fieldName().compare(QLatin1String("ESTOURO_CAMPO"), Qt::CaseInsensitive) == 0)
@@ -54,14 +54,14 @@ int overflowColumn(Query &query)
     return -1;
 }
 
-[[noreturn]] void overflow(Query &query, int column, const ExportFile &lines)
+[[noreturn]] void overflow(ReadCursor &query, int column, const ExportFile &lines)
 {
     auto text = [&](int i) { return i < query.fieldCount() ? query.field(i).asString() : QString(); };
     throw FieldOverflowError(QStringLiteral("%1: o valor %2 não cabe no campo %3 (%4)")
                                  .arg(lines.path(), text(column + 1), text(column), text(column + 2)));
 }
 
-void addRows(Query &query, ExportFile &lines, const char *separator, const RowProgress &progress)
+void addRows(ReadCursor &query, ExportFile &lines, const char *separator, const RowProgress &progress)
 {
     unsigned rows = 0;
     const int control = overflowColumn(query);
@@ -102,12 +102,12 @@ void addRows(Query &query, ExportFile &lines, const char *separator, const RowPr
 }
 }
 
-void adicionar_registros_delimitados(Query &query, ExportFile &lines, const RowProgress &progress)
+void adicionar_registros_delimitados(ReadCursor &query, ExportFile &lines, const RowProgress &progress)
 {
     addRows(query, lines, ";", progress);
 }
 
-void adicionar_registros_fixos(Query &query, ExportFile &lines, const RowProgress &progress)
+void adicionar_registros_fixos(ReadCursor &query, ExportFile &lines, const RowProgress &progress)
 {
     addRows(query, lines, "", progress);
 }

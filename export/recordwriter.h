@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 class Field;
-class Query;
+class ReadCursor;
 class ExportFile;
 
 // The text of one field as the export files carry it: null as empty, CHAR
@@ -35,5 +35,5 @@ public:
 // FieldOverflowError instead of writing a cut value.
 // `progress`, when set, hears the file's line count every few hundred lines.
 using RowProgress = std::function<void(int lines)>;
-void adicionar_registros_delimitados(Query &query, ExportFile &lines, const RowProgress &progress = {});
-void adicionar_registros_fixos(Query &query, ExportFile &lines, const RowProgress &progress = {});
+void adicionar_registros_delimitados(ReadCursor &query, ExportFile &lines, const RowProgress &progress = {});
+void adicionar_registros_fixos(ReadCursor &query, ExportFile &lines, const RowProgress &progress = {});

@@ -104,7 +104,7 @@ void SalesLines::prepare(const Window &window)
         runSqlScript(m_connection, analyze);
 }
 
-void SalesLines::attach(Query &query)
+void SalesLines::attach(ReadCursor &query)
 {
     if (!m_window || !readInline())
         return;

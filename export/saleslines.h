@@ -1,5 +1,6 @@
 #pragma once
 #include "data/query.h"
+#include "data/readcursor.h"
 #include <QDate>
 #include <QHash>
 #include <QString>
@@ -31,7 +32,7 @@ public:
     // on every call.
     void prepare(const Window &window);
     // Makes a query that reads the table read the prepared lines.
-    void attach(Query &query);
+    void attach(ReadCursor &query);
 
     // The lines of one integration, kept across its files and emptied at
     // its end.
@@ -61,5 +62,5 @@ private:
     std::optional<Window> m_window; // the lines prepared (in the table, or to bind)
     bool m_keep = false;
     // The text each query was given with the rule in front.
-    QHash<const Query *, QString> m_withRule;
+    QHash<const ReadCursor *, QString> m_withRule;
 };

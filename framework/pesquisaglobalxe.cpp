@@ -30,14 +30,6 @@ struct WaitCursor
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-int lastLineContaining(const QStringList &lines, const QString &marker)
-{
-    for (int i = int(lines.size()) - 1; i >= 0; --i)
-        if (lines.at(i).contains(marker))
-            return i;
-    return -1;
-}
-
 // Blanks and control characters off both ends.
 QString trimmed(const QString &s)
 {
@@ -83,7 +75,19 @@ TF_PesquisaGlobalXE::TF_PesquisaGlobalXE(Connection &connection, QWidget *parent
     ui->setupUi(this);
     resize(506, 360);
     setWindowIcon(commandGlyph(QStringLiteral("localiza")));
+    buildHeader();
+    buildSearchAndGrid();
+    buildMenus();
+    // The search's condition and the title's order go where the markers stand.
+    query.setClauseMarkers(WhereMarker, OrderByMarker);
+    cdsMain.afterOpen = [this](Query &q) { cdsMainAfterOpen(q); };
+    connectHandlers();
+    Word_Search->installEventFilter(this);
+    Word_Search->setFocus();
+}
 
+void TF_PesquisaGlobalXE::buildHeader()
+{
     const FormHeader header = FormHeader::build(this, QStringLiteral("ToolBar2"));
     Panel_ToolBar = header.Panel_ToolBar;
     Panel_TopToolBar = header.Panel_TopToolBar;
@@ -104,6 +108,10 @@ TF_PesquisaGlobalXE::TF_PesquisaGlobalXE(Connection &connection, QWidget *parent
     ToolBar2->addControl(B_Localiza);
     B_Localiza->setEnabled(false);
 
+}
+
+void TF_PesquisaGlobalXE::buildSearchAndGrid()
+{
     Panel1 = ui->Panel1;
     ComboBox1 = ui->ComboBox1;
     ComboBox2 = ui->ComboBox2;
@@ -131,6 +139,10 @@ TF_PesquisaGlobalXE::TF_PesquisaGlobalXE(Connection &connection, QWidget *parent
     DBGrid1->horizontalHeader()->setFont(titleFont);
     DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
 
+}
+
+void TF_PesquisaGlobalXE::buildMenus()
+{
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     auto item = [](QMenu *menu, const QString &name, const QString &caption, const QKeySequence &key) {
@@ -153,8 +165,10 @@ TF_PesquisaGlobalXE::TF_PesquisaGlobalXE(Connection &connection, QWidget *parent
     setPopupMenu(DBGrid1, PopupMenu1);
     setPopupMenu(Word_Search, PopupMenu2);
 
-    cdsMain.afterOpen = [this](Query &q) { cdsMainAfterOpen(q); };
+}
 
+void TF_PesquisaGlobalXE::connectHandlers()
+{
     // Every handler connected in one place, through the error display.
     auto on = [this](auto *sender, auto signal, auto handler) {
         connect(sender, signal, this, [this, handler] { runHandler(this, handler); });
@@ -171,8 +185,6 @@ TF_PesquisaGlobalXE::TF_PesquisaGlobalXE(Connection &connection, QWidget *parent
     connect(DBGrid1, &DataGrid::titleClick, this, [this](int column) {
         runHandler(this, [this, column] { DBGrid1TitleClick(column); });
     });
-    Word_Search->installEventFilter(this);
-    Word_Search->setFocus();
 }
 
 TF_PesquisaGlobalXE::~TF_PesquisaGlobalXE()
@@ -210,12 +222,10 @@ QVariant TF_PesquisaGlobalXE::Open(const QString &SQL, int ResultField, int Defa
         ~CloseAtEnd() { d->closeData(); }
     } closeAtEnd{this};
 
-    QStringList &lines = query.sql();
-    lines.clear();
     // PostgreSQL wants a name for a subquery in FROM; the others accept one.
-    lines << QStringLiteral("SELECT * FROM (") << SQL << QStringLiteral(") PESQUISA") << WhereMarker << OrderByMarker;
+    query.setSql(QStringLiteral("SELECT * FROM (\n") + SQL + QStringLiteral("\n) PESQUISA"));
     if (!OrderField.isEmpty())
-        lines << QStringLiteral("ORDER BY ") + quotedIdentifier(OrderField.trimmed());
+        query.setOrderBy(quotedIdentifier(OrderField.trimmed()));
     reopen();
 
     m_fieldNames.clear();
@@ -223,25 +233,7 @@ QVariant TF_PesquisaGlobalXE::Open(const QString &SQL, int ResultField, int Defa
         m_fieldNames << cdsMain.field(i).fieldName();
 
     if (Style == pgWordSearch) {
-        B_Localiza->setVisible(true);
-        Panel1->setVisible(true);
-        Pesquisar1->setEnabled(true);
-        ComboBox1->clear();
-        ComboBox1->addItems(m_fieldNames);
-        int rowId = -1;
-        for (int i = 0; i < m_fieldNames.size(); ++i)
-            if (m_fieldNames.at(i).toUpper() == QLatin1String("ROWID"))
-                rowId = i;
-        ComboBox1->setCurrentIndex(DefaultField - 1);
-        if (rowId >= 0) {
-            // A default on the ROWID entry leaves no field chosen; a default
-            // after it stays on the same field.
-            const int chosen = ComboBox1->currentIndex();
-            ComboBox1->removeItem(rowId);
-            ComboBox1->setCurrentIndex(chosen == rowId ? -1 : chosen > rowId ? chosen - 1 : chosen);
-        }
-        ComboBox2->setCurrentIndex(DefaultOperator >= 1 && DefaultOperator <= ComboBox2->count() ? DefaultOperator - 1 : -1);
-        m_wordSearch = true;
+        showSearchBar(DefaultField, DefaultOperator);
     } else {
         B_Localiza->setVisible(false);
         Panel1->setVisible(false);
@@ -263,6 +255,29 @@ QVariant TF_PesquisaGlobalXE::Open(const QString &SQL, int ResultField, int Defa
     if (cdsMain.isEmpty())
         return QVariant();
     return cdsMain.field(ResultField - 1).value();
+}
+
+void TF_PesquisaGlobalXE::showSearchBar(int DefaultField, int DefaultOperator)
+{
+    B_Localiza->setVisible(true);
+    Panel1->setVisible(true);
+    Pesquisar1->setEnabled(true);
+    ComboBox1->clear();
+    ComboBox1->addItems(m_fieldNames);
+    int rowId = -1;
+    for (int i = 0; i < m_fieldNames.size(); ++i)
+        if (m_fieldNames.at(i).toUpper() == QLatin1String("ROWID"))
+            rowId = i;
+    ComboBox1->setCurrentIndex(DefaultField - 1);
+    if (rowId >= 0) {
+        // A default on the ROWID entry leaves no field chosen; a default
+        // after it stays on the same field.
+        const int chosen = ComboBox1->currentIndex();
+        ComboBox1->removeItem(rowId);
+        ComboBox1->setCurrentIndex(chosen == rowId ? -1 : chosen > rowId ? chosen - 1 : chosen);
+    }
+    ComboBox2->setCurrentIndex(DefaultOperator >= 1 && DefaultOperator <= ComboBox2->count() ? DefaultOperator - 1 : -1);
+    m_wordSearch = true;
 }
 
 TF_PesquisaGlobalXE::Predicate TF_PesquisaGlobalXE::Predicado(const QString &operador, const QString &valor)
@@ -301,58 +316,53 @@ void TF_PesquisaGlobalXE::B_LocalizaClick(QObject *)
 {
     {
         WaitCursor wait;
-        QStringList lines = query.sql();
-        const int w = lastLineContaining(lines, WhereMarker);
-        const int o = lastLineContaining(lines, OrderByMarker);
-        if (o - w > 0)
-            lines.remove(w, o - w);
-
-        // Field and operator only from what the dialog offers.
-        const QString fieldName = ComboBox1->currentText();
-        if (ComboBox1->currentIndex() < 0 || !m_fieldNames.contains(fieldName)) {
-            query.sql() = lines;
+        Predicate condition;
+        try {
+            condition = searchCondition();
+        } catch (const DbError &) {
+            // No search without a field and an operator: the rows are closed.
+            query.setWhere(QString());
             closeData();
-            throw DbError(QStringLiteral("search"), QStringLiteral("Nenhum campo escolhido para a pesquisa."));
+            throw;
         }
-        const QString op = ComboBox2->currentText();
-        if (ComboBox2->currentIndex() < 0 || !Operators.contains(op)) {
-            query.sql() = lines;
-            closeData();
-            throw DbError(QStringLiteral("search"), QStringLiteral("Nenhum operador escolhido para a pesquisa."));
-        }
-
-        QString value = Word_Search->text();
-        QString column = quotedIdentifier(fieldName);
-        if (RadioMaiuscula->isChecked()) {
-            value = asciiUpper(value);
-            column = QStringLiteral("Upper(") + column + u')';
-        } else if (RadioMinuscula->isChecked()) {
-            value = asciiLower(value);
-            column = QStringLiteral("Lower(") + column + u')';
-        }
-        const Predicate predicate = Predicado(op, value);
-        lines.insert(w, WhereMarker);
-        lines.insert(w + 1, QStringLiteral("WHERE ") + column + u' ' + predicate.text);
-        query.sql() = lines;
-        query.paramByName(ValueParameter).setAsUntyped(predicate.value);
+        query.setWhere(condition.text);
+        query.paramByName(ValueParameter).setAsUntyped(condition.value);
         reopen();
     }
-
     if (cdsMain.isEmpty())
         return;
+    // More than one row found: the user picks; exactly one: it is the answer.
     cdsMain.first();
-    int rows = 0;
-    while (!cdsMain.eof()) {
-        if (++rows == 2) {
-            cdsMain.first();
-            DataSource1->notifyRecordChanged();
-            Abort();
-        }
-        cdsMain.next();
-    }
+    cdsMain.next();
+    const bool several = !cdsMain.eof();
     cdsMain.first();
     DataSource1->notifyRecordChanged();
+    if (several)
+        Abort();
     B_OK->click();
+}
+
+TF_PesquisaGlobalXE::Predicate TF_PesquisaGlobalXE::searchCondition() const
+{
+    // Field and operator only from what the dialog offers.
+    const QString fieldName = ComboBox1->currentText();
+    if (ComboBox1->currentIndex() < 0 || !m_fieldNames.contains(fieldName))
+        throw DbError(QStringLiteral("search"), QStringLiteral("Nenhum campo escolhido para a pesquisa."));
+    const QString op = ComboBox2->currentText();
+    if (ComboBox2->currentIndex() < 0 || !Operators.contains(op))
+        throw DbError(QStringLiteral("search"), QStringLiteral("Nenhum operador escolhido para a pesquisa."));
+
+    QString value = Word_Search->text();
+    QString column = quotedIdentifier(fieldName);
+    if (RadioMaiuscula->isChecked()) {
+        value = asciiUpper(value);
+        column = QStringLiteral("Upper(") + column + u')';
+    } else if (RadioMinuscula->isChecked()) {
+        value = asciiLower(value);
+        column = QStringLiteral("Lower(") + column + u')';
+    }
+    const Predicate predicate = Predicado(op, value);
+    return {column + u' ' + predicate.text, predicate.value};
 }
 
 void TF_PesquisaGlobalXE::DBGrid1TitleClick(int Column)
@@ -361,13 +371,8 @@ void TF_PesquisaGlobalXE::DBGrid1TitleClick(int Column)
         return;
     WaitCursor wait;
     const QString fieldName = cdsMain.field(Column).fieldName();
-    QStringList lines = query.sql();
-    const int o = lastLineContaining(lines, OrderByMarker);
-    if (o >= 0)
-        lines.erase(lines.begin() + o, lines.end());
-    lines << OrderByMarker << QStringLiteral("ORDER BY ") + quotedIdentifier(fieldName);
-    // Keeps the search value bound by the last search.
-    query.sql() = lines;
+    // Keeps the condition and the search value bound by the last search.
+    query.setOrderBy(quotedIdentifier(fieldName));
     reopen();
 }
 

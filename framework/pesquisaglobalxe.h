@@ -83,8 +83,10 @@ public:
     QMenu *PopupMenu2 = nullptr;
     QAction *Localizar1 = nullptr;   // Enter
 
-    // The SQL text is query's; our buffered query holds every row once open,
-    // so it is also the grid's in-memory dataset, cdsMain.
+    // The SQL text is query's: the caller's statement, then the search's
+    // condition and the title's order (setWhere, setOrderBy). Our buffered
+    // query holds every row once open, so it is also the grid's in-memory
+    // dataset, cdsMain.
     Query query;
     Query &cdsMain;
     TDataSource *DataSource1 = nullptr;
@@ -109,6 +111,15 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void buildHeader();
+    void buildSearchAndGrid();
+    void buildMenus();
+    void connectHandlers();
+    // The search bar of a word search, on the default field and operator.
+    void showSearchBar(int DefaultField, int DefaultOperator);
+    // The condition of the search bar's choice and the value bound to it;
+    // raises when no field or no operator is chosen.
+    Predicate searchCondition() const;
     void reopen();
     void closeData();
 

@@ -1,6 +1,7 @@
 #include "data/dberror.h"
 #include "data/query.h"
 #include "data/querymodel.h"
+#include "data/readcursor.h"
 #include "testdb.h"
 #include <QtTest>
 #include <QSqlError>
@@ -55,7 +56,44 @@ private slots:
         q.paramByName(QStringLiteral("other")).setAsInteger(2);
         q.open();
         QCOMPARE(q.fieldByName(QStringLiteral("n")).asInteger(), 2);
-        QCOMPARE(q.sql().size(), 2);
+    }
+
+    // The text is read once, when set: a condition added later joins the
+    // parameters, values already set stay, and a :name inside a literal or
+    // a comment of the condition is text, not a parameter.
+    void composedStatement()
+    {
+        Query q(&m_db->admin());
+        q.setClauseMarkers(QStringLiteral("/* where */"), QStringLiteral("/* order */"));
+        q.setSql(QStringLiteral("select * from (\nselect id2, name from orbex_ven.t_item where id1 = :k\n) s"));
+        q.paramByName(QStringLiteral("k")).setAsInteger(1);
+        q.setOrderBy(QStringLiteral("id2 desc"));
+        q.setWhere(QStringLiteral("name <> ':x' /* :y */ and name <> :other"));
+        QStringList names;
+        for (const Param &p : q.params())
+            names << p.name();
+        QCOMPARE(names, (QStringList{QStringLiteral("k"), QStringLiteral("other")}));
+        QVERIFY_THROWS_EXCEPTION(DbError, q.paramByName(QStringLiteral("x")));
+        QCOMPARE(q.sqlText(), QStringLiteral("select * from (\nselect id2, name from orbex_ven.t_item where id1 = :k\n) s\n"
+                                             "/* where */\nWHERE name <> ':x' /* :y */ and name <> :other\n"
+                                             "/* order */\nORDER BY id2 desc"));
+        q.paramByName(QStringLiteral("other")).setAsString(QStringLiteral("two"));
+        q.open();
+        QCOMPARE(q.recordCount(), 1);
+        QCOMPARE(q.field(1).asString(), QStringLiteral("one"));
+
+        // Without the condition, in the order: both rows, the last first.
+        q.setWhere(QString());
+        QCOMPARE(q.params().size(), 1);
+        q.open();
+        QCOMPARE(q.recordCount(), 2);
+        QCOMPARE(q.field(1).asString(), QStringLiteral("two"));
+
+        // A new base text drops the clauses; the markers stay.
+        q.setSql(QStringLiteral("select 1 one from dual"));
+        QCOMPARE(q.sqlText(), QStringLiteral("select 1 one from dual\n/* where */\n/* order */"));
+        q.open();
+        QCOMPARE(q.field(0).asInteger(), 1);
     }
 
     void fieldNamesAsOracleReportsThem()
@@ -97,23 +135,28 @@ private slots:
         QCOMPARE(q.fieldByName(QStringLiteral("NAME")).asString(), QStringLiteral("two"));
         QVERIFY(!q.locate({QStringLiteral("ID2")}, {9}));
 
-        Query f(&m_db->admin());
-        f.setForwardOnly(true);
+        ReadCursor f(&m_db->admin());
         f.setSql(q.sqlText());
         f.open();
         QStringList names;
         for (; !f.eof(); f.next())
             names << f.fieldByName(QStringLiteral("NAME")).asString();
         QCOMPARE(names, (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
-        QCOMPARE(f.recordCount(), -1);
-        QVERIFY_THROWS_EXCEPTION(DbError, f.edit());
+        QVERIFY(!f.isEmpty());
+        QVERIFY_THROWS_EXCEPTION(DbError, f.field(0).setValue(1));
 
-        Query empty(&m_db->admin());
-        empty.setForwardOnly(true);
+        ReadCursor empty(&m_db->admin());
         empty.setSql(QStringLiteral("select name from orbex_ven.t_item where id1 = 99"));
         empty.open();
         QVERIFY(empty.isEmpty());
         QVERIFY(empty.eof());
+        // A result of one row read to its end was not empty.
+        ReadCursor one(&m_db->admin());
+        one.setSql(QStringLiteral("select name from orbex_ven.t_item where id2 = 2"));
+        one.open();
+        one.next();
+        QVERIFY(one.eof());
+        QVERIFY(!one.isEmpty());
     }
 
     // Forward-only reads on SQLite go straight to SQLite; they must give the
@@ -135,9 +178,8 @@ private slots:
         if (TestDb::backend() != Backend::SQLite)
             QSKIP("the direct reader is SQLite's");
         QFETCH(QString, sql);
-        auto read = [&](bool forwardOnly) {
-            Query q(&m_db->admin());
-            q.setForwardOnly(forwardOnly);
+        auto read = [&](auto &&q) {
+            q.setConnection(&m_db->admin());
             q.setSql(sql);
             q.open();
             QStringList out;
@@ -152,9 +194,9 @@ private slots:
             }
             return out;
         };
-        const QStringList buffered = read(false);
+        const QStringList buffered = read(Query());
         QVERIFY(!buffered.isEmpty());
-        QCOMPARE(read(true), buffered);
+        QCOMPARE(read(ReadCursor()), buffered);
     }
 
     // SQLite does not close a database with statements still open: closing
@@ -164,8 +206,7 @@ private slots:
     {
         if (TestDb::backend() != Backend::SQLite)
             QSKIP("SQLite's own rule");
-        Query q(&m_db->admin());
-        q.setForwardOnly(true);
+        ReadCursor q(&m_db->admin());
         q.setSql(QStringLiteral("select name from orbex_ven.t_item order by id2"));
         q.open();
         QCOMPARE(q.field(0).asString(), QStringLiteral("one"));
@@ -202,20 +243,29 @@ private slots:
             : QStringLiteral("with recursive s(n) as (select 1 union all select n + 1 from s where n < 3)\n"
                              "select n, to_char(case when n = :bad then 'not a date' else '2024-03-01' end, 'YYYYMMDD') v\n"
                              "  from s");
-        Query q(&m_db->admin());
-        q.setForwardOnly(forwardOnly);
-        q.setSql(sql);
-        q.paramByName(QStringLiteral("bad")).setAsInteger(badRow);
+        Query buffered;
+        ReadCursor cursor;
         QList<int> read;
         QString operation, statement, message;
-        try {
-            for (q.open(); !q.eof(); q.next())
-                read << q.field(0).asInteger();
-        } catch (const DbError &e) {
-            operation = e.operation();
-            statement = e.sql();
-            message = e.message();
-        }
+        bool eof = false;
+        auto run = [&](auto &q) {
+            q.setConnection(&m_db->admin());
+            q.setSql(sql);
+            q.paramByName(QStringLiteral("bad")).setAsInteger(badRow);
+            try {
+                for (q.open(); !q.eof(); q.next())
+                    read << q.field(0).asInteger();
+            } catch (const DbError &e) {
+                operation = e.operation();
+                statement = e.sql();
+                message = e.message();
+            }
+            eof = q.eof();
+        };
+        if (forwardOnly)
+            run(cursor);
+        else
+            run(buffered);
         QVERIFY2(!message.isEmpty(), "the error was swallowed");
         QCOMPARE(statement, sql);
         QVERIFY2(operation == QLatin1String("open") || operation == QLatin1String("fetch"), qPrintable(operation));
@@ -226,7 +276,7 @@ private slots:
         for (int n = 1; streamed && n < badRow; ++n)
             expected << n;
         QCOMPARE(read, expected);
-        QVERIFY(q.eof());
+        QVERIFY(eof);
     }
 
     void cachedInsertEditDeleteRoundTrip()

@@ -14,6 +14,8 @@ private slots:
     void withoutComments();
     void firstTable_data();
     void firstTable();
+    void qualifiedCalls_data();
+    void qualifiedCalls();
     void script_data();
     void script();
 };
@@ -88,6 +90,9 @@ void TestSqlScanner::firstTable_data()
     QTest::newRow("name on the next line") << "select a\n  from\n    orbex.t\n where 1 = 1" << "orbex.t";
     QTest::newRow("no from") << "select 1" << "";
     QTest::newRow("from in a column name") << "select data_from from t" << "t";
+    QTest::newRow("blank before the dot ends the name") << "select * from s .t" << "s";
+    QTest::newRow("blank after the dot") << "select * from s. t" << "s.t";
+    QTest::newRow("after a subselect in from") << "select * from (select 1 from dual) x, y" << "";
 }
 
 void TestSqlScanner::firstTable()
@@ -95,6 +100,33 @@ void TestSqlScanner::firstTable()
     QFETCH(QString, sql);
     QFETCH(QString, table);
     QCOMPARE(sqlFirstTable(sql), table);
+}
+
+// What SQLite's dialect rewrites to the flat names of the host functions.
+void TestSqlScanner::qualifiedCalls_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("one call") << "select orbex.so_numero(a) from t" << QStringList{"orbex.so_numero"};
+    QTest::newRow("blank before the parenthesis") << "select orbex.f (1), s.g(2)" << QStringList{"orbex.f", "s.g"};
+    QTest::newRow("a column is no call") << "select t.a, orbex.f() from t" << QStringList{"orbex.f"};
+    QTest::newRow("in a literal") << "select 'orbex.f(1)' from t" << QStringList{};
+    QTest::newRow("in a quoted name") << "select \"orbex.f(\" from t" << QStringList{};
+    QTest::newRow("tail of a longer name") << "select a.orbex.f(1), x .orbex.g(2)" << QStringList{};
+    QTest::newRow("blanks around the dot") << "select orbex . f(1)" << QStringList{};
+    QTest::newRow("unqualified") << "select nvl(a, 0) from t" << QStringList{};
+}
+
+void TestSqlScanner::qualifiedCalls()
+{
+    QFETCH(QString, sql);
+    QFETCH(QStringList, calls);
+    QStringList got;
+    for (const SqlQualifiedCall &c : sqlQualifiedCalls(sql)) {
+        QCOMPARE(sql.mid(c.start, c.end - c.start), c.schema + u'.' + c.name);
+        got << c.schema + u'.' + c.name;
+    }
+    QCOMPARE(got, calls);
 }
 
 void TestSqlScanner::script_data()

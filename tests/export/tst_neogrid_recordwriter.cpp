@@ -1,6 +1,6 @@
 // The row writers: one line per row, field texts as the export files carry
 // them, in a UTF-8 file with byte-order mark and CR LF line ends.
-#include "data/query.h"
+#include "data/readcursor.h"
 #include "export/exportfile.h"
 #include "export/recordwriter.h"
 #include "testdb.h"
@@ -92,8 +92,7 @@ private slots:
         QFETCH(QStringList, lines);
         QLocale::setDefault(QLocale(locale));
 
-        Query q(&m_db->admin());
-        q.setForwardOnly(true);
+        ReadCursor q(&m_db->admin());
         q.setSql(sql);
         q.open();
         QTemporaryDir out;

@@ -229,8 +229,30 @@ private slots:
         // Byte order of the names: capitals first.
         QCOMPARE(order, (QStringList{"1", "2", "4", "5", "3"}));
         QCOMPARE(afterSearch, (QStringList{"1", "2"}));
+        // The caller's statement, then each clause after its marker.
+        QCOMPARE(sql, QStringLiteral("SELECT * FROM (\n") + QString::fromUtf8(kSuppliers)
+                          + QStringLiteral("\n) PESQUISA\n/* Clausula WHERE */\n"
+                                           "WHERE Upper(\"Razão Social\") LIKE :valor_pesquisa \n"
+                                           "/* Clausula ORDER BY */\nORDER BY \"Razão Social\""));
+    }
+
+    // A refused search leaves the text's places as they were: the next one runs.
+    void searchAfterARefusedOne()
+    {
+        RecordingInteraction boxes;
+        int rows = -1;
+        QString sql;
+        open([&] {
+            search(QStringLiteral("x"), QStringLiteral("Contendo"));   // no field chosen
+            lookup().ComboBox1->setCurrentIndex(1);
+            search(QStringLiteral("alfa"), QStringLiteral("Iniciado"));
+            rows = gridRows();
+            sql = lookup().query.sqlText();
+        }, QString::fromUtf8(kSuppliers), 1, 0, 3);
+        QCOMPARE(boxes.texts(QStringLiteral("error")).size(), 1);
+        QCOMPARE(rows, 2);
+        QCOMPARE(sql.count(TF_PesquisaGlobalXE::WhereMarker), 1);
         QCOMPARE(sql.count(QStringLiteral("\nWHERE ")), 1);
-        QVERIFY(sql.endsWith(QStringLiteral("/* Clausula ORDER BY */\nORDER BY \"Razão Social\"")));
     }
 
     void rowIdIsHiddenButCounted()

@@ -1,6 +1,7 @@
 #include "data/backends/sqlite/sqlitedialect.h"
 #include "data/backends/sqlite/sqlite_functions.h"
 #include "data/dberror.h"
+#include "data/sqlscanner.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -60,6 +61,27 @@ void SqliteDialect::configure(QSqlDatabase &db, const QString &database, const Q
 
 void SqliteDialect::prepareSession(QSqlDatabase &db) const
 {
+    checkFiles();
+    QVariant h = db.driver()->handle();
+    sqlite3 *handle = h.isValid() ? *static_cast<sqlite3 *const *>(h.constData()) : nullptr;
+    if (!handle)
+        throw DbError(QStringLiteral("connect"), QStringLiteral("SQLite handle not available"));
+    registerOracleFunctions(handle);
+    sqlite3_create_function_v2(handle, "session_user", 0, SQLITE_UTF8, new QByteArray(db.userName().toUtf8()),
+                               sessionUser, nullptr, nullptr, releaseUser);
+    readQualifiedFunctions(db);
+    createSqliteDual(handle);
+    // LIKE compares case as Oracle does (SQLite ignores ASCII case by default).
+    runStatement(db, QStringLiteral("PRAGMA case_sensitive_like = ON"));
+    attachSchemas(db);
+    // The large sorts of an export (a period's lines in file order) may use
+    // the other processors: SQLite sorts runs in helper threads and merges.
+    const int helpers = std::clamp(QThread::idealThreadCount() - 1, 0, 4);
+    runStatement(db, QStringLiteral("PRAGMA threads = %1").arg(helpers));
+}
+
+void SqliteDialect::checkFiles() const
+{
     if (m_folder.isEmpty() || !QFileInfo(m_folder).isDir())
         throw DbError(QStringLiteral("connect"),
                       QStringLiteral("Database folder does not exist: %1").arg(QDir::toNativeSeparators(m_folder)));
@@ -75,28 +97,24 @@ void SqliteDialect::prepareSession(QSqlDatabase &db) const
         throw DbError(QStringLiteral("connect"),
                       QStringLiteral("Database file does not exist: %1 (the folder holds no complete ERP "
                                      "database; orbex-erp create makes one)").arg(missing.join(QLatin1String(", "))));
-    QVariant h = db.driver()->handle();
-    sqlite3 *handle = h.isValid() ? *static_cast<sqlite3 *const *>(h.constData()) : nullptr;
-    if (!handle)
-        throw DbError(QStringLiteral("connect"), QStringLiteral("SQLite handle not available"));
-    registerOracleFunctions(handle);
-    sqlite3_create_function_v2(handle, "session_user", 0, SQLITE_UTF8, new QByteArray(db.userName().toUtf8()),
-                               sessionUser, nullptr, nullptr, releaseUser);
+}
+
+void SqliteDialect::readQualifiedFunctions(QSqlDatabase &db) const
+{
     m_qualifiedFunctions.clear();
-    {
-        QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("SELECT DISTINCT name FROM pragma_function_list WHERE name LIKE '%\\_\\_%' ESCAPE '\\'")))
-            throw DbError(QStringLiteral("prepare session"), q.lastError().text());
-        while (q.next()) {
-            const QString flat = q.value(0).toString().toLower();
-            const qsizetype sep = flat.indexOf(QLatin1String("__"));
-            if (schemas().contains(flat.left(sep)))
-                m_qualifiedFunctions << flat.left(sep) + u'.' + flat.mid(sep + 2);
-        }
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT DISTINCT name FROM pragma_function_list WHERE name LIKE '%\\_\\_%' ESCAPE '\\'")))
+        throw DbError(QStringLiteral("prepare session"), q.lastError().text());
+    while (q.next()) {
+        const QString flat = q.value(0).toString().toLower();
+        const qsizetype sep = flat.indexOf(QLatin1String("__"));
+        if (schemas().contains(flat.left(sep)))
+            m_qualifiedFunctions << flat.left(sep) + u'.' + flat.mid(sep + 2);
     }
-    createSqliteDual(handle);
-    // LIKE compares case as Oracle does (SQLite ignores ASCII case by default).
-    runStatement(db, QStringLiteral("PRAGMA case_sensitive_like = ON"));
+}
+
+void SqliteDialect::attachSchemas(QSqlDatabase &db) const
+{
     for (const QString &schema : schemas()) {
         // mode=rw fails rather than creating a file that vanished since the check.
         QString uri = QUrl::fromLocalFile(QDir(m_folder).absoluteFilePath(schema + QLatin1String(".db")))
@@ -115,10 +133,6 @@ void SqliteDialect::prepareSession(QSqlDatabase &db) const
         const int kib = large ? 32768 : 8192;
         runStatement(db, QStringLiteral("PRAGMA %1.cache_size = -%2").arg(schema).arg(kib));
     }
-    // The large sorts of an export (a period's lines in file order) may use
-    // the other processors: SQLite sorts runs in helper threads and merges.
-    const int helpers = std::clamp(QThread::idealThreadCount() - 1, 0, 4);
-    runStatement(db, QStringLiteral("PRAGMA threads = %1").arg(helpers));
 }
 
 QVariant SqliteDialect::bindValue(ParamType type, const QVariant &value) const
@@ -148,22 +162,18 @@ QString SqliteDialect::translate(const QString &sql) const
 {
     // SQLite has no schema-qualified functions: the host functions are
     // registered under flat names (schema__function).
-    static const QRegularExpression re(QStringLiteral(R"((?<![\w.])([A-Za-z_]\w*)\.([A-Za-z_]\w*)(?=\s*\())"));
     const QStringList &names = m_qualifiedFunctions;
     if (names.isEmpty())
         return sql;
     QString out;
     out.reserve(sql.size());
     qsizetype last = 0;
-    auto it = re.globalMatch(sql);
-    while (it.hasNext()) {
-        auto m = it.next();
-        const QString qualified = (m.captured(1) + u'.' + m.captured(2)).toLower();
-        if (!names.contains(qualified))
+    for (const SqlQualifiedCall &call : sqlQualifiedCalls(sql)) {
+        if (!names.contains((call.schema + u'.' + call.name).toLower()))
             continue;
-        out += QStringView(sql).mid(last, m.capturedStart() - last);
-        out += m.captured(1) + QLatin1String("__") + m.captured(2);
-        last = m.capturedEnd();
+        out += QStringView(sql).mid(last, call.start - last);
+        out += call.schema + QLatin1String("__") + call.name;
+        last = call.end;
     }
     out += QStringView(sql).mid(last);
     return out;

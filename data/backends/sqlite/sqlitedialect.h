@@ -26,6 +26,11 @@ public:
     bool isReadOnlySession(QSqlDatabase &db) const override;
 
 private:
+    // The folder and, unless they may be made, every schema's file.
+    void checkFiles() const;
+    void readQualifiedFunctions(QSqlDatabase &db) const;
+    void attachSchemas(QSqlDatabase &db) const;
+
     mutable QString m_folder;
     // Functions registered on the session as schema__name (the host
     // database's own, added by the host process), by qualified name, lower
