@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ ccache pkg-config qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql
           qt6-qpa-plugins libsqlite3-dev sqlite3 postgresql postgresql-client libpq-dev
-          fonts-dejavu-core fonts-dejavu-extra qt6-translations-l10n "$@")
+          fonts-dejavu-core fonts-dejavu-extra qt6-translations-l10n clang-format-14 clang-tidy-14 "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
