@@ -194,7 +194,7 @@ void TF_IntegracaoNeoGridUnileverDetalhe::criaAtalhos()
 {
     // Each icon button's key is shown in its tooltip; Ins and Ctrl+Del act on
     // the tab in front.
-    auto atalho = [this](const QKeySequence &key, std::function<void()> action) {
+    auto atalho = [this](const QKeySequence &key, const std::function<void()> &action) {
         auto *s = new QShortcut(key, this);
         s->setContext(Qt::WindowShortcut);
         connect(s, &QShortcut::activated, this, [action] { action(); });

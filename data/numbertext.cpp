@@ -87,15 +87,18 @@ std::string oracleNumberString(double value)
         out += '-';
     if (exp10 < 0) {
         out += "0.";
-        out.append(size_t(-exp10 - 1), '0');
+        const int zeros = -exp10 - 1;
+        out.append(size_t(zeros), '0');
         out += digits;
     } else if (exp10 + 1 >= n) {
         out += digits;
-        out.append(size_t(exp10 + 1 - n), '0');
+        const int zeros = exp10 + 1 - n;
+        out.append(size_t(zeros), '0');
     } else {
-        out.append(digits, 0, size_t(exp10 + 1));
+        const auto intDigits = size_t(exp10) + 1;
+        out.append(digits, 0, intDigits);
         out += '.';
-        out.append(digits, size_t(exp10 + 1));
+        out.append(digits, intDigits);
     }
     return out;
 }

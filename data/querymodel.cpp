@@ -39,7 +39,7 @@ QVariant QueryModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || !m_query)
         return {};
-    const QVariant v = m_query->valueAt(index.row(), index.column());
+    QVariant v = m_query->valueAt(index.row(), index.column());
     if (role == Qt::EditRole)
         return v;
     if (role != Qt::DisplayRole)

@@ -155,7 +155,7 @@ bool isSymbol(QStringView sql, const SqlLexeme &l, QChar c)
 QString tableAt(QStringView sql, const QList<SqlLexeme> &lx, qsizetype k)
 {
     QString table;
-    for (; k < lx.size(); ++k) {
+    for (; k < lx.size(); k += 2) {   // a part, then its dot
         const SqlLexeme &part = lx.at(k);
         if (part.kind == SqlLexeme::Word)
             table += sql.mid(part.start, part.end - part.start);
@@ -166,7 +166,6 @@ QString tableAt(QStringView sql, const QList<SqlLexeme> &lx, qsizetype k)
         if (k + 1 >= lx.size() || !isSymbol(sql, lx.at(k + 1), u'.') || lx.at(k + 1).start != part.end)
             break;
         table += u'.';
-        ++k;
     }
     return table;
 }
@@ -205,7 +204,7 @@ QString sqlFirstTable(QStringView sql)
         else if (depth == 0 && l.kind == SqlLexeme::Word
                  && sql.mid(l.start, l.end - l.start).compare(QLatin1String("from"), Qt::CaseInsensitive) == 0) {
             // FROM ( subselect ): not a table; look for the next FROM.
-            const QString table = tableAt(sql, lx, k + 1);
+            QString table = tableAt(sql, lx, k + 1);
             if (!table.isEmpty())
                 return table;
         }

@@ -56,9 +56,7 @@ QStringList splitSqlScript(const QString &script)
             const QChar c = script.at(i);
             if (i < from)
                 continue;
-            if (c == u';' && restOfLineBlank(script, i + 1))
-                take(i, i + 1);
-            else if (c == u'/' && slashLine(script, i))
+            if ((c == u';' && restOfLineBlank(script, i + 1)) || (c == u'/' && slashLine(script, i)))
                 take(i, i + 1);
         }
     });

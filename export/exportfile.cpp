@@ -18,7 +18,7 @@ namespace {
 // Test hooks.
 int g_failAtLine = 0;
 int g_failInFile = 0, g_filesMade = 0;
-constexpr qsizetype kBufferSize = 64 * 1024;
+constexpr qsizetype kBufferSize = qsizetype(64) * 1024;
 
 // Staging directories of this process, for an exit that cannot wait.
 struct StagedEntry

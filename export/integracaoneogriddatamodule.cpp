@@ -141,7 +141,7 @@ GeneratedFile TF_IntegracaoNeoGridDataModule::generate(const ExportFileLayout &l
     }
     if (!m_fileSet)
         return staged->published();
-    const GeneratedFile written = m_fileSet->files().last();
+    GeneratedFile written = m_fileSet->files().last();
     if (m_reporter)
         m_reporter->fileStaged(written);
     return written;

@@ -39,7 +39,7 @@ bool hashFile(const QString &path, QByteArray *sha256, qint64 *bytes, int *err)
         return false;
     }
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    QByteArray block(64 * 1024, Qt::Uninitialized);
+    QByteArray block(qsizetype(64) * 1024, Qt::Uninitialized);
     *bytes = 0;
     for (;;) {
         const ssize_t n = ::read(fd, block.data(), size_t(block.size()));

@@ -2,6 +2,7 @@
 #include "data/dberror.h"
 #include "framework/interaction.h"
 #include <QWidget>
+#include <utility>
 
 void Abort()
 {
@@ -12,7 +13,7 @@ void showHandlerError(QWidget *parent, std::exception_ptr error)
 {
     QString text;
     try {
-        std::rethrow_exception(error);
+        std::rethrow_exception(std::move(error));
     } catch (const SilentAbort &) {
         return;
     } catch (const std::exception &e) {

@@ -180,12 +180,12 @@ bool TCF_Global_FormXE::previewKeyPress(QKeyEvent *event)
     return key.isNull() && !original.isNull();
 }
 
-void TCF_Global_FormXE::onClick(QAbstractButton *button, std::function<void()> handler)
+void TCF_Global_FormXE::onClick(QAbstractButton *button, const std::function<void()> &handler)
 {
     connect(button, &QAbstractButton::clicked, this, [this, handler] { runHandler(this, handler); });
 }
 
-void TCF_Global_FormXE::onTrigger(QAction *action, std::function<void()> handler)
+void TCF_Global_FormXE::onTrigger(QAction *action, const std::function<void()> &handler)
 {
     connect(action, &QAction::triggered, this, [this, handler] { runHandler(this, handler); });
 }

@@ -82,8 +82,8 @@ protected:
 
     // Connects a button's click or an item's trigger to a handler, through the
     // error display.
-    void onClick(QAbstractButton *button, std::function<void()> handler);
-    void onTrigger(QAction *action, std::function<void()> handler);
+    void onClick(QAbstractButton *button, const std::function<void()> &handler);
+    void onTrigger(QAction *action, const std::function<void()> &handler);
 
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;

@@ -51,7 +51,7 @@ void Module::destroyWindows()
 
 bool Module::clocksAgree(const QDateTime &server, const QDateTime &local)
 {
-    constexpr qint64 tolerance = 3 * 60 * 60 * 1000;
+    constexpr qint64 tolerance = qint64(3) * 60 * 60 * 1000;
     return qAbs(wallClockMsecs(local) - wallClockMsecs(server)) <= tolerance;
 }
 

@@ -354,10 +354,10 @@ void insertProducts(Connection &c, const Catalogue &catalogue)
                     {QStringLiteral("sequencial_produto"), QStringLiteral("codigo_empresa"), QStringLiteral("codigo_ean"),
                      QStringLiteral("padrao")});
     for (const Product &p : catalogue.products()) {
-        const QDate registered = QDate(2021, 1, 4).addDays(p.sequencial * 17);
+        const QDate registered = QDate(2021, 1, 4).addDays(qint64(p.sequencial) * 17);
         materials.add(kMaterialBase + p.sequencial, text(p.description), p.family ? QVariant(p.family) : QVariant(),
                       text(p.unit), QString::fromLatin1(p.blocked ? "B" : "A"), registered,
-                      QDate(2023, 6, 1).addDays(p.sequencial * 7));
+                      QDate(2023, 6, 1).addDays(qint64(p.sequencial) * 7));
         produtos.add(p.sequencial, text(p.code), text(p.description), kMaterialBase + p.sequencial, text(p.unit));
         for (const Company &co : companies())
             addEans(eans, p, co);
@@ -615,6 +615,7 @@ void insertRandomMovements(Connection &c, Movements &m, DemoRandom &rnd, int sca
                 if (back <= DemoData::lastDay()) {
                     std::vector<Item> items;
                     const int k = rnd.between(1, int(s.items.size()));
+                    items.reserve(size_t(k));
                     for (int j = 0; j < k; ++j)
                         items.push_back(returnedItem(rnd, s.items[size_t(j)]));
                     m.giveBack(co.code, back, s.customer, {order}, items, rnd.chance(0.05), rnd.pick(kReturnReasons));

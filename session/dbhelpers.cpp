@@ -117,7 +117,7 @@ QDateTime DataHoraServidor(TGlobal_Library &session)
     Query q(&session.DBXConnection);
     session.hostDatabase().prepareServerTime(q);
     q.open();
-    const QDateTime value = q.fieldByName(QStringLiteral("Data")).asDateTime();
+    QDateTime value = q.fieldByName(QStringLiteral("Data")).asDateTime();
     q.close();
     return value;
 }

@@ -162,7 +162,7 @@ QString Settings::settingsFilePath()
 
 QString Settings::rolePassword()
 {
-    const QString env = qEnvironmentVariable("ORBEX_ROLE_PASSWORD");
+    QString env = qEnvironmentVariable("ORBEX_ROLE_PASSWORD");
     if (!env.isEmpty())
         return env;
     const QString path = settingsFilePath();

@@ -179,7 +179,7 @@ class TestConsole : public QObject
 
     QString folder(const QString &name)
     {
-        const QString path = QDir(m_out->path()).filePath(name);
+        QString path = QDir(m_out->path()).filePath(name);
         QDir().mkpath(path);
         return path;
     }

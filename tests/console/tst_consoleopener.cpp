@@ -80,7 +80,7 @@ private slots:
         console::Module module;
         RecordingInteraction ui;
         ui.clock = clock(2024, 4, 2, 12, 0);
-        module.session().setServerClock(ui.clock.addSecs(serverAheadMinutes * 60));
+        module.session().setServerClock(ui.clock.addSecs(qint64(serverAheadMinutes) * 60));
         ModalWatch watch;
         ::Module::openConsole(true);
         QCOMPARE(watch.opened, opens ? 1 : 0);

@@ -182,7 +182,7 @@ class TestExportRun : public QObject
     // A folder under the test's output folder; created unless `make` is false.
     QString folder(const QString &name, bool make = true)
     {
-        const QString path = QDir(m_out->path()).filePath(name);
+        QString path = QDir(m_out->path()).filePath(name);
         if (make)
             QDir().mkpath(path);
         return path;

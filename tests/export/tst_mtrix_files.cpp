@@ -23,7 +23,7 @@ QByteArray readAll(const QString &path)
 
 QByteArray expectedFile(const QString &name)
 {
-    const QByteArray bytes = readAll(QStringLiteral(EXPECTED_DIR "/mtrix/") + name);
+    QByteArray bytes = readAll(QStringLiteral(EXPECTED_DIR "/mtrix/") + name);
     if (bytes.isEmpty())
         qWarning("expected file %s is missing", qPrintable(name));
     return bytes;

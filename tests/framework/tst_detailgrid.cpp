@@ -77,7 +77,7 @@ class TestDetailGrid : public QObject
     }
 
     // Runs `steps` inside the editor's modal loop, then leaves by "&Sair".
-    void whileShown(Editor &editor, std::function<void()> steps)
+    void whileShown(Editor &editor, const std::function<void()> &steps)
     {
         whenModal([&editor, steps](QWidget *) {
             steps();

@@ -28,7 +28,7 @@ class TestLookup : public QObject
 
     // Opens the lookup; `steps` run inside its modal loop. A dialog still
     // open afterwards is cancelled, so that a failed check cannot hang.
-    QVariant open(std::function<void()> steps, const QString &sql = QString::fromUtf8(kSuppliers),
+    QVariant open(const std::function<void()> &steps, const QString &sql = QString::fromUtf8(kSuppliers),
                   int resultField = 1, int defaultField = 2, int defaultOperator = 1, pgStyle style = pgWordSearch,
                   const QString &orderField = QString())
     {

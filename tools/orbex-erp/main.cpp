@@ -149,7 +149,7 @@ std::optional<int> parseOptions(const QCoreApplication &app, Options &o)
 QString readRolePassword()
 {
     try {
-        const QString password = Settings::rolePassword();
+        QString password = Settings::rolePassword();
         if (password.isEmpty())
             ToolOutput::error(Settings::missingRolePasswordMessage());
         return password;

@@ -118,10 +118,11 @@ void registerOracleFunctions(sqlite3 *db)
     reg(db, "add_days", 2, addDaysFunc);
     reg(db, "concat", -1, concatFunc);
     reg(db, "chr", 1, chrFunc);
-    reg(db, "trim", 1, trimFunc, reinterpret_cast<void *>(intptr_t(3)));
+    static int trimLeft = 1, trimRight = 2, trimBoth = 3;
+    reg(db, "trim", 1, trimFunc, &trimBoth);
     for (int n : {1, 2}) {
-        reg(db, "ltrim", n, trimFunc, reinterpret_cast<void *>(intptr_t(1)));
-        reg(db, "rtrim", n, trimFunc, reinterpret_cast<void *>(intptr_t(2)));
+        reg(db, "ltrim", n, trimFunc, &trimLeft);
+        reg(db, "rtrim", n, trimFunc, &trimRight);
     }
     reg(db, "upper", 1, caseFunc, yes);
     reg(db, "lower", 1, caseFunc, nullptr);

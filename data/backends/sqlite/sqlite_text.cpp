@@ -227,10 +227,10 @@ void replaceFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     resultText(ctx, out);
 }
 
-// trim / ltrim / rtrim; user data: 1 = left, 2 = right, 3 = both.
+// trim / ltrim / rtrim; user data points at the mode: 1 = left, 2 = right, 3 = both.
 void trimFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
-    const int mode = int(reinterpret_cast<intptr_t>(sqlite3_user_data(ctx)));
+    const int mode = *static_cast<const int *>(sqlite3_user_data(ctx));
     const Text x = textOf(argv[0]);
     const Text set = argc > 1 ? textOf(argv[1]) : Text(std::string(" "));
     if (!x || !set)
