@@ -124,10 +124,13 @@ void TDBLookupComboBox::hidePopup()
         return;
     m_popupOpen = false;
     m_closeUpPending = true;
-    QMetaObject::invokeMethod(this, [this] {
-        if (m_closeUpPending)
-            emitCloseUp();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_closeUpPending)
+                emitCloseUp();
+        },
+        Qt::QueuedConnection);
 }
 
 void TDBLookupComboBox::emitCloseUp()
@@ -151,9 +154,8 @@ void TDBLookupComboBox::chosen(int index)
 
 TDBCheckBox::TDBCheckBox(const QString &caption, QWidget *parent) : QCheckBox(caption, parent)
 {
-    connect(this, &QCheckBox::clicked, this, [this](bool checked) {
-        runHandler(window(), [this, checked] { write(checked); });
-    });
+    connect(this, &QCheckBox::clicked, this,
+            [this](bool checked) { runHandler(window(), [this, checked] { write(checked); }); });
 }
 
 void TDBCheckBox::setDataSource(TDataSource *dataSource)

@@ -26,8 +26,16 @@ public:
     explicit TDBLookupComboBox(QWidget *parent = nullptr);
 
     void setListSource(TDataSource *listSource);
-    void setKeyField(const QString &name) { m_keyField = name; refill(); }
-    void setListField(const QString &name) { m_listField = name; refill(); }
+    void setKeyField(const QString &name)
+    {
+        m_keyField = name;
+        refill();
+    }
+    void setListField(const QString &name)
+    {
+        m_listField = name;
+        refill();
+    }
 
     // The key of the entry shown; null when none is.
     QVariant keyValue() const;
@@ -62,7 +70,11 @@ public:
     explicit TDBCheckBox(const QString &caption, QWidget *parent = nullptr);
 
     void setDataSource(TDataSource *dataSource);
-    void setDataField(const QString &name) { m_field = name; load(); }
+    void setDataField(const QString &name)
+    {
+        m_field = name;
+        load();
+    }
     void setValues(const QVariant &checked, const QVariant &unchecked);
 
 private:
@@ -84,7 +96,11 @@ public:
     explicit TDBRadioGroup(QWidget *parent = nullptr);
 
     void setDataSource(TDataSource *dataSource);
-    void setDataField(const QString &name) { m_field = name; load(); }
+    void setDataField(const QString &name)
+    {
+        m_field = name;
+        load();
+    }
     // Items laid out in `columns` columns.
     void setItems(const QStringList &captions, const QStringList &values, int columns);
     QString value() const;
@@ -107,7 +123,11 @@ public:
     explicit TDBText(QWidget *parent = nullptr);
 
     void setDataSource(TDataSource *dataSource);
-    void setDataField(const QString &name) { m_field = name; load(); }
+    void setDataField(const QString &name)
+    {
+        m_field = name;
+        load();
+    }
     void load();
 
 private:

@@ -40,20 +40,18 @@ QString cellText(const QVariant &raw, const QString &shown, GridColumn::Kind kin
     }
     case GridColumn::DateTime: {
         const QDateTime dt = asDateTime(raw);
-        return dt.isValid() ? formatDate(dt.date()) + u' ' + QLocale::system().toString(dt.time(), QStringLiteral("HH:mm:ss"))
-                            : shown;
+        return dt.isValid()
+            ? formatDate(dt.date()) + u' ' + QLocale::system().toString(dt.time(), QStringLiteral("HH:mm:ss"))
+            : shown;
     }
-    case GridColumn::Memo:
-        return shown.simplified();
+    case GridColumn::Memo: return shown.simplified();
     case GridColumn::Count: {
         bool ok = false;
         const double n = raw.toDouble(&ok);
         return ok ? QLocale().toString(qlonglong(n)) : shown;
     }
-    case GridColumn::Check:
-        return numberText(raw);
-    default:
-        return shown;
+    case GridColumn::Check: return numberText(raw);
+    default: return shown;
     }
 }
 
@@ -78,7 +76,7 @@ public:
         style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, w);
         QStyleOptionButton box;
         box.state = QStyle::State_Enabled
-                    | (index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
+            | (index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
         const QSize size = style->sizeFromContents(QStyle::CT_CheckBox, &box, QSize(), w)
                                .boundedTo(QSize(style->pixelMetric(QStyle::PM_IndicatorWidth, &box, w),
                                                 style->pixelMetric(QStyle::PM_IndicatorHeight, &box, w)));
@@ -103,7 +101,7 @@ private:
     GridColumn::Kind m_kind;
 };
 
-} // namespace
+}   // namespace
 
 GridColumns::GridColumns(DataGrid *grid, const QList<GridColumn> &columns)
     : QObject(grid), m_grid(grid), m_columns(columns)

@@ -17,7 +17,7 @@ struct GridColumn
 {
     // Count: a whole number in the locale's form ("12.945" under pt_BR).
     enum Kind { Text, Number, Count, Check, Date, DateTime, Memo };
-    QString name;      // the column's own name
+    QString name;   // the column's own name
     QString caption;
     QString field;
     int width = 64;

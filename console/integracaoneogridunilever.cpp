@@ -57,20 +57,24 @@ void TF_IntegracaoNeoGridUnilever::montaCampos()
     ui->DBLookupComboBox1->setListSource(dsEmpresa);
 
     ui->cxGridDBTV->setDataSource(dsMainTable);
-    cxGridDBTVColumns = new GridColumns(ui->cxGridDBTV, {
-        {QStringLiteral("cxGridDBTVCODIGO_FORNECEDOR"), QStringLiteral("Código"), QStringLiteral("CODIGO_FORNECEDOR"), 54, GridColumn::Number},
-        {QStringLiteral("cxGridDBTVRAZAO_SOCIAL"), QStringLiteral("Fornecedor"), QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"), 627, GridColumn::Text},
-        {QStringLiteral("cxGridDBTVLayout"), QStringLiteral("Integração"), QStringLiteral("DESCRICAO_LAYOUT"), 92, GridColumn::Text},
-        {QStringLiteral("cxGridDBTVAtivo"), QStringLiteral("Ativo"), QStringLiteral("ATIVO"), 77, GridColumn::Check},
-    });
+    cxGridDBTVColumns = new GridColumns(ui->cxGridDBTV,
+                                        {
+                                            {QStringLiteral("cxGridDBTVCODIGO_FORNECEDOR"), QStringLiteral("Código"),
+                                             QStringLiteral("CODIGO_FORNECEDOR"), 54, GridColumn::Number},
+                                            {QStringLiteral("cxGridDBTVRAZAO_SOCIAL"), QStringLiteral("Fornecedor"),
+                                             QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"), 627, GridColumn::Text},
+                                            {QStringLiteral("cxGridDBTVLayout"), QStringLiteral("Integração"),
+                                             QStringLiteral("DESCRICAO_LAYOUT"), 92, GridColumn::Text},
+                                            {QStringLiteral("cxGridDBTVAtivo"), QStringLiteral("Ativo"),
+                                             QStringLiteral("ATIVO"), 77, GridColumn::Check},
+                                        });
     cxGridDBTVColumns->setObjectName(QStringLiteral("cxGridDBTVColumns"));
 }
 
 void TF_IntegracaoNeoGridUnilever::ligaEventos()
 {
-    connect(ui->DBLookupComboBox1, &TDBLookupComboBox::closeUp, this, [this] {
-        runHandler(this, [this] { DBLookupComboBox1CloseUp(ui->DBLookupComboBox1); });
-    });
+    connect(ui->DBLookupComboBox1, &TDBLookupComboBox::closeUp, this,
+            [this] { runHandler(this, [this] { DBLookupComboBox1CloseUp(ui->DBLookupComboBox1); }); });
     onClick(btnNovo, [this] { btnNovoClick(btnNovo); });
     onClick(btnAltera, [this] { btnAlteraClick(btnAltera); });
     onClick(btnLocaliza, [this] { btnLocalizaClick(btnLocaliza); });
@@ -113,8 +117,8 @@ void TF_IntegracaoNeoGridUnilever::FormShow(QObject *)
     if (!qryEmpresa.locate({QStringLiteral("CODIGO_EMPRESA")}, {empresa}))
         qryEmpresa.first();
     dsEmpresa->notifyDataChanged();
-    ui->DBLookupComboBox1->setKeyValue(qryEmpresa.isEmpty() ? QVariant()
-                                                        : qryEmpresa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
+    ui->DBLookupComboBox1->setKeyValue(
+        qryEmpresa.isEmpty() ? QVariant() : qryEmpresa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
     abreMainTable(empresaSelecionada());
 }
 

@@ -3,7 +3,9 @@
 #include <QPointer>
 #include <memory>
 
-namespace Ui { class IntegracaoNeoGridUnileverCampos; }
+namespace Ui {
+class IntegracaoNeoGridUnileverCampos;
+}
 
 class GridColumns;
 class TGlobal_Library;

@@ -35,7 +35,7 @@ TF_PesquisaGlobalXE &pesquisa()
     return *F_PesquisaGlobalXE;
 }
 
-} // namespace
+}   // namespace
 
 TF_IntegracaoNeoGridUnileverDetalhe::TF_IntegracaoNeoGridUnileverDetalhe(TGlobal_Library &session, QWidget *parent)
     : TCF_DetailGridXE(session, parent), Q_Produtos(&session.DBXConnection), Q_Filiais(&session.DBXConnection),
@@ -108,7 +108,7 @@ void TF_IntegracaoNeoGridUnileverDetalhe::ligaCampos()
     ui->DBCheckBox1->setDataField(QStringLiteral("ATIVO"));
     ui->DBCheckBox1->setValues(1, 0);
     ui->cxDBRadioGroupLayout->setItems({QStringLiteral("Neogrid"), QStringLiteral("MTrix V.11")},
-                                   {QStringLiteral("N"), QStringLiteral("Mv11")}, 2);
+                                       {QStringLiteral("N"), QStringLiteral("Mv11")}, 2);
     ui->cxDBRadioGroupLayout->setDataField(QStringLiteral("LAYOUT_INTEGRACAO"));
     // The radio buttons exist only now: their place in the tab order follows the check box.
     QWidget *previous = ui->DBCheckBox1;
@@ -127,40 +127,63 @@ void TF_IntegracaoNeoGridUnileverDetalhe::ligaCampos()
 void TF_IntegracaoNeoGridUnileverDetalhe::montaGrades()
 {
     ui->cxGridDBTV->setDataSource(dsProdutos);
-    produtosColumns = new GridColumns(ui->cxGridDBTV, {
-        {QStringLiteral("cxGridDBTVCODIGO_PRODUTO"), QStringLiteral("Produto"), QStringLiteral("CODIGO_PRODUTO"), 61, GridColumn::Text},
-        {QStringLiteral("cxGridDBTVDESCRICAO"), QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), 562, GridColumn::Text},
-        {QStringLiteral("cxGridDBTVINTEGRACAO_ATIVA"), QStringLiteral("Ativo"), QStringLiteral("INTEGRACAO_ATIVA"), 71, GridColumn::Check},
-    });
+    produtosColumns = new GridColumns(ui->cxGridDBTV,
+                                      {
+                                          {QStringLiteral("cxGridDBTVCODIGO_PRODUTO"), QStringLiteral("Produto"),
+                                           QStringLiteral("CODIGO_PRODUTO"), 61, GridColumn::Text},
+                                          {QStringLiteral("cxGridDBTVDESCRICAO"), QStringLiteral("Descrição"),
+                                           QStringLiteral("DESCRICAO"), 562, GridColumn::Text},
+                                          {QStringLiteral("cxGridDBTVINTEGRACAO_ATIVA"), QStringLiteral("Ativo"),
+                                           QStringLiteral("INTEGRACAO_ATIVA"), 71, GridColumn::Check},
+                                      });
     produtosColumns->setObjectName(QStringLiteral("produtosColumns"));
     ui->cxGridDBTableView2->setDataSource(DsFiliais);
-    filiaisColumns = new GridColumns(ui->cxGridDBTableView2, {
-        {QStringLiteral("cxGridDBTableView2CODIGO_FORNECEDOR"), QStringLiteral("Fornecedor"), QStringLiteral("CODIGO_FORNECEDOR"), 105, GridColumn::Number},
-        {QStringLiteral("cxGridDBTableView2RAZAO_SOCIAL"), QStringLiteral("Razão Social"), QStringLiteral("RAZAO_SOCIAL"), 624, GridColumn::Text},
-    });
+    filiaisColumns =
+        new GridColumns(ui->cxGridDBTableView2,
+                        {
+                            {QStringLiteral("cxGridDBTableView2CODIGO_FORNECEDOR"), QStringLiteral("Fornecedor"),
+                             QStringLiteral("CODIGO_FORNECEDOR"), 105, GridColumn::Number},
+                            {QStringLiteral("cxGridDBTableView2RAZAO_SOCIAL"), QStringLiteral("Razão Social"),
+                             QStringLiteral("RAZAO_SOCIAL"), 624, GridColumn::Text},
+                        });
     filiaisColumns->setObjectName(QStringLiteral("filiaisColumns"));
 }
 
 void TF_IntegracaoNeoGridUnileverDetalhe::montaHistorico()
 {
     ui->cxGridDBTableView1->setDataSource(DsHistorico);
-    historicoColumns = new GridColumns(ui->cxGridDBTableView1, {
-        {QStringLiteral("cxGridDBTableView1DATA_INTEGRACAO"), QStringLiteral("Data"), QStringLiteral("DATA_INTEGRACAO"), 135, GridColumn::DateTime},
-        {QStringLiteral("cxGridDBTableView1TIPO_INTEGRACAO"), QStringLiteral("Tipo"), QStringLiteral("TIPO_INTEGRACAO"), 81, GridColumn::Text},
-        {QStringLiteral("cxGridDBTableView1DATA_INICIAL"), QStringLiteral("Data Inicial"), QStringLiteral("DATA_INICIAL"), 85, GridColumn::Date},
-        {QStringLiteral("cxGridDBTableView1DATA_FINAL"), QStringLiteral("Data Final"), QStringLiteral("DATA_FINAL"), 82, GridColumn::Date},
-        {QStringLiteral("cxGridDBTableView1CAMINHO_ARQUIVOS"), QStringLiteral("Arquivos"), QStringLiteral("CAMINHO_ARQUIVOS"), 155, GridColumn::Text},
-        {QStringLiteral("cxGridDBTableView1STATUS_INTEGRACAO"), QStringLiteral("Resultado"), QStringLiteral("STATUS_INTEGRACAO"), 63, GridColumn::Text},
-        {QStringLiteral("cxGridDBTableView1MENSAGEM_INTEGRACAO"), QStringLiteral("Mensagens"), QStringLiteral("MENSAGEM_INTEGRACAO"), 128, GridColumn::Memo},
-    });
+    historicoColumns =
+        new GridColumns(ui->cxGridDBTableView1,
+                        {
+                            {QStringLiteral("cxGridDBTableView1DATA_INTEGRACAO"), QStringLiteral("Data"),
+                             QStringLiteral("DATA_INTEGRACAO"), 135, GridColumn::DateTime},
+                            {QStringLiteral("cxGridDBTableView1TIPO_INTEGRACAO"), QStringLiteral("Tipo"),
+                             QStringLiteral("TIPO_INTEGRACAO"), 81, GridColumn::Text},
+                            {QStringLiteral("cxGridDBTableView1DATA_INICIAL"), QStringLiteral("Data Inicial"),
+                             QStringLiteral("DATA_INICIAL"), 85, GridColumn::Date},
+                            {QStringLiteral("cxGridDBTableView1DATA_FINAL"), QStringLiteral("Data Final"),
+                             QStringLiteral("DATA_FINAL"), 82, GridColumn::Date},
+                            {QStringLiteral("cxGridDBTableView1CAMINHO_ARQUIVOS"), QStringLiteral("Arquivos"),
+                             QStringLiteral("CAMINHO_ARQUIVOS"), 155, GridColumn::Text},
+                            {QStringLiteral("cxGridDBTableView1STATUS_INTEGRACAO"), QStringLiteral("Resultado"),
+                             QStringLiteral("STATUS_INTEGRACAO"), 63, GridColumn::Text},
+                            {QStringLiteral("cxGridDBTableView1MENSAGEM_INTEGRACAO"), QStringLiteral("Mensagens"),
+                             QStringLiteral("MENSAGEM_INTEGRACAO"), 128, GridColumn::Memo},
+                        });
     historicoColumns->setObjectName(QStringLiteral("historicoColumns"));
     ui->cxGridDBTableViewArquivos->setDataSource(DsHistoricoArquivos);
-    arquivosColumns = new GridColumns(ui->cxGridDBTableViewArquivos, {
-        {QStringLiteral("cxGridDBTableViewArquivosNOME_ARQUIVO"), QStringLiteral("Arquivo"), QStringLiteral("NOME_ARQUIVO"), 250, GridColumn::Text},
-        {QStringLiteral("cxGridDBTableViewArquivosTAMANHO_BYTES"), QStringLiteral("Bytes"), QStringLiteral("TAMANHO_BYTES"), 80, GridColumn::Count},
-        {QStringLiteral("cxGridDBTableViewArquivosQUANTIDADE_LINHAS"), QStringLiteral("Linhas"), QStringLiteral("QUANTIDADE_LINHAS"), 70, GridColumn::Count},
-        {QStringLiteral("cxGridDBTableViewArquivosSHA256"), QStringLiteral("SHA-256"), QStringLiteral("SHA256"), 330, GridColumn::Text},
-    });
+    arquivosColumns =
+        new GridColumns(ui->cxGridDBTableViewArquivos,
+                        {
+                            {QStringLiteral("cxGridDBTableViewArquivosNOME_ARQUIVO"), QStringLiteral("Arquivo"),
+                             QStringLiteral("NOME_ARQUIVO"), 250, GridColumn::Text},
+                            {QStringLiteral("cxGridDBTableViewArquivosTAMANHO_BYTES"), QStringLiteral("Bytes"),
+                             QStringLiteral("TAMANHO_BYTES"), 80, GridColumn::Count},
+                            {QStringLiteral("cxGridDBTableViewArquivosQUANTIDADE_LINHAS"), QStringLiteral("Linhas"),
+                             QStringLiteral("QUANTIDADE_LINHAS"), 70, GridColumn::Count},
+                            {QStringLiteral("cxGridDBTableViewArquivosSHA256"), QStringLiteral("SHA-256"),
+                             QStringLiteral("SHA256"), 330, GridColumn::Text},
+                        });
     arquivosColumns->setObjectName(QStringLiteral("arquivosColumns"));
     // The files follow the history's current row; the destructor cuts this
     // before the queries go, since the data source outlives them.
@@ -228,8 +251,9 @@ void TF_IntegracaoNeoGridUnileverDetalhe::criaAtalhos()
     };
     for (const QKeySequence &k : {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)})
         atalho(k, [=] { pagina(1); });
-    for (const QKeySequence &k : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
-                                  QKeySequence(Qt::CTRL | Qt::Key_PageUp)})
+    for (const QKeySequence &k :
+         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+          QKeySequence(Qt::CTRL | Qt::Key_PageUp)})
         atalho(k, [=] { pagina(-1); });
 }
 
@@ -331,7 +355,8 @@ void TF_IntegracaoNeoGridUnileverDetalhe::reabre(Query &q)
 
 void TF_IntegracaoNeoGridUnileverDetalhe::reabre(Query &q, TDataSource *source)
 {
-    altera(q, source, [] {}, true);
+    altera(
+        q, source, [] {}, true);
 }
 
 void TF_IntegracaoNeoGridUnileverDetalhe::FormShow(QObject *)
@@ -363,7 +388,8 @@ void TF_IntegracaoNeoGridUnileverDetalhe::verificaRegistro()
         gravaEdicoes();
     } catch (...) {
         ui->DBText1->clear();
-        recusa(ui->DBEditFornecedor->isModified() ? static_cast<QWidget *>(ui->DBEditFornecedor) : ui->DBEditCaminhoArquivo);
+        recusa(ui->DBEditFornecedor->isModified() ? static_cast<QWidget *>(ui->DBEditFornecedor)
+                                                  : ui->DBEditCaminhoArquivo);
     }
     try {
         DBEditFornecedorWExit(ui->DBEditFornecedor);
@@ -468,11 +494,14 @@ void TF_IntegracaoNeoGridUnileverDetalhe::bCaminhoClick(QObject *)
 void TF_IntegracaoNeoGridUnileverDetalhe::adiciona(Query &q, TDataSource *source, const QString &field,
                                                    const QVariant &value)
 {
-    altera(q, source, [&] {
-        q.insert();
-        q.fieldByName(field).setValue(value.toDouble());
-        q.post();
-    }, true);
+    altera(
+        q, source,
+        [&] {
+            q.insert();
+            q.fieldByName(field).setValue(value.toDouble());
+            q.post();
+        },
+        true);
 }
 
 void TF_IntegracaoNeoGridUnileverDetalhe::B_AdicionaClick(QObject *)
@@ -550,7 +579,8 @@ bool TF_IntegracaoNeoGridUnileverDetalhe::eventFilter(QObject *watched, QEvent *
 
 void TF_IntegracaoNeoGridUnileverDetalhe::Q_ProdutosAfterInsert(Query &DataSet)
 {
-    IntegracaoRegras::novoProduto(session(), DataSet, MainTable->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value(), idIntegracao());
+    IntegracaoRegras::novoProduto(session(), DataSet, MainTable->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value(),
+                                  idIntegracao());
 }
 
 void TF_IntegracaoNeoGridUnileverDetalhe::aplica(Query &q)

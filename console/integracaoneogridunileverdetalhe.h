@@ -3,7 +3,9 @@
 #include <functional>
 #include <memory>
 
-namespace Ui { class IntegracaoNeoGridUnileverDetalheCampos; }
+namespace Ui {
+class IntegracaoNeoGridUnileverDetalheCampos;
+}
 
 class GridColumns;
 class TDataSource;

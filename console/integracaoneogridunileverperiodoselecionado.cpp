@@ -58,9 +58,8 @@ void TF_IntegracaoNeoGridUnileverPeriodoSelecionado::montaCampos()
 
 void TF_IntegracaoNeoGridUnileverPeriodoSelecionado::ligaEventos()
 {
-    connect(ui->DBLookupComboBox1, &TDBLookupComboBox::closeUp, this, [this] {
-        runHandler(this, [this] { DBLookupComboBox1CloseUp(ui->DBLookupComboBox1); });
-    });
+    connect(ui->DBLookupComboBox1, &TDBLookupComboBox::closeUp, this,
+            [this] { runHandler(this, [this] { DBLookupComboBox1CloseUp(ui->DBLookupComboBox1); }); });
     onClick(b_cancelar, [this] { b_cancelarClick(b_cancelar); });
 }
 
@@ -79,7 +78,8 @@ void TF_IntegracaoNeoGridUnileverPeriodoSelecionado::FormShow(QObject *)
     DsIntegracao->notifyDataChanged();
     // An inactive integration is not in the list: nothing is shown, yet it stays the one to export.
     const QVariant id = vid_integracao_neogrid;
-    ui->DBLookupComboBox1->setKeyValue(Q_Integracao.locate({QStringLiteral("ID_INTEGRACAO_NEOGRID")}, {id}) ? id : QVariant());
+    ui->DBLookupComboBox1->setKeyValue(
+        Q_Integracao.locate({QStringLiteral("ID_INTEGRACAO_NEOGRID")}, {id}) ? id : QVariant());
 }
 
 void TF_IntegracaoNeoGridUnileverPeriodoSelecionado::DBLookupComboBox1CloseUp(QObject *)
@@ -122,10 +122,12 @@ void TF_IntegracaoNeoGridUnileverPeriodoSelecionado::B_SairClick(QObject *)
 
 void TF_IntegracaoNeoGridUnileverPeriodoSelecionado::verificaPeriodo(const QDate &inicial, const QDate &final_)
 {
-    for (auto [edit, name] : {std::pair{ui->cxDateEditInicial, "Data Inicial"}, std::pair{ui->cxDateEditFinal, "Data Final"}}) {
+    for (auto [edit, name] :
+         {std::pair{ui->cxDateEditInicial, "Data Inicial"}, std::pair{ui->cxDateEditFinal, "Data Final"}}) {
         if (!edit->hasValidText()) {
-            interaction().warning(this, QStringLiteral("Atenção! A %1 \"%2\" não é uma data válida (dd/mm/aaaa)!")
-                                            .arg(QLatin1String(name), edit->text()));
+            interaction().warning(this,
+                                  QStringLiteral("Atenção! A %1 \"%2\" não é uma data válida (dd/mm/aaaa)!")
+                                      .arg(QLatin1String(name), edit->text()));
             v_confirmar = false;
             edit->edit()->setFocus();
             Abort();
@@ -149,7 +151,8 @@ bool TF_IntegracaoNeoGridUnileverPeriodoSelecionado::executa(const QDate &inicia
     const bool resumo = ui->ChckBxResumoVendas->isChecked();
     ConsoleRunReporter reporter({this, ui->lblAndamento, ui->pbAndamento, b_cancelar}, resumo);
     m_run = &reporter;
-    struct Running {
+    struct Running
+    {
         ConsoleRunReporter *&slot;
         ~Running() { slot = nullptr; }
     } running{m_run};

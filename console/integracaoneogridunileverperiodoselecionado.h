@@ -2,7 +2,9 @@
 #include "framework/single_formxe.h"
 #include <memory>
 
-namespace Ui { class IntegracaoNeoGridUnileverPeriodoSelecionadoCampos; }
+namespace Ui {
+class IntegracaoNeoGridUnileverPeriodoSelecionadoCampos;
+}
 
 class ConsoleRunReporter;
 class TDataSource;

@@ -36,8 +36,9 @@ QVariant razaoSocial(TGlobal_Library &session, const QVariant &codigoFornecedor)
 
 bool entidadeInativa(TGlobal_Library &session, const QVariant &codigoFornecedor)
 {
-    const QVariant entidade = BuscaValorCampo(session, QStringLiteral("ORBEX_MAT.FORNECEDOR"), QStringLiteral("id_entidade"),
-                                              QStringLiteral("CODIGO_FORNECEDOR"), QString(), codigoFornecedor);
+    const QVariant entidade =
+        BuscaValorCampo(session, QStringLiteral("ORBEX_MAT.FORNECEDOR"), QStringLiteral("id_entidade"),
+                        QStringLiteral("CODIGO_FORNECEDOR"), QString(), codigoFornecedor);
     return EntidadeAtiva(session, asNumber(entidade.toString())) == 0;
 }
 }
@@ -66,7 +67,8 @@ bool aplicaFornecedor(TGlobal_Library &session, Query &integracao)
 
 QString fornecedorInativoText()
 {
-    return QStringLiteral("Atenção! Esse Fornecedor encontra-se inativo no Sistema. Verificar o Cadastro de Entidades! ");
+    return QStringLiteral(
+        "Atenção! Esse Fornecedor encontra-se inativo no Sistema. Verificar o Cadastro de Entidades! ");
 }
 
 void novaIntegracao(TGlobal_Library &session, Query &integracao, int codigoEmpresa)
@@ -109,8 +111,8 @@ QString prefixoNeoGrid(qint64 codigoEmpresa)
     return QString::number(codigoEmpresa).rightJustified(2, u'0', true);
 }
 
-PastaEmUso pastaEmUso(Connection &connection, qint64 idIntegracao, const QVariant &codigoEmpresa,
-                      const QString &layout, const QString &pasta, const QString &sigla, bool ativa)
+PastaEmUso pastaEmUso(Connection &connection, qint64 idIntegracao, const QVariant &codigoEmpresa, const QString &layout,
+                      const QString &pasta, const QString &sigla, bool ativa)
 {
     PastaEmUso out;
     const QString key = pathKey(pasta);
@@ -166,4 +168,4 @@ QString pastaInvalida(const QString &pasta)
     return QString();
 }
 
-} // namespace IntegracaoRegras
+}   // namespace IntegracaoRegras

@@ -50,8 +50,8 @@ struct PastaEmUso
     int empresa = 0;
     QString fornecedor;
 };
-PastaEmUso pastaEmUso(Connection &connection, qint64 idIntegracao, const QVariant &codigoEmpresa,
-                      const QString &layout, const QString &pasta, const QString &sigla, bool ativa);
+PastaEmUso pastaEmUso(Connection &connection, qint64 idIntegracao, const QVariant &codigoEmpresa, const QString &layout,
+                      const QString &pasta, const QString &sigla, bool ativa);
 QString pastaEmUsoText(const QString &pasta, const PastaEmUso &outra);
 // What the NeoGrid file names of a company begin with.
 QString prefixoNeoGrid(qint64 codigoEmpresa);
@@ -61,4 +61,4 @@ QString prefixoNeoGrid(qint64 codigoEmpresa);
 // empty when the folder may be stored.
 QString pastaInvalida(const QString &pasta);
 
-} // namespace IntegracaoRegras
+}   // namespace IntegracaoRegras

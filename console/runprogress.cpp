@@ -98,8 +98,7 @@ bool ConsoleRunReporter::eventFilter(QObject *watched, QEvent *event)
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
     case QEvent::TabletPress:
-    case QEvent::TabletRelease:
-        return true;
+    case QEvent::TabletRelease: return true;
     case QEvent::Close: {
         // A close event counts as agreed unless ignored.
         if (!watched->isWidgetType() || !static_cast<QWidget *>(watched)->isWindow())
@@ -107,16 +106,16 @@ bool ConsoleRunReporter::eventFilter(QObject *watched, QEvent *event)
         event->ignore();
         if (watched == m_screen && !m_cancelled) {
             m_asking = true;
-            const bool stop = interaction().confirm(m_screen, QStringLiteral("Deseja interromper a exportação em andamento?"),
-                                                    Interaction::ConfirmIcon::Warning);
+            const bool stop =
+                interaction().confirm(m_screen, QStringLiteral("Deseja interromper a exportação em andamento?"),
+                                      Interaction::ConfirmIcon::Warning);
             m_asking = false;
             if (stop)
                 cancel();
         }
         return true;
     }
-    default:
-        return QObject::eventFilter(watched, event);
+    default: return QObject::eventFilter(watched, event);
     }
 }
 
@@ -146,7 +145,8 @@ void ConsoleRunReporter::refresh(bool force)
         const int per = 1000;
         const int files = filesOf(m_current.layout, m_resumo);
         m_bar->setRange(0, m_integrations * per);
-        m_bar->setValue(qMin(m_integrations * per, m_done * per + (m_started > m_done ? m_filesOfCurrent * per / files : 0)));
+        m_bar->setValue(
+            qMin(m_integrations * per, m_done * per + (m_started > m_done ? m_filesOfCurrent * per / files : 0)));
         m_bar->setFormat(progressText());
     }
     // Repaint; the filter drops whatever input came meanwhile, but for the cancel.
@@ -163,19 +163,25 @@ void ConsoleRunReporter::status(const QString &text)
 QString ConsoleRunReporter::startedText(const IntegrationOutcome &o)
 {
     return QStringLiteral("Integração %1 (empresa %2, fornecedor %3): gerando os arquivos...")
-        .arg(o.id).arg(o.company).arg(o.supplier);
+        .arg(o.id)
+        .arg(o.company)
+        .arg(o.supplier);
 }
 
 QString ConsoleRunReporter::writingText(const IntegrationOutcome &o, const QString &fileName, int lines)
 {
     return QStringLiteral("Integração %1 (empresa %2, fornecedor %3): gravando %4, %5 linhas")
-        .arg(o.id).arg(o.company).arg(o.supplier, fileName, QLocale().toString(lines));
+        .arg(o.id)
+        .arg(o.company)
+        .arg(o.supplier, fileName, QLocale().toString(lines));
 }
 
 QString ConsoleRunReporter::writtenText(const IntegrationOutcome &o, const GeneratedFile &f)
 {
     return QStringLiteral("Integração %1 (empresa %2, fornecedor %3): %4 gravado, %5 linhas")
-        .arg(o.id).arg(o.company).arg(o.supplier, f.fileName, QLocale().toString(f.lines));
+        .arg(o.id)
+        .arg(o.company)
+        .arg(o.supplier, f.fileName, QLocale().toString(f.lines));
 }
 
 void ConsoleRunReporter::runStarted(int integrations)
@@ -258,7 +264,8 @@ QString ConsoleRunReporter::doneText() const
     QString text = QStringLiteral("Integrações: %1. Arquivos: %2 (%3 linhas).")
                        .arg(l.toString(m_done), l.toString(m_filesWritten), l.toString(m_linesDone));
     if (!m_folders.isEmpty())
-        text += (m_folders.size() == 1 ? QStringLiteral("\rPasta: ") : QStringLiteral("\rPastas: ")) + m_folders.join(QStringLiteral(", "));
+        text += (m_folders.size() == 1 ? QStringLiteral("\rPasta: ") : QStringLiteral("\rPastas: "))
+            + m_folders.join(QStringLiteral(", "));
     return text;
 }
 

@@ -83,12 +83,12 @@ private:
     bool m_asking = false;
     bool m_interrupted = false;   // an integration was stopped half-way
     bool m_nothing = false;
-    QStringList m_folders;        // where files were written, in run order
+    QStringList m_folders;   // where files were written, in run order
 
     IntegrationOutcome m_current;
     int m_integrations = 0;   // selected by the run
     int m_started = 0;
-    int m_done = 0;           // finished, with or without error
+    int m_done = 0;             // finished, with or without error
     int m_filesOfCurrent = 0;   // written in full, not yet published
     int m_filesWritten = 0;     // published, over the whole run
     qint64 m_linesDone = 0;     // in files published

@@ -10,7 +10,9 @@ QAtomicInt g_counter;
 }
 
 Connection::Connection(const QString &name)
-    : m_name(QStringLiteral("%1#%2").arg(name.isEmpty() ? QStringLiteral("orbex") : name).arg(g_counter.fetchAndAddRelaxed(1)))
+    : m_name(QStringLiteral("%1#%2")
+                 .arg(name.isEmpty() ? QStringLiteral("orbex") : name)
+                 .arg(g_counter.fetchAndAddRelaxed(1)))
 {
 }
 

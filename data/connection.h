@@ -82,8 +82,20 @@ class Transaction
 {
 public:
     explicit Transaction(Connection &c) : m_c(c) { m_c.startTransaction(); }
-    ~Transaction() { if (!m_done) try { m_c.rollback(); } catch (...) {} }
-    void commit() { m_c.commit(); m_done = true; }
+    ~Transaction()
+    {
+        if (!m_done)
+            try {
+                m_c.rollback();
+            } catch (...) {
+            }
+    }
+    void commit()
+    {
+        m_c.commit();
+        m_done = true;
+    }
+
 private:
     Connection &m_c;
     bool m_done = false;

@@ -6,9 +6,12 @@ DataType mapDataType(DataType source, int precision, int scale)
     if (source == DataType::FmtBcd && in(precision, 0, 38) && in(scale, 1, 38))
         return DataType::Double;
     if (source == DataType::Bcd && scale == 0) {
-        if (in(precision, 0, 2)) return DataType::SByte;
-        if (in(precision, 3, 4)) return DataType::Int16;
-        if (in(precision, 5, 8)) return DataType::Int32;
+        if (in(precision, 0, 2))
+            return DataType::SByte;
+        if (in(precision, 3, 4))
+            return DataType::Int16;
+        if (in(precision, 5, 8))
+            return DataType::Int32;
     }
     if (source == DataType::DateTime)
         return DataType::DateTimeStamp;

@@ -3,8 +3,20 @@
 
 // Field data types, after the connection's mapping rules.
 enum class DataType {
-    Unknown, SByte, Int16, Int32, Int64, Double, Bcd, FmtBcd, String, Memo,
-    Date, DateTime, DateTimeStamp, Blob
+    Unknown,
+    SByte,
+    Int16,
+    Int32,
+    Int64,
+    Double,
+    Bcd,
+    FmtBcd,
+    String,
+    Memo,
+    Date,
+    DateTime,
+    DateTimeStamp,
+    Blob
 };
 
 // Mapping rules of the main connection: format-BCD with a scale becomes

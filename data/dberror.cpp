@@ -1,8 +1,8 @@
 #include "data/dberror.h"
 
 DbError::DbError(const QString &operation, const QString &driverMessage, const QString &sql, const QString &nativeCode)
-    : std::runtime_error(driverMessage.toStdString()),
-      m_operation(operation), m_driverMessage(driverMessage), m_sql(sql), m_nativeCode(nativeCode), m_message(driverMessage)
+    : std::runtime_error(driverMessage.toStdString()), m_operation(operation), m_driverMessage(driverMessage),
+      m_sql(sql), m_nativeCode(nativeCode), m_message(driverMessage)
 {
 }
 

@@ -14,7 +14,7 @@ enum class ParamType { Unknown, Float, Integer, Date, DateTime, String, Null, Un
 
 struct ColumnInfo
 {
-    QString name;      // upper case
+    QString name;   // upper case
     bool notNull = false;
     bool primaryKey = false;
 };
@@ -37,7 +37,11 @@ public:
     virtual void prepareSession(QSqlDatabase &db) const { Q_UNUSED(db); }
 
     // The positional placeholder for one bound value of this type.
-    virtual QString placeholder(ParamType type) const { Q_UNUSED(type); return QStringLiteral("?"); }
+    virtual QString placeholder(ParamType type) const
+    {
+        Q_UNUSED(type);
+        return QStringLiteral("?");
+    }
     // The value handed to the driver for a parameter.
     virtual QVariant bindValue(ParamType type, const QVariant &value) const;
     // Final text handed to the driver (after named parameters became placeholders).
@@ -53,10 +57,19 @@ public:
     // Why sessions of this database cannot write while other sessions read;
     // empty when they can. A caller running sessions side by side runs them
     // one at a time instead.
-    virtual QString concurrentWriteProblem(QSqlDatabase &db) const { Q_UNUSED(db); return {}; }
+    virtual QString concurrentWriteProblem(QSqlDatabase &db) const
+    {
+        Q_UNUSED(db);
+        return {};
+    }
 
     // Whether a driver-reported column is a fixed-length CHAR column.
-    virtual bool isFixedChar(const QSqlDatabase &db, int typeId) const { Q_UNUSED(db); Q_UNUSED(typeId); return false; }
+    virtual bool isFixedChar(const QSqlDatabase &db, int typeId) const
+    {
+        Q_UNUSED(db);
+        Q_UNUSED(typeId);
+        return false;
+    }
     // A CHAR column's value as the module reads it: without the blanks that
     // pad it to the column's length (other characters at the end stay).
     static QString withoutPadding(QString text);
@@ -64,7 +77,11 @@ public:
     // Whether the session may not write (a read-only standby, SQLite's
     // query_only): nothing temporary can be made there. A failed check counts
     // as writable, so the write itself says what is wrong.
-    virtual bool isReadOnlySession(QSqlDatabase &db) const { Q_UNUSED(db); return false; }
+    virtual bool isReadOnlySession(QSqlDatabase &db) const
+    {
+        Q_UNUSED(db);
+        return false;
+    }
     // The statement that makes the session's own table from a query unless
     // it exists; empty where the table is part of the schema.
     virtual QString createSessionTable(const QString &table, const QString &select) const;
@@ -72,7 +89,11 @@ public:
     virtual QString emptySessionTable(const QString &table) const;
     // The statement that gathers a table's planner statistics; empty where
     // the planner needs none.
-    virtual QString gatherStatistics(const QString &table) const { Q_UNUSED(table); return {}; }
+    virtual QString gatherStatistics(const QString &table) const
+    {
+        Q_UNUSED(table);
+        return {};
+    }
     // The script that installs the Oracle-semantics functions in the
     // database; empty where they come with each connection or are built in.
     virtual QString compatFunctionsScript() const { return {}; }

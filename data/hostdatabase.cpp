@@ -35,13 +35,13 @@ bool HostDatabase::isQualifiedIdentifier(const QString &name)
 
 QString HostDatabase::roleResponse(const QString &password, const QString &salt, const QString &challenge)
 {
-    const QByteArray verifier = QCryptographicHash::hash((salt + password).toUtf8(), QCryptographicHash::Sha256).toHex();
+    const QByteArray verifier =
+        QCryptographicHash::hash((salt + password).toUtf8(), QCryptographicHash::Sha256).toHex();
     return QString::fromLatin1(
         QMessageAuthenticationCode::hash(challenge.toUtf8(), verifier, QCryptographicHash::Sha256).toHex());
 }
 
 void HostDatabase::refuseSequence(const QString &sequence)
 {
-    throw DbError(QStringLiteral("next sequence value"),
-                  QStringLiteral("Invalid sequence name: %1").arg(sequence));
+    throw DbError(QStringLiteral("next sequence value"), QStringLiteral("Invalid sequence name: %1").arg(sequence));
 }

@@ -111,22 +111,29 @@ QString oracleNumberText(double value)
 bool isNumericVariant(const QVariant &v)
 {
     switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
-    case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar: case QMetaType::Long: case QMetaType::ULong:
-        return true;
-    default:
-        return false;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Long:
+    case QMetaType::ULong: return true;
+    default: return false;
     }
 }
 
 QString numberText(const QVariant &v)
 {
     switch (v.typeId()) {
-    case QMetaType::Double: case QMetaType::Float:
-        return oracleNumberText(v.toDouble());
-    case QMetaType::QString:
-        return normalizeDecimalText(v.toString());
+    case QMetaType::Double:
+    case QMetaType::Float: return oracleNumberText(v.toDouble());
+    case QMetaType::QString: return normalizeDecimalText(v.toString());
     default:
         if (isNumericVariant(v))
             return QString::number(v.toLongLong());

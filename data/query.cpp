@@ -79,7 +79,10 @@ void Query::open()
     m_cursor = 0;
     m_eof = m_rows.empty();
     if (m_cachedUpdates) {
-        try { resolveUpdateTable(); } catch (const DbError &) {}
+        try {
+            resolveUpdateTable();
+        } catch (const DbError &) {
+        }
     }
     m_state = State::Browse;
     if (afterOpen)

@@ -53,7 +53,7 @@ public:
     void setCachedUpdates(bool on) { m_cachedUpdates = on; }
     bool cachedUpdates() const { return m_cachedUpdates; }
     void setUpdateTableName(const QString &t) { m_updateTable = t; }
-    QString updateTableName() const;     // explicit, else the first table of FROM
+    QString updateTableName() const;   // explicit, else the first table of FROM
     void setKeyFields(const QStringList &names) { m_keyFields = names; }
     // Writes the pending changes; returns the number of rows that failed,
     // without raising. maxErrors -1: no limit.
@@ -76,7 +76,8 @@ public:
     void moveTo(int row);
 
 private:
-    struct Row {
+    struct Row
+    {
         QVector<QVariant> cur;
         QVector<QVariant> orig;
         enum Status { Unchanged, Modified, Inserted, Deleted } status = Unchanged;

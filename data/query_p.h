@@ -12,9 +12,15 @@ inline ParamType paramTypeOf(const QVariant &v)
     if (v.isNull())
         return ParamType::Null;
     switch (v.typeId()) {
-    case QMetaType::Double: case QMetaType::Float: return ParamType::Float;
-    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Bool: return ParamType::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float: return ParamType::Float;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Bool: return ParamType::Integer;
     case QMetaType::QDate: return ParamType::Date;
     case QMetaType::QDateTime: return ParamType::DateTime;
     default: return ParamType::String;
@@ -30,4 +36,4 @@ inline bool sameValue(const QVariant &a, const QVariant &b)
     return a == b || a.toString() == b.toString();
 }
 
-} // namespace QueryDetail
+}   // namespace QueryDetail

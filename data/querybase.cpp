@@ -39,12 +39,13 @@ DataType sourceType(const QSqlField &sf, bool &numeric)
 {
     numeric = false;
     switch (sf.metaType().id()) {
-    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Short:
-        numeric = true;
-        return DataType::Int64;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short: numeric = true; return DataType::Int64;
     case QMetaType::Double:
         numeric = true;
-        if (sf.precision() > 0) return DataType::FmtBcd;
+        if (sf.precision() > 0)
+            return DataType::FmtBcd;
         return sf.length() > 0 ? DataType::Bcd : DataType::Double;
     case QMetaType::QDate: return DataType::Date;
     case QMetaType::QDateTime: return DataType::DateTime;
@@ -53,7 +54,7 @@ DataType sourceType(const QSqlField &sf, bool &numeric)
     }
 }
 
-} // namespace
+}   // namespace
 
 // ---- Param
 
@@ -65,10 +66,22 @@ void Param::setValue(const QVariant &v)
 
 // ---- Field
 
-QVariant Field::value() const { return m_query->currentValue(m_index); }
-bool Field::isNull() const { return value().isNull(); }
-QVariant Field::oldValue() const { return m_query->currentOld(m_index); }
-void Field::setValue(const QVariant &v) { m_query->setCurrent(m_index, v); }
+QVariant Field::value() const
+{
+    return m_query->currentValue(m_index);
+}
+bool Field::isNull() const
+{
+    return value().isNull();
+}
+QVariant Field::oldValue() const
+{
+    return m_query->currentOld(m_index);
+}
+void Field::setValue(const QVariant &v)
+{
+    m_query->setCurrent(m_index, v);
+}
 
 bool Field::isNumeric() const
 {
@@ -130,23 +143,30 @@ qint32 Field::asInteger() const
 QDate Field::asDate() const
 {
     const QVariant v = value();
-    if (v.typeId() == QMetaType::QDate) return v.toDate();
-    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
     return asDateTime().date();
 }
 
 QDateTime Field::asDateTime() const
 {
     const QVariant v = value();
-    if (v.isNull()) return {};
-    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();
-    if (v.typeId() == QMetaType::QDate) return v.toDate().startOfDay();
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().startOfDay();
     const QString s = v.toString().trimmed();
     QDateTime dt = QDateTime::fromString(s.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!dt.isValid()) dt = QDateTime::fromString(s.left(19), Qt::ISODate);
+    if (!dt.isValid())
+        dt = QDateTime::fromString(s.left(19), Qt::ISODate);
     if (!dt.isValid()) {
         const QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
-        if (d.isValid()) dt = d.startOfDay();
+        if (d.isValid())
+            dt = d.startOfDay();
     }
     return dt;
 }

@@ -30,13 +30,41 @@ public:
     QVariant value() const { return m_value; }
     bool isNull() const { return m_type == ParamType::Null || m_value.isNull(); }
 
-    void setAsFloat(double v) { m_type = ParamType::Float; m_value = v; }
-    void setAsInteger(qint64 v) { m_type = ParamType::Integer; m_value = v; }
-    void setAsDate(const QDate &v) { m_type = ParamType::Date; m_value = v; }
-    void setAsDateTime(const QDateTime &v) { m_type = ParamType::DateTime; m_value = v; }
-    void setAsString(const QString &v) { m_type = ParamType::String; m_value = v; }
-    void setAsUntyped(const QString &v) { m_type = ParamType::Untyped; m_value = v; }
-    void clear() { m_type = ParamType::Null; m_value = QVariant(); }
+    void setAsFloat(double v)
+    {
+        m_type = ParamType::Float;
+        m_value = v;
+    }
+    void setAsInteger(qint64 v)
+    {
+        m_type = ParamType::Integer;
+        m_value = v;
+    }
+    void setAsDate(const QDate &v)
+    {
+        m_type = ParamType::Date;
+        m_value = v;
+    }
+    void setAsDateTime(const QDateTime &v)
+    {
+        m_type = ParamType::DateTime;
+        m_value = v;
+    }
+    void setAsString(const QString &v)
+    {
+        m_type = ParamType::String;
+        m_value = v;
+    }
+    void setAsUntyped(const QString &v)
+    {
+        m_type = ParamType::Untyped;
+        m_value = v;
+    }
+    void clear()
+    {
+        m_type = ParamType::Null;
+        m_value = QVariant();
+    }
     // Takes the variant's own type (a double binds as float, a QDate as date...).
     void setValue(const QVariant &v);
 
@@ -58,18 +86,18 @@ public:
 
     QVariant value() const;
     bool isNull() const;
-    QString asString() const;      // null as empty; numbers in plain decimal text
+    QString asString() const;   // null as empty; numbers in plain decimal text
     // The same, reading the value once and telling whether it is a number.
     QString asString(bool *numeric) const;
     // asString(numeric) appended as UTF-8; straight from SQLite when the row
     // comes from there, without making a QString of each value.
     void appendUtf8(QByteArray &out, bool *numeric) const;
-    qint32 asInteger() const;      // null as 0
+    qint32 asInteger() const;   // null as 0
     qint64 asLargeInt() const;
-    double asFloat() const;        // null as 0
+    double asFloat() const;   // null as 0
     QDate asDate() const;
     QDateTime asDateTime() const;
-    bool isNumeric() const;        // the current value is a number
+    bool isNumeric() const;   // the current value is a number
     bool isFixedChar() const { return m_fixedChar; }
 
     // Only in an editable query's insert or edit state.
@@ -159,7 +187,7 @@ private:
     friend class Field;
     Connection *m_connection = nullptr;
     QString m_text;
-    QString m_code;                     // the text without comments
-    QList<SqlParameter> m_occurrences;  // each :name of m_code
-    QList<Param> m_params;              // one per name, in order of appearance
+    QString m_code;                      // the text without comments
+    QList<SqlParameter> m_occurrences;   // each :name of m_code
+    QList<Param> m_params;               // one per name, in order of appearance
 };

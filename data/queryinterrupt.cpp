@@ -134,8 +134,7 @@ void QueryInterrupt::interruptAll()
     }
 }
 
-QueryInterrupt::Shield::Shield(Connection &connection)
-    : m_connection(connection)
+QueryInterrupt::Shield::Shield(Connection &connection) : m_connection(connection)
 {
     std::lock_guard lock(g_mutex);
     const auto it = g_entries.find(&m_connection);

@@ -29,7 +29,8 @@ void Query::resolveUpdateTable()
         keys << k.toUpper();
     if (keys.isEmpty())
         for (const ColumnInfo &c : cols)
-            if (c.primaryKey) keys << c.name;
+            if (c.primaryKey)
+                keys << c.name;
     for (auto &f : m_fields) {
         const QString up = f->m_name.toUpper();
         auto it = std::find_if(cols.begin(), cols.end(), [&](const ColumnInfo &c) { return c.name == up; });
@@ -52,12 +53,13 @@ QPair<ParamType, QVariant> boundValue(bool numericColumn, QVariant v)
     if (!v.isNull() && numericColumn && v.typeId() == QMetaType::QString) {
         bool ok = false;
         const double dv = v.toString().toDouble(&ok);
-        if (ok) v = dv;
+        if (ok)
+            v = dv;
     }
     return {paramTypeOf(v), v};
 }
 
-} // namespace
+}   // namespace
 
 struct Query::Write
 {
@@ -88,7 +90,8 @@ QString Query::whereOf(const Row &row, const QSet<QString> &columns, Write &w) c
     QStringList parts;
     for (Field *f : where) {
         const QVariant o = row.orig.value(f->m_index);
-        parts << f->m_name + (o.isNull() ? QLatin1String(" IS NULL") : QLatin1String(" = ") + w.bind(f->m_numericColumn, o));
+        parts << f->m_name
+                + (o.isNull() ? QLatin1String(" IS NULL") : QLatin1String(" = ") + w.bind(f->m_numericColumn, o));
     }
     return parts.join(QLatin1String(" AND "));
 }
@@ -159,8 +162,11 @@ void Query::applyRow(Row &row)
     if (!q.exec())
         throw DbError(QStringLiteral("apply"), q.lastError().text(), w.sql);
     if (row.status != Row::Inserted && q.numRowsAffected() == 0)
-        throw DbError(QStringLiteral("apply"),
-                      QStringLiteral("Update command updated [0] instead of [1] record (the record was changed or deleted by another user)"), w.sql);
+        throw DbError(
+            QStringLiteral("apply"),
+            QStringLiteral(
+                "Update command updated [0] instead of [1] record (the record was changed or deleted by another user)"),
+            w.sql);
 }
 
 int Query::applyUpdates(int maxErrors)
@@ -172,9 +178,11 @@ int Query::applyUpdates(int maxErrors)
     resolveUpdateTable();
     std::vector<Row *> pending;
     for (Row &r : m_deleted)
-        if (!r.applied) pending.push_back(&r);
+        if (!r.applied)
+            pending.push_back(&r);
     for (Row &r : m_rows)
-        if (r.status != Row::Unchanged && !r.applied) pending.push_back(&r);
+        if (r.status != Row::Unchanged && !r.applied)
+            pending.push_back(&r);
     int errors = 0;
     for (Row *r : pending) {
         try {
@@ -238,9 +246,11 @@ void Query::cancelUpdates()
 bool Query::updatesPending() const
 {
     for (const Row &r : m_deleted)
-        if (!r.applied) return true;
+        if (!r.applied)
+            return true;
     for (const Row &r : m_rows)
-        if (r.status != Row::Unchanged && !r.applied) return true;
+        if (r.status != Row::Unchanged && !r.applied)
+            return true;
     return false;
 }
 
@@ -248,9 +258,11 @@ int Query::changeCount() const
 {
     int n = 0;
     for (const Row &r : m_deleted)
-        if (!r.applied) ++n;
+        if (!r.applied)
+            ++n;
     for (const Row &r : m_rows)
-        if (r.status != Row::Unchanged && !r.applied) ++n;
+        if (r.status != Row::Unchanged && !r.applied)
+            ++n;
     return n;
 }
 

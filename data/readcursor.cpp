@@ -46,8 +46,8 @@ void ReadCursor::open()
 
 void ReadCursor::openNative(sqlite3 *handle, const Statement &s)
 {
-    auto cursor = std::make_unique<SqliteCursor>(*connection(), handle, s.driverSql, s.values,
-                                                 QStringLiteral("open"), sqlText());
+    auto cursor =
+        std::make_unique<SqliteCursor>(*connection(), handle, s.driverSql, s.values, QStringLiteral("open"), sqlText());
     if (!cursor->isSelect())
         throw noResultSet();
     readFields(cursor->record());

@@ -39,7 +39,7 @@ qsizetype dollarTag(QStringView s, qsizetype i)
     return 0;
 }
 
-} // namespace
+}   // namespace
 
 void scanSql(QStringView s, const std::function<void(const SqlToken &)> &onToken)
 {
@@ -160,7 +160,9 @@ QString tableAt(QStringView sql, const QList<SqlLexeme> &lx, qsizetype k)
         if (part.kind == SqlLexeme::Word)
             table += sql.mid(part.start, part.end - part.start);
         else if (part.kind == SqlLexeme::QuotedName)
-            table += sql.mid(part.start + 1, part.end - part.start - 2).toString().replace(QLatin1String("\"\""), QLatin1String("\""));
+            table += sql.mid(part.start + 1, part.end - part.start - 2)
+                         .toString()
+                         .replace(QLatin1String("\"\""), QLatin1String("\""));
         else
             break;
         if (k + 1 >= lx.size() || !isSymbol(sql, lx.at(k + 1), u'.') || lx.at(k + 1).start != part.end)
@@ -170,7 +172,7 @@ QString tableAt(QStringView sql, const QList<SqlLexeme> &lx, qsizetype k)
     return table;
 }
 
-} // namespace
+}   // namespace
 
 QList<SqlQualifiedCall> sqlQualifiedCalls(QStringView sql)
 {
@@ -178,8 +180,8 @@ QList<SqlQualifiedCall> sqlQualifiedCalls(QStringView sql)
     QList<SqlQualifiedCall> out;
     for (qsizetype k = 0; k + 3 < lx.size(); ++k) {
         const SqlLexeme &schema = lx.at(k), &dot = lx.at(k + 1), &name = lx.at(k + 2);
-        const bool qualified = schema.kind == SqlLexeme::Word && isSymbol(sql, dot, u'.') && name.kind == SqlLexeme::Word
-                               && dot.start == schema.end && name.start == dot.end;
+        const bool qualified = schema.kind == SqlLexeme::Word && isSymbol(sql, dot, u'.')
+            && name.kind == SqlLexeme::Word && dot.start == schema.end && name.start == dot.end;
         // Not the tail of a longer dotted name.
         const bool first = k == 0 || !isSymbol(sql, lx.at(k - 1), u'.') || lx.at(k - 1).end != schema.start;
         if (!qualified || !first || !isSymbol(sql, lx.at(k + 3), u'('))

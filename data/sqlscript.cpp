@@ -37,7 +37,7 @@ QString statementText(QStringView piece)
     return piece.toString();
 }
 
-} // namespace
+}   // namespace
 
 QStringList splitSqlScript(const QString &script)
 {

@@ -62,7 +62,9 @@ bool sameFile(const struct stat &a, const struct stat &b)
 // Opens `name` inside `parent` as a directory of ours that is not a link.
 int openOwnDirectory(int parent, const char *name, int *err)
 {
-    struct stat before {}, after {};
+    struct stat before
+    {
+    }, after{};
     if (::fstatat(parent, name, &before, AT_SYMLINK_NOFOLLOW) != 0) {
         *err = errno;
         return -1;
@@ -129,9 +131,7 @@ ExportFile::ExportFile(const QString &folder, const QString &fileName)
 {
 }
 
-ExportFile::ExportFile(ExportFileSet &set, const QString &fileName) : ExportFile(set, fileName, false)
-{
-}
+ExportFile::ExportFile(ExportFileSet &set, const QString &fileName) : ExportFile(set, fileName, false) {}
 
 ExportFile::ExportFile(ExportFileSet &set, const QString &fileName, bool ownSet)
     : m_ownSet(ownSet ? &set : nullptr), m_set(&set), m_path(joinExportPath(set.folder(), fileName)),
@@ -140,11 +140,13 @@ ExportFile::ExportFile(ExportFileSet &set, const QString &fileName, bool ownSet)
     m_failAtLine = g_failAtLine;
     m_failAtCommit = g_failInFile > 0 && ++g_filesMade == g_failInFile;
     // A name that walks out of the folder would write where nobody chose.
-    if (fileName.isEmpty() || fileName.contains(u'/') || fileName == QLatin1String(".") || fileName == QLatin1String(".."))
+    if (fileName.isEmpty() || fileName.contains(u'/') || fileName == QLatin1String(".")
+        || fileName == QLatin1String(".."))
         fail("create", EINVAL);
     if (const int err = set.prepare(m_path))
         fail("create", err);
-    m_fd = ::openat(set.m_stagingFd, m_fileName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    m_fd =
+        ::openat(set.m_stagingFd, m_fileName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (m_fd < 0)
         fail("create", errno);
     m_created = true;
@@ -254,9 +256,7 @@ void ExportFile::release()
         m_ownSet->release();
 }
 
-ExportFileSet::ExportFileSet(const QString &folder) : m_folder(folder)
-{
-}
+ExportFileSet::ExportFileSet(const QString &folder) : m_folder(folder) {}
 
 ExportFileSet::~ExportFileSet()
 {
@@ -272,7 +272,7 @@ int ExportFileSet::prepare(const QString &path)
     if (m_folderFd < 0)
         return errno;
     QByteArray pattern = folderPath + '/' + QFile::encodeName(ExportFile::stagingPrefix()) + hostTag() + '.'
-                         + QByteArray::number(QCoreApplication::applicationPid()) + ".XXXXXX";
+        + QByteArray::number(QCoreApplication::applicationPid()) + ".XXXXXX";
     if (!::mkdtemp(pattern.data()))
         return errno;
     m_stagingName = pattern.mid(pattern.lastIndexOf('/') + 1);
@@ -320,7 +320,8 @@ void ExportFileSet::publish()
     // anything is renamed.
     for (const GeneratedFile &f : std::as_const(m_files)) {
         names << QFile::encodeName(f.fileName);
-        struct stat st {};
+        struct stat st
+        {};
         const bool there = ::fstatat(m_folderFd, names.last().constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
         if (there && S_ISDIR(st.st_mode))
             fail(f.fileName, EISDIR);
@@ -329,7 +330,8 @@ void ExportFileSet::publish()
     // What each rename replaces is kept (a second link, no copy) until all
     // are done, so a rename that fails part-way can put the set back.
     for (qsizetype i = 0; i < names.size(); ++i)
-        saved << (existed[i] && ::linkat(m_folderFd, names[i].constData(), m_stagingFd, savedName(i).constData(), 0) == 0);
+        saved << (existed[i]
+                  && ::linkat(m_folderFd, names[i].constData(), m_stagingFd, savedName(i).constData(), 0) == 0);
     for (qsizetype i = 0; i < names.size(); ++i) {
         if (::renameat(m_stagingFd, names[i].constData(), m_folderFd, names[i].constData()) != 0) {
             const int err = errno;
@@ -398,7 +400,8 @@ void ExportFile::removeLeftovers(const QString &folder)
             continue;
         if (::flock(dirFd, LOCK_EX | LOCK_NB) == 0) {
             for (const QByteArray &entry : entryNames(dirFd)) {
-                struct stat st {};
+                struct stat st
+                {};
                 if (::fstatat(dirFd, entry.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode))
                     ::unlinkat(dirFd, entry.constData(), 0);
             }

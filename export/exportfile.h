@@ -97,7 +97,7 @@ private:
     std::unique_ptr<ExportFileSet> m_ownSet;   // a file made on its own
     ExportFileSet *m_set = nullptr;
     QString m_path;
-    QByteArray m_fileName;      // the final name inside the folder
+    QByteArray m_fileName;   // the final name inside the folder
     int m_fd = -1;
     QByteArray m_buffer;
     QCryptographicHash m_hash{QCryptographicHash::Sha256};

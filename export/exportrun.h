@@ -13,8 +13,8 @@ struct IntegrationOutcome
     QString layout;
     QString folder;
     QList<GeneratedFile> files;   // those published: none, or the whole set
-    QString error;          // "Erro: ..." text, empty after success
-    QString historyError;   // why the history row (or the set's manifest) was not written, empty when it was
+    QString error;                // "Erro: ..." text, empty after success
+    QString historyError;         // why the history row (or the set's manifest) was not written, empty when it was
     bool succeeded() const { return error.isEmpty(); }
 };
 
@@ -53,6 +53,12 @@ public:
 };
 
 namespace ExportRunText {
-inline QString success() { return QStringLiteral("Arquivos gerados com suceso!"); }
-inline QString failureTitle() { return QStringLiteral("Erro na geração dos Arquivos NeoGrid/Unilever!"); }
+inline QString success()
+{
+    return QStringLiteral("Arquivos gerados com suceso!");
+}
+inline QString failureTitle()
+{
+    return QStringLiteral("Erro na geração dos Arquivos NeoGrid/Unilever!");
+}
 }

@@ -67,8 +67,10 @@ void takeLock(int &fd, int timeoutMs, const QString &native, const std::function
             if (err == EWOULDBLOCK && stop)
                 throw RunInterrupted();
             if (err == EWOULDBLOCK)
-                throw ExportFileError(QStringLiteral("A pasta \"%1\" está em uso por outra exportação; tempo de espera de %2 s esgotado")
-                                          .arg(native).arg(timeoutMs / 1000.0));
+                throw ExportFileError(
+                    QStringLiteral("A pasta \"%1\" está em uso por outra exportação; tempo de espera de %2 s esgotado")
+                        .arg(native)
+                        .arg(timeoutMs / 1000.0));
             throw ExportFileError(QStringLiteral("Não foi possível reservar a pasta \"%1\" para a exportação: %2")
                                       .arg(native, QString::fromLocal8Bit(std::strerror(err))));
         }
@@ -113,13 +115,14 @@ OpenedLock openLockFile(const QByteArray &path)
                 continue;   // another run created it just now
             // No lock file and none can be made: no file can be created there
             // either. The run writes nothing and reports this reason.
-            if (err == ENOENT || err == ENOTDIR || err == EACCES || err == EPERM || err == EROFS
-                || err == ENOSPC || err == EDQUOT)
+            if (err == ENOENT || err == ENOTDIR || err == EACCES || err == EPERM || err == EROFS || err == ENOSPC
+                || err == EDQUOT)
                 return {-1, err};
         } else if (err == ENOTDIR) {
             return {-1, err};   // the folder's path is a file
         } else if (err == EACCES) {
-            struct stat st {};
+            struct stat st
+            {};
             if (::lstat(path.constData(), &st) != 0)
                 return {-1, err};   // the folder itself cannot be entered
         }
@@ -130,7 +133,8 @@ OpenedLock openLockFile(const QByteArray &path)
 // Why an open lock file cannot serve (not a regular file); empty when it can.
 QString notALockFile(int fd)
 {
-    struct stat st {};
+    struct stat st
+    {};
     if (::fstat(fd, &st) != 0)
         return QString::fromLocal8Bit(std::strerror(errno));
     if (!S_ISREG(st.st_mode))

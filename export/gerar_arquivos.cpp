@@ -81,16 +81,16 @@ QString laterMtrixName(const QString &name, int seconds)
     constexpr int kDigits = 19, kSuffix = 4;
     const qsizetype at = name.size() - kSuffix - kDigits;
     // Calendar arithmetic on the clock as read, with no time zone rules.
-    const QDateTime clock = at < 0 ? QDateTime()
-                                   : QDateTime(QDate::fromString(name.mid(at, 8), QStringLiteral("ddMMyyyy")),
-                                               QTime::fromString(name.mid(at + 8, 6), QStringLiteral("HHmmss")),
-                                               QTimeZone::utc());
+    const QDateTime clock = at < 0
+        ? QDateTime()
+        : QDateTime(QDate::fromString(name.mid(at, 8), QStringLiteral("ddMMyyyy")),
+                    QTime::fromString(name.mid(at + 8, 6), QStringLiteral("HHmmss")), QTimeZone::utc());
     if (!clock.isValid() || !name.endsWith(QLatin1String(".TXT")))
         throw ExportFileError(QStringLiteral("Nome de arquivo Mtrix sem data e hora: %1").arg(name));
     const QDateTime later = clock.addSecs(seconds);
     return name.left(at) + later.toString(QStringLiteral("ddMMyyyyHHmmss"))
-           + QStringLiteral("%1").arg(later.time().msecsSinceStartOfDay() / 1000, 5, 10, QChar(u'0'))
-           + name.right(kSuffix);
+        + QStringLiteral("%1").arg(later.time().msecsSinceStartOfDay() / 1000, 5, 10, QChar(u'0'))
+        + name.right(kSuffix);
 }
 }
 
@@ -111,7 +111,8 @@ QStringList TF_IntegracaoNeoGridDataModule::freeMtrixNames(const QString &folder
         if (free)
             return candidate;
     }
-    throw ExportFileError(QStringLiteral("Nenhum nome livre para os arquivos Mtrix em %1 (%2)").arg(folder, names.value(0)));
+    throw ExportFileError(
+        QStringLiteral("Nenhum nome livre para os arquivos Mtrix em %1 (%2)").arg(folder, names.value(0)));
 }
 
 namespace {
@@ -137,12 +138,13 @@ void TF_IntegracaoNeoGridDataModule::checkOwnership(const IntegrationOutcome &ou
             continue;
         const std::optional<Manifest::Publisher> owner = Manifest::lastPublisher(m_connection, out.folder, n);
         if (owner && owner->integration != out.id)
-            throw ExportFileError(QStringLiteral("O arquivo %1 foi publicado pela integração %2 (empresa %3) e não será "
-                                                 "substituído pela %4: dê a cada integração a sua própria pasta.")
-                                      .arg(joinExportPath(out.folder, n))
-                                      .arg(owner->integration)
-                                      .arg(owner->company)
-                                      .arg(integrationName(out)));
+            throw ExportFileError(
+                QStringLiteral("O arquivo %1 foi publicado pela integração %2 (empresa %3) e não será "
+                               "substituído pela %4: dê a cada integração a sua própria pasta.")
+                    .arg(joinExportPath(out.folder, n))
+                    .arg(owner->integration)
+                    .arg(owner->company)
+                    .arg(integrationName(out)));
     }
 }
 
@@ -152,18 +154,24 @@ void TF_IntegracaoNeoGridDataModule::runIntegration(IntegrationOutcome &out, con
     const QString &folder = out.folder;
     // Without a folder the files would land wherever the process runs.
     if (folder.trimmed().isEmpty())
-        throw ExportFileError(QStringLiteral("A %1 não tem pasta de arquivos: informe a pasta no cadastro da integração. "
-                                             "Nenhum arquivo foi gerado.").arg(integrationName(out)));
+        throw ExportFileError(
+            QStringLiteral("A %1 não tem pasta de arquivos: informe a pasta no cadastro da integração. "
+                           "Nenhum arquivo foi gerado.")
+                .arg(integrationName(out)));
     // Nor with a relative one, which depends on where the process was started.
     if (!QDir::isAbsolutePath(folder))
         throw ExportFileError(QStringLiteral("A pasta de arquivos da integração %1 não é um caminho absoluto: %2")
-                                  .arg(out.id).arg(folder));
+                                  .arg(out.id)
+                                  .arg(folder));
     const ExportLayout &layout = exportLayout(out.layout);
     const QString tag = Q_EmpresaSelecionada.fieldByName(QStringLiteral("sigla_nome_arquivo")).asString();
     if (layout.namesCarryClock && !isPlainNamePart(tag))
-        throw ExportFileError(QStringLiteral("A sigla de nome de arquivo \"%1\" da integração %2 não serve como parte de "
-                                             "um nome de arquivo (barras, \".\", \"..\" e caracteres de controle não são "
-                                             "aceitos). Nenhum arquivo foi gerado.").arg(tag).arg(out.id));
+        throw ExportFileError(
+            QStringLiteral("A sigla de nome de arquivo \"%1\" da integração %2 não serve como parte de "
+                           "um nome de arquivo (barras, \".\", \"..\" e caracteres de controle não são "
+                           "aceitos). Nenhum arquivo foi gerado.")
+                .arg(tag)
+                .arg(out.id));
     QList<const ExportFileLayout *> files;
     for (const ExportFileLayout &f : layout.files)
         if (GerarResumo || !f.onlyWithSummary)
@@ -248,7 +256,8 @@ void TF_IntegracaoNeoGridDataModule::writeHistory(IntegrationOutcome &out, const
         h.fieldByName(QStringLiteral("data_final")).setValue(to);
         h.fieldByName(QStringLiteral("automatico")).setValue(Automatico ? 1 : 0);
         h.fieldByName(QStringLiteral("caminho_arquivos")).setValue(out.folder);
-        h.fieldByName(QStringLiteral("mensagem_integracao")).setValue(out.error.isEmpty() ? QVariant() : QVariant(out.error));
+        h.fieldByName(QStringLiteral("mensagem_integracao"))
+            .setValue(out.error.isEmpty() ? QVariant() : QVariant(out.error));
         // The row and its set's manifest are stored together or not at all:
         // no history row says a set was published without its proof. The key
         // was drawn before, so a failure never hands it out again.
@@ -272,7 +281,8 @@ void TF_IntegracaoNeoGridDataModule::tellClosing(RunOutcome &run, bool Automatic
     // Success is told only when every integration succeeded and was recorded.
     QStringList failures;
     for (const IntegrationOutcome &o : run.integrations) {
-        const QString who = QStringLiteral("Integração %1 (empresa %2, fornecedor %3)").arg(o.id).arg(o.company).arg(o.supplier);
+        const QString who =
+            QStringLiteral("Integração %1 (empresa %2, fornecedor %3)").arg(o.id).arg(o.company).arg(o.supplier);
         if (!o.succeeded())
             failures << who + QStringLiteral(": ") + o.error;
         if (!o.historyError.isEmpty())
@@ -320,7 +330,7 @@ RunOutcome TF_IntegracaoNeoGridDataModule::gerar_arquivos(int id_integracao_neog
             } catch (const std::exception &e) {
                 // A query the stop interrupted fails with the database's words; the stop is the cause.
                 out.error = QStringLiteral("Erro: ")
-                            + (RunInterruption::requested() ? RunInterruption::description() : errorText(e));
+                    + (RunInterruption::requested() ? RunInterruption::description() : errorText(e));
             }
             writeHistory(out, data_inicial, data_final, Automatico);
             if (m_reporter)

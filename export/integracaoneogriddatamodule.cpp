@@ -60,14 +60,25 @@ TF_IntegracaoNeoGridDataModule::TF_IntegracaoNeoGridDataModule(Connection &conne
     Q_EmpresaSelecionada.setSql(querySql(QStringLiteral("Q_EmpresaSelecionada")));
     Q_historico.setSql(querySql(QStringLiteral("Q_historico")));
     const std::pair<ReadCursor *, const char *> files[] = {
-        {&Q_Cabecalho, "Q_Cabecalho"}, {&Q_CabecalhoMovimento, "Q_CabecalhoMovimento"}, {&Q_Fim, "Q_Fim"},
-        {&Q_Produto, "Q_Produto"}, {&Q_CDS, "Q_CDS"}, {&Q_PosicaoEstoque, "Q_PosicaoEstoque"},
-        {&Q_Vendas, "Q_Vendas"}, {&Q_Clientes, "Q_Clientes"}, {&Q_ResumoVendas, "Q_ResumoVendas"},
-        {&Q_MTrixv11CabecalhoVenda, "Q_MTrixv11CabecalhoVenda"}, {&Q_MTrixv11MovimentoVenda, "Q_MTrixv11MovimentoVenda"},
-        {&Q_MTrixv11CabecalhoClientes, "Q_MTrixv11CabecalhoClientes"}, {&Q_MTrixv11MovimentoClientes, "Q_MTrixv11MovimentoClientes"},
-        {&Q_MTrixv11CabecalhoEstoque, "Q_MTrixv11CabecalhoEstoque"}, {&Q_MTrixv11MovimentoEstoque, "Q_MTrixv11MovimentoEstoque"},
-        {&Q_MTrixv11CabecalhoProduto, "Q_MTrixv11CabecalhoProduto"}, {&Q_MTrixv11IdentificacaoProduto, "Q_MTrixv11IdentificacaoProduto"},
-        {&Q_MTrixv11MovimentoProduto, "Q_MTrixv11MovimentoProduto"}, {&Q_MTrixv11CabecalhoForcaVendas, "Q_MTrixv11CabecalhoForcaVendas"},
+        {&Q_Cabecalho, "Q_Cabecalho"},
+        {&Q_CabecalhoMovimento, "Q_CabecalhoMovimento"},
+        {&Q_Fim, "Q_Fim"},
+        {&Q_Produto, "Q_Produto"},
+        {&Q_CDS, "Q_CDS"},
+        {&Q_PosicaoEstoque, "Q_PosicaoEstoque"},
+        {&Q_Vendas, "Q_Vendas"},
+        {&Q_Clientes, "Q_Clientes"},
+        {&Q_ResumoVendas, "Q_ResumoVendas"},
+        {&Q_MTrixv11CabecalhoVenda, "Q_MTrixv11CabecalhoVenda"},
+        {&Q_MTrixv11MovimentoVenda, "Q_MTrixv11MovimentoVenda"},
+        {&Q_MTrixv11CabecalhoClientes, "Q_MTrixv11CabecalhoClientes"},
+        {&Q_MTrixv11MovimentoClientes, "Q_MTrixv11MovimentoClientes"},
+        {&Q_MTrixv11CabecalhoEstoque, "Q_MTrixv11CabecalhoEstoque"},
+        {&Q_MTrixv11MovimentoEstoque, "Q_MTrixv11MovimentoEstoque"},
+        {&Q_MTrixv11CabecalhoProduto, "Q_MTrixv11CabecalhoProduto"},
+        {&Q_MTrixv11IdentificacaoProduto, "Q_MTrixv11IdentificacaoProduto"},
+        {&Q_MTrixv11MovimentoProduto, "Q_MTrixv11MovimentoProduto"},
+        {&Q_MTrixv11CabecalhoForcaVendas, "Q_MTrixv11CabecalhoForcaVendas"},
         {&Q_MTrixv11MovimentoForcaVendas, "Q_MTrixv11MovimentoForcaVendas"},
     };
     for (auto [q, name] : files) {
@@ -90,7 +101,7 @@ ReadCursor &TF_IntegracaoNeoGridDataModule::query(const QString &name)
 }
 
 GeneratedFile TF_IntegracaoNeoGridDataModule::generate(const ExportFileLayout &layout, int id, const QString &folder,
-                                                        const QString &fileName, const QDate &from, const QDate &to)
+                                                       const QString &fileName, const QDate &from, const QDate &to)
 {
     // A folder that cannot even hold the lock file gets no file either: the
     // run fails with the reason creating one there gives.
@@ -187,14 +198,16 @@ GeneratedFile TF_IntegracaoNeoGridDataModule::gerar_mtrix_vendas(int id, const Q
     return generate(mtrixLayout().file("VENDAS"), id, folder, fileName, from, to);
 }
 
-GeneratedFile TF_IntegracaoNeoGridDataModule::gerar_mtrix_estoque(int id, const QString &folder, const QString &fileName,
-                                                                  const QDate &from, const QDate &to)
+GeneratedFile TF_IntegracaoNeoGridDataModule::gerar_mtrix_estoque(int id, const QString &folder,
+                                                                  const QString &fileName, const QDate &from,
+                                                                  const QDate &to)
 {
     return generate(mtrixLayout().file("ESTOQUE"), id, folder, fileName, from, to);
 }
 
-GeneratedFile TF_IntegracaoNeoGridDataModule::gerar_mtrix_clientes(int id, const QString &folder, const QString &fileName,
-                                                                   const QDate &from, const QDate &to)
+GeneratedFile TF_IntegracaoNeoGridDataModule::gerar_mtrix_clientes(int id, const QString &folder,
+                                                                   const QString &fileName, const QDate &from,
+                                                                   const QDate &to)
 {
     return generate(mtrixLayout().file("CLIENTES"), id, folder, fileName, from, to);
 }
@@ -206,8 +219,9 @@ GeneratedFile TF_IntegracaoNeoGridDataModule::gerar_mtrix_forcavendas(int id, co
     return generate(mtrixLayout().file("FORCAVENDAS"), id, folder, fileName, from, to);
 }
 
-GeneratedFile TF_IntegracaoNeoGridDataModule::gerar_mtrix_produtos(int id, const QString &folder, const QString &fileName,
-                                                                   const QDate &from, const QDate &to)
+GeneratedFile TF_IntegracaoNeoGridDataModule::gerar_mtrix_produtos(int id, const QString &folder,
+                                                                   const QString &fileName, const QDate &from,
+                                                                   const QDate &to)
 {
     return generate(mtrixLayout().file("PRODUTOS"), id, folder, fileName, from, to);
 }

@@ -69,7 +69,8 @@ public:
     ReadCursor Q_Cabecalho, Q_CabecalhoMovimento, Q_Fim;
     ReadCursor Q_Produto, Q_CDS, Q_PosicaoEstoque;
     ReadCursor Q_Vendas, Q_Clientes, Q_ResumoVendas;
-    ReadCursor Q_MTrixv11CabecalhoVenda, Q_MTrixv11MovimentoVenda, Q_MTrixv11CabecalhoClientes, Q_MTrixv11MovimentoClientes;
+    ReadCursor Q_MTrixv11CabecalhoVenda, Q_MTrixv11MovimentoVenda, Q_MTrixv11CabecalhoClientes,
+        Q_MTrixv11MovimentoClientes;
     ReadCursor Q_MTrixv11CabecalhoEstoque, Q_MTrixv11MovimentoEstoque, Q_MTrixv11CabecalhoProduto,
         Q_MTrixv11IdentificacaoProduto, Q_MTrixv11MovimentoProduto, Q_MTrixv11CabecalhoForcaVendas,
         Q_MTrixv11MovimentoForcaVendas;

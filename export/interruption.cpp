@@ -32,9 +32,9 @@ QString RunInterruption::description()
     const int signal = requested();
     if (signal == ByUser)
         return QStringLiteral("Exportação interrompida pelo usuário");
-    const QString name = signal == SIGINT    ? QStringLiteral("SIGINT")
-                         : signal == SIGTERM ? QStringLiteral("SIGTERM")
-                         : signal == SIGHUP  ? QStringLiteral("SIGHUP")
-                                             : QStringLiteral("sinal %1").arg(signal);
+    const QString name = signal == SIGINT ? QStringLiteral("SIGINT")
+        : signal == SIGTERM               ? QStringLiteral("SIGTERM")
+        : signal == SIGHUP                ? QStringLiteral("SIGHUP")
+                                          : QStringLiteral("sinal %1").arg(signal);
     return QStringLiteral("Exportação interrompida (%1)").arg(name);
 }

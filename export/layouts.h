@@ -37,7 +37,7 @@ struct ExportFileLayout
     const char *nameColumn;   // the selection's column with the file's name
     RecordForm form;
     std::vector<QueryStep> header;
-    QueryStep records;        // reads the period's lines when `sales` says so
+    QueryStep records;   // reads the period's lines when `sales` says so
     std::optional<QueryStep> trailer;
     SalesWindow sales = SalesWindow::None;
     bool onlyWithSummary = false;   // written only when the run asks for the summary

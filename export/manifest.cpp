@@ -32,7 +32,8 @@ bool hashFile(const QString &path, QByteArray *sha256, qint64 *bytes, int *err)
         *err = errno;
         return false;
     }
-    struct stat st {};
+    struct stat st
+    {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         *err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         ::close(fd);
@@ -221,9 +222,7 @@ QStringList report(const QList<VerifiedSet> &sets)
         for (const VerifiedFile &f : s.files) {
             ++files;
             switch (f.state) {
-            case VerifiedFile::Unchanged:
-                lines << QStringLiteral("  unchanged %1").arg(f.path);
-                break;
+            case VerifiedFile::Unchanged: lines << QStringLiteral("  unchanged %1").arg(f.path); break;
             case VerifiedFile::Changed:
                 ++wrong;
                 lines << QStringLiteral("  changed   %1 (%2)").arg(f.path, f.detail);

@@ -49,7 +49,7 @@ struct VerifiedSet
     int company = 0;
     double historyId = 0;   // 0: the integration never published a set
     QDateTime publishedAt;
-    QString folder;         // where the set went, as stored in its history row
+    QString folder;   // where the set went, as stored in its history row
     QList<VerifiedFile> files;
     bool matches() const;
 };

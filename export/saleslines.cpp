@@ -33,7 +33,7 @@ bool wordAt(const QString &sql, qsizetype at, QLatin1String word)
 {
     const qsizetype end = at + word.size();
     return QStringView(sql).mid(at, word.size()).compare(word, Qt::CaseInsensitive) == 0
-           && (end == sql.size() || !(sql.at(end).isLetterOrNumber() || sql.at(end) == u'_'));
+        && (end == sql.size() || !(sql.at(end).isLetterOrNumber() || sql.at(end) == u'_'));
 }
 }
 
@@ -67,8 +67,8 @@ QString SalesLines::withLinesInFront(const QString &sql, const QString &rule)
         if (next >= 0 && !wordAt(rest, next, QLatin1String("recursive")))
             return sql.left(at) + QStringLiteral("with ") + item + u',' + rest;
     }
-    throw DbError(QStringLiteral("Uma consulta que lê as linhas do período não começa por select ou with: %1")
-                      .arg(sql.left(80)));
+    throw DbError(
+        QStringLiteral("Uma consulta que lê as linhas do período não começa por select ou with: %1").arg(sql.left(80)));
 }
 
 bool SalesLines::readInline()

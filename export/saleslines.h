@@ -58,8 +58,8 @@ private:
 
     Connection &m_connection;
     Query m_insert;
-    std::optional<bool> m_inline;   // decided by the session, once
-    std::optional<Window> m_window; // the lines prepared (in the table, or to bind)
+    std::optional<bool> m_inline;     // decided by the session, once
+    std::optional<Window> m_window;   // the lines prepared (in the table, or to bind)
     bool m_keep = false;
     // The text each query was given with the rule in front.
     QHash<const ReadCursor *, QString> m_withRule;

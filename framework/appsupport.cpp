@@ -77,7 +77,7 @@ void loadTranslations()
     }
 }
 
-} // namespace
+}   // namespace
 
 void installAppSupport()
 {

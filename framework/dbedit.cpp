@@ -97,5 +97,6 @@ void TDBEdit::focusOutEvent(QFocusEvent *event)
             if (OnExit)
                 OnExit(this);
         }))
-        QMetaObject::invokeMethod(this, [this] { setFocus(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { setFocus(); }, Qt::QueuedConnection);
 }

@@ -18,10 +18,13 @@ TCF_DetailGridXE::TCF_DetailGridXE(TGlobal_Library &session, QWidget *parent)
     setObjectName(QStringLiteral("CF_DetailGridXE"));
     setWindowTitle(QStringLiteral("CF_DetailGridXE"));
 
-    B_Novo = addCommandButton(QStringLiteral("B_Novo"), QStringLiteral("&Novo"), QStringLiteral("Gravar e inserir um registro"), QStringLiteral("novo"));
-    B_Grava = addCommandButton(QStringLiteral("B_Grava"), QStringLiteral("&Grava"), QStringLiteral("Gravar e fechar a tela"), QStringLiteral("grava"));
+    B_Novo = addCommandButton(QStringLiteral("B_Novo"), QStringLiteral("&Novo"),
+                              QStringLiteral("Gravar e inserir um registro"), QStringLiteral("novo"));
+    B_Grava = addCommandButton(QStringLiteral("B_Grava"), QStringLiteral("&Grava"),
+                               QStringLiteral("Gravar e fechar a tela"), QStringLiteral("grava"));
     Template_Separator2 = ToolBar1->addSeparator(QStringLiteral("Template_Separator2"), 8);
-    B_Sair = addCommandButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"), QStringLiteral("sair"));
+    B_Sair = addCommandButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"),
+                              QStringLiteral("sair"));
 
     onClick(B_Novo, [this] { B_NovoClick(B_Novo); });
     onClick(B_Grava, [this] { B_GravaClick(B_Grava); });
@@ -139,9 +142,7 @@ void TCF_DetailGridXE::closeEvent(QCloseEvent *event)
     // when the store is refused), "Não" discards, "Cancelar" stays.
     if (temAlteracoes()) {
         switch (interaction().ask(this, QStringLiteral("Deseja gravar as alterações?"))) {
-        case Interaction::Answer::Cancelar:
-            event->ignore();
-            return;
+        case Interaction::Answer::Cancelar: event->ignore(); return;
         case Interaction::Answer::Sim:
             if (!runHandler(this, [this] {
                     ExecutaOnExit();
@@ -151,8 +152,7 @@ void TCF_DetailGridXE::closeEvent(QCloseEvent *event)
                 return;
             }
             break;
-        case Interaction::Answer::Nao:
-            break;
+        case Interaction::Answer::Nao: break;
         }
     }
     TCF_Global_FormXE::closeEvent(event);
@@ -176,9 +176,15 @@ void TCF_DetailGridXE::Grava()
             c->commit();
     } catch (...) {
         if (c->inTransaction()) {
-            try { c->rollback(); } catch (...) {}
+            try {
+                c->rollback();
+            } catch (...) {
+            }
         }
-        try { Altera(); } catch (...) {}
+        try {
+            Altera();
+        } catch (...) {
+        }
         notifyMainTable();
         throw;
     }
@@ -221,7 +227,8 @@ void TCF_DetailGridXE::finishFocusedControl()
     std::function<void(QObject *)> exitHandler;
     if (edit)
         exitHandler = std::exchange(edit->OnExit, nullptr);
-    struct Restore {
+    struct Restore
+    {
         TDBEdit *edit;
         QWidget *control;
         std::function<void(QObject *)> &handler;
@@ -271,7 +278,8 @@ void TCF_DetailGridXE::FormKeyPress(QObject *, QChar &Key)
     QWidget *focused = focusedControl();
     if (moveGridColumn(focused))
         return;
-    if (qobject_cast<TcxGrid *>(focused) || qobject_cast<QPlainTextEdit *>(focused) || qobject_cast<QTextEdit *>(focused))
+    if (qobject_cast<TcxGrid *>(focused) || qobject_cast<QPlainTextEdit *>(focused)
+        || qobject_cast<QTextEdit *>(focused))
         return;
     Key = QChar();
     focusNextControl();

@@ -32,17 +32,25 @@ TCF_EntryGridXE::TCF_EntryGridXE(Connection &connection, QWidget *parent)
 
 void TCF_EntryGridXE::criaBotoes()
 {
-    btnNovo = addCommandButton(QStringLiteral("btnNovo"), QStringLiteral("&Novo"), QStringLiteral("Cria um novo registro"), QStringLiteral("novo"));
-    btnAltera = addCommandButton(QStringLiteral("btnAltera"), QStringLiteral("&Altera"), QStringLiteral("Altera o registro corrente"), QStringLiteral("altera"));
-    btnExclui = addCommandButton(QStringLiteral("btnExclui"), QStringLiteral("&Exclui"), QStringLiteral("Exclui o registro corrente"), QStringLiteral("exclui"));
+    btnNovo = addCommandButton(QStringLiteral("btnNovo"), QStringLiteral("&Novo"),
+                               QStringLiteral("Cria um novo registro"), QStringLiteral("novo"));
+    btnAltera = addCommandButton(QStringLiteral("btnAltera"), QStringLiteral("&Altera"),
+                                 QStringLiteral("Altera o registro corrente"), QStringLiteral("altera"));
+    btnExclui = addCommandButton(QStringLiteral("btnExclui"), QStringLiteral("&Exclui"),
+                                 QStringLiteral("Exclui o registro corrente"), QStringLiteral("exclui"));
     ToolButton1 = ToolBar1->addSeparator(QStringLiteral("ToolButton1"), 8);
-    btnLocaliza = addCommandButton(QStringLiteral("btnLocaliza"), QStringLiteral("&Localiza"), QStringLiteral("Localiza um registro"), QStringLiteral("localiza"));
-    btnPesquisa = addCommandButton(QStringLiteral("btnPesquisa"), QStringLiteral("&Pesquisa"), QStringLiteral("Localiza um registro"), QStringLiteral("pesquisa"));
+    btnLocaliza = addCommandButton(QStringLiteral("btnLocaliza"), QStringLiteral("&Localiza"),
+                                   QStringLiteral("Localiza um registro"), QStringLiteral("localiza"));
+    btnPesquisa = addCommandButton(QStringLiteral("btnPesquisa"), QStringLiteral("&Pesquisa"),
+                                   QStringLiteral("Localiza um registro"), QStringLiteral("pesquisa"));
     btnPesquisa->setVisible(false);
-    btnFiltro = addCommandButton(QStringLiteral("btnFiltro"), QStringLiteral("&Filtro"), QStringLiteral("Filtra os dados"), QStringLiteral("filtro"));
-    btnImprime = addCommandButton(QStringLiteral("btnImprime"), QStringLiteral("&Imprime"), QStringLiteral("Imprime relatório de conferência"), QStringLiteral("imprime"));
+    btnFiltro = addCommandButton(QStringLiteral("btnFiltro"), QStringLiteral("&Filtro"),
+                                 QStringLiteral("Filtra os dados"), QStringLiteral("filtro"));
+    btnImprime = addCommandButton(QStringLiteral("btnImprime"), QStringLiteral("&Imprime"),
+                                  QStringLiteral("Imprime relatório de conferência"), QStringLiteral("imprime"));
     ToolButton2 = ToolBar1->addSeparator(QStringLiteral("ToolButton2"), 8);
-    btnSair = addCommandButton(QStringLiteral("btnSair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"), QStringLiteral("sair"));
+    btnSair = addCommandButton(QStringLiteral("btnSair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"),
+                               QStringLiteral("sair"));
 }
 
 void TCF_EntryGridXE::criaMenu()
@@ -50,13 +58,17 @@ void TCF_EntryGridXE::criaMenu()
     Main_PopupMenu = new QMenu(this);
     Main_PopupMenu->setObjectName(QStringLiteral("Main_PopupMenu"));
     Novo1 = addMenuItem(Main_PopupMenu, QStringLiteral("Novo1"), QStringLiteral("&Novo"), Qt::Key_Insert);
-    Altera1 = addMenuItem(Main_PopupMenu, QStringLiteral("Altera1"), QStringLiteral("&Altera"), Qt::ALT | Qt::Key_Return);
-    Exclui1 = addMenuItem(Main_PopupMenu, QStringLiteral("Exclui1"), QStringLiteral("&Exclui"), Qt::CTRL | Qt::Key_Delete);
+    Altera1 =
+        addMenuItem(Main_PopupMenu, QStringLiteral("Altera1"), QStringLiteral("&Altera"), Qt::ALT | Qt::Key_Return);
+    Exclui1 =
+        addMenuItem(Main_PopupMenu, QStringLiteral("Exclui1"), QStringLiteral("&Exclui"), Qt::CTRL | Qt::Key_Delete);
     N3 = addMenuSeparator(Main_PopupMenu, QStringLiteral("N3"));
     Localizar = addMenuItem(Main_PopupMenu, QStringLiteral("Localizar"), QStringLiteral("Localizar"), Qt::Key_F9);
-    LimparFiltro = addMenuItem(Main_PopupMenu, QStringLiteral("LimparFiltro"), QStringLiteral("Limpar Filtro"), Qt::Key_F10);
+    LimparFiltro =
+        addMenuItem(Main_PopupMenu, QStringLiteral("LimparFiltro"), QStringLiteral("Limpar Filtro"), Qt::Key_F10);
     N1 = addMenuSeparator(Main_PopupMenu, QStringLiteral("N1"));
-    Imprime1 = addMenuItem(Main_PopupMenu, QStringLiteral("Imprime1"), QStringLiteral("&Imprime"), Qt::CTRL | Qt::Key_P);
+    Imprime1 =
+        addMenuItem(Main_PopupMenu, QStringLiteral("Imprime1"), QStringLiteral("&Imprime"), Qt::CTRL | Qt::Key_P);
     N2 = addMenuSeparator(Main_PopupMenu, QStringLiteral("N2"));
     Sair1 = addMenuItem(Main_PopupMenu, QStringLiteral("Sair1"), QStringLiteral("&Sair"), Qt::CTRL | Qt::Key_F4);
 }

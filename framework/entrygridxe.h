@@ -21,7 +21,7 @@ public:
     Query MainTable;
     TDataSource *dsMainTable = nullptr;   // the derived screen points it at MainTable
     Query qryEmpresa;
-    TDataSource *dsEmpresa = nullptr;     // the derived screen points it at qryEmpresa
+    TDataSource *dsEmpresa = nullptr;   // the derived screen points it at qryEmpresa
 
     // Restrictions: creating / deleting rows not allowed. False at creation.
     bool notInsert = false;
@@ -44,25 +44,25 @@ protected:
     TCommandButton *btnNovo = nullptr;
     TCommandButton *btnAltera = nullptr;
     TCommandButton *btnExclui = nullptr;
-    QWidget *ToolButton1 = nullptr;     // 8-wide divider after "&Exclui"
+    QWidget *ToolButton1 = nullptr;   // 8-wide divider after "&Exclui"
     TCommandButton *btnLocaliza = nullptr;
     TCommandButton *btnPesquisa = nullptr;   // hidden
     TCommandButton *btnFiltro = nullptr;
     TCommandButton *btnImprime = nullptr;
-    QWidget *ToolButton2 = nullptr;     // 8-wide divider after "&Imprime"
+    QWidget *ToolButton2 = nullptr;   // 8-wide divider after "&Imprime"
     TCommandButton *btnSair = nullptr;
 
-    QMenu *Main_PopupMenu = nullptr;      // not the window's pop-up in the base
-    QAction *Novo1 = nullptr;             // Ins
-    QAction *Altera1 = nullptr;           // Alt+Enter
-    QAction *Exclui1 = nullptr;           // Ctrl+Del
+    QMenu *Main_PopupMenu = nullptr;   // not the window's pop-up in the base
+    QAction *Novo1 = nullptr;          // Ins
+    QAction *Altera1 = nullptr;        // Alt+Enter
+    QAction *Exclui1 = nullptr;        // Ctrl+Del
     QAction *N3 = nullptr;
-    QAction *Localizar = nullptr;         // F9
-    QAction *LimparFiltro = nullptr;      // F10
+    QAction *Localizar = nullptr;      // F9
+    QAction *LimparFiltro = nullptr;   // F10
     QAction *N1 = nullptr;
-    QAction *Imprime1 = nullptr;          // Ctrl+P
+    QAction *Imprime1 = nullptr;   // Ctrl+P
     QAction *N2 = nullptr;
-    QAction *Sair1 = nullptr;             // Ctrl+F4
+    QAction *Sair1 = nullptr;   // Ctrl+F4
 
 private:
     // The steps of construction.

@@ -26,8 +26,8 @@ void paintSolid(QWidget *widget, const QColor &colour)
 
 // ---- TCommandButton
 
-TCommandButton::TCommandButton(const QString &name, const QString &caption, const QString &hint,
-                               const QString &glyph, QWidget *parent)
+TCommandButton::TCommandButton(const QString &name, const QString &caption, const QString &hint, const QString &glyph,
+                               QWidget *parent)
     : QToolButton(parent)
 {
     setObjectName(name);

@@ -20,8 +20,8 @@ public:
     static constexpr int Width = 65;
     static constexpr int Height = 26;
 
-    TCommandButton(const QString &name, const QString &caption, const QString &hint,
-                   const QString &glyph, QWidget *parent = nullptr);
+    TCommandButton(const QString &name, const QString &caption, const QString &hint, const QString &glyph,
+                   QWidget *parent = nullptr);
 
     QString caption() const { return text(); }
     void setCaption(const QString &caption) { setText(caption); }

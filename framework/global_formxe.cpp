@@ -77,8 +77,8 @@ void TCF_Global_FormXE::saveGeometryNow()
     settings.setValue(geometryKey(this), saveGeometry());
 }
 
-TCommandButton *TCF_Global_FormXE::addCommandButton(const QString &name, const QString &caption,
-                                                    const QString &hint, const QString &glyph)
+TCommandButton *TCF_Global_FormXE::addCommandButton(const QString &name, const QString &caption, const QString &hint,
+                                                    const QString &glyph)
 {
     auto *b = new TCommandButton(name, caption, hint, glyph, ToolBar1);
     ToolBar1->addControl(b);

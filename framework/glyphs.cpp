@@ -186,16 +186,11 @@ void cancela(QPainter &p, bool e)
 const QHash<QString, Painter> &painters()
 {
     static const QHash<QString, Painter> h = {
-        {QStringLiteral("novo"), novo},
-        {QStringLiteral("altera"), altera},
-        {QStringLiteral("exclui"), exclui},
-        {QStringLiteral("localiza"), localiza},
-        {QStringLiteral("pesquisa"), pesquisa},
-        {QStringLiteral("filtro"), filtro},
-        {QStringLiteral("imprime"), imprime},
-        {QStringLiteral("sair"), sair},
-        {QStringLiteral("grava"), grava},
-        {QStringLiteral("ok"), ok},
+        {QStringLiteral("novo"), novo},         {QStringLiteral("altera"), altera},
+        {QStringLiteral("exclui"), exclui},     {QStringLiteral("localiza"), localiza},
+        {QStringLiteral("pesquisa"), pesquisa}, {QStringLiteral("filtro"), filtro},
+        {QStringLiteral("imprime"), imprime},   {QStringLiteral("sair"), sair},
+        {QStringLiteral("grava"), grava},       {QStringLiteral("ok"), ok},
         {QStringLiteral("cancela"), cancela},
     };
     return h;
@@ -213,7 +208,7 @@ QPixmap render(const Painter &paint, int size, qreal dpr, bool enabled)
     return pm;
 }
 
-} // namespace
+}   // namespace
 
 QIcon commandGlyph(const QString &name)
 {

@@ -13,11 +13,14 @@ namespace {
 bool isNumberType(DataType t)
 {
     switch (t) {
-    case DataType::SByte: case DataType::Int16: case DataType::Int32: case DataType::Int64:
-    case DataType::Double: case DataType::Bcd: case DataType::FmtBcd:
-        return true;
-    default:
-        return false;
+    case DataType::SByte:
+    case DataType::Int16:
+    case DataType::Int32:
+    case DataType::Int64:
+    case DataType::Double:
+    case DataType::Bcd:
+    case DataType::FmtBcd: return true;
+    default: return false;
     }
 }
 
@@ -140,7 +143,10 @@ void DataGrid::setDataSource(TDataSource *dataSource)
     if (m_dataSource) {
         connect(m_dataSource, &TDataSource::dataChanged, this, &DataGrid::reload);
         connect(m_dataSource, &TDataSource::recordChanged, this, &DataGrid::followRecord);
-        connect(m_dataSource, &QObject::destroyed, this, [this] { m_dataSource = nullptr; reload(); });
+        connect(m_dataSource, &QObject::destroyed, this, [this] {
+            m_dataSource = nullptr;
+            reload();
+        });
     }
     reload();
 }
@@ -161,7 +167,7 @@ void DataGrid::setReadOnly(bool readOnly)
     delete old;
     setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
                              : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                   | QAbstractItemView::AnyKeyPressed);
+                            | QAbstractItemView::AnyKeyPressed);
     reload();
 }
 
@@ -298,7 +304,8 @@ void DataGrid::contextMenuEvent(QContextMenuEvent *event)
     if (event->reason() == QContextMenuEvent::Mouse) {
         const QModelIndex index = indexAt(event->pos());
         if (index.isValid() && index.row() != currentIndex().row())
-            setCurrentIndex(index.sibling(index.row(), currentIndex().isValid() ? currentIndex().column() : index.column()));
+            setCurrentIndex(
+                index.sibling(index.row(), currentIndex().isValid() ? currentIndex().column() : index.column()));
     }
     event->ignore();   // the menu itself is the window's or the control's
 }

@@ -25,9 +25,12 @@ void show(QWidget *parent, QMessageBox::Icon icon, const QString &title, const Q
 QString Interaction::defaultTitle(const char *kind)
 {
     const QByteArray k(kind);
-    if (k == "information") return QStringLiteral("Informação");
-    if (k == "warning") return QStringLiteral("Aviso");
-    if (k == "error") return QStringLiteral("Erro");
+    if (k == "information")
+        return QStringLiteral("Informação");
+    if (k == "warning")
+        return QStringLiteral("Aviso");
+    if (k == "error")
+        return QStringLiteral("Erro");
     return QStringLiteral("Confirmação");
 }
 
@@ -60,8 +63,8 @@ void MessageBoxInteraction::error(QWidget *parent, const QString &text, const QS
 
 bool MessageBoxInteraction::confirm(QWidget *parent, const QString &text, ConfirmIcon icon, const QString &title)
 {
-    QMessageBox box(icon == ConfirmIcon::Warning ? QMessageBox::Warning : QMessageBox::Question, title.isEmpty() ? defaultTitle("confirm") : title, text,
-                    QMessageBox::NoButton, parent);
+    QMessageBox box(icon == ConfirmIcon::Warning ? QMessageBox::Warning : QMessageBox::Question,
+                    title.isEmpty() ? defaultTitle("confirm") : title, text, QMessageBox::NoButton, parent);
     QPushButton *yes = box.addButton(QStringLiteral("&Sim"), QMessageBox::YesRole);
     QPushButton *no = box.addButton(QStringLiteral("&Não"), QMessageBox::NoRole);
     box.setDefaultButton(yes);
@@ -73,8 +76,8 @@ bool MessageBoxInteraction::confirm(QWidget *parent, const QString &text, Confir
 
 Interaction::Answer MessageBoxInteraction::ask(QWidget *parent, const QString &text, const QString &title)
 {
-    QMessageBox box(QMessageBox::Question, title.isEmpty() ? defaultTitle("confirm") : title, text, QMessageBox::NoButton,
-                    parent);
+    QMessageBox box(QMessageBox::Question, title.isEmpty() ? defaultTitle("confirm") : title, text,
+                    QMessageBox::NoButton, parent);
     QPushButton *yes = box.addButton(QStringLiteral("&Sim"), QMessageBox::YesRole);
     QPushButton *no = box.addButton(QStringLiteral("&Não"), QMessageBox::NoRole);
     QPushButton *cancel = box.addButton(QStringLiteral("&Cancelar"), QMessageBox::RejectRole);

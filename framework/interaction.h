@@ -59,7 +59,7 @@ class RecordingInteraction : public Interaction
 public:
     struct Message
     {
-        QString kind;    // "information", "warning", "error", "confirm"
+        QString kind;   // "information", "warning", "error", "confirm"
         QString text;
         QString title;
         ConfirmIcon icon = ConfirmIcon::Question;   // of a confirmation
@@ -69,14 +69,23 @@ public:
     ~RecordingInteraction() override { setInteraction(m_previous); }
 
     QList<Message> messages;
-    bool confirmAnswer = true;            // answer to every confirmation
-    Answer askAnswer = Answer::Nao;       // answer to every three-way question
-    QString folderAnswer;                 // answer to chooseFolder
-    QDateTime clock;                      // invalid: the system clock
+    bool confirmAnswer = true;        // answer to every confirmation
+    Answer askAnswer = Answer::Nao;   // answer to every three-way question
+    QString folderAnswer;             // answer to chooseFolder
+    QDateTime clock;                  // invalid: the system clock
 
-    void information(QWidget *, const QString &text, const QString &title = QString()) override { messages << Message{QStringLiteral("information"), text, title}; }
-    void warning(QWidget *, const QString &text, const QString &title = QString()) override { messages << Message{QStringLiteral("warning"), text, title}; }
-    void error(QWidget *, const QString &text, const QString &title = QString()) override { messages << Message{QStringLiteral("error"), text, title}; }
+    void information(QWidget *, const QString &text, const QString &title = QString()) override
+    {
+        messages << Message{QStringLiteral("information"), text, title};
+    }
+    void warning(QWidget *, const QString &text, const QString &title = QString()) override
+    {
+        messages << Message{QStringLiteral("warning"), text, title};
+    }
+    void error(QWidget *, const QString &text, const QString &title = QString()) override
+    {
+        messages << Message{QStringLiteral("error"), text, title};
+    }
     bool confirm(QWidget *, const QString &text, ConfirmIcon icon = ConfirmIcon::Question,
                  const QString &title = QString()) override
     {

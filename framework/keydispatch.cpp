@@ -103,7 +103,7 @@ void ensureDispatcher()
     }
 }
 
-} // namespace
+}   // namespace
 
 void shutdownFramework()
 {

@@ -18,8 +18,8 @@ const QString TF_PesquisaGlobalXE::WhereMarker = QStringLiteral("/* Clausula WHE
 const QString TF_PesquisaGlobalXE::OrderByMarker = QStringLiteral("/* Clausula ORDER BY */");
 const QStringList TF_PesquisaGlobalXE::Operators = {
     QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
-    QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="),
-    QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")};
+    QStringLiteral("="),        QStringLiteral("<"),          QStringLiteral("<="),
+    QStringLiteral(">"),        QStringLiteral(">="),         QStringLiteral("<>")};
 
 namespace {
 
@@ -34,12 +34,14 @@ struct WaitCursor
 QString trimmed(const QString &s)
 {
     qsizetype b = 0, e = s.size();
-    while (b < e && s.at(b).unicode() <= 32) ++b;
-    while (e > b && s.at(e - 1).unicode() <= 32) --e;
+    while (b < e && s.at(b).unicode() <= 32)
+        ++b;
+    while (e > b && s.at(e - 1).unicode() <= 32)
+        --e;
     return s.mid(b, e - b);
 }
 
-} // namespace
+}   // namespace
 
 QString asciiUpper(const QString &text)
 {
@@ -67,8 +69,7 @@ QString quotedIdentifier(const QString &name)
 }
 
 TF_PesquisaGlobalXE::TF_PesquisaGlobalXE(Connection &connection, QWidget *parent)
-    : QDialog(parent), query(&connection), cdsMain(query),
-      ui(std::make_unique<Ui::TF_PesquisaGlobalXE>())
+    : QDialog(parent), query(&connection), cdsMain(query), ui(std::make_unique<Ui::TF_PesquisaGlobalXE>())
 {
     setObjectName(QStringLiteral("F_PesquisaGlobalXE"));
     setFont(screenFont());
@@ -97,7 +98,8 @@ void TF_PesquisaGlobalXE::buildHeader()
     ToolBar2->addSeparator(QStringLiteral("Template_Separator1"), 4);
     paintSolid(ToolBar2->addSeparator(QStringLiteral("Panel_Separator_1"), 1), Qt::white);
     B_OK = new TCommandButton(QStringLiteral("B_OK"), QStringLiteral("&OK"), QString(), QStringLiteral("ok"));
-    B_Cancela = new TCommandButton(QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QString(), QStringLiteral("cancela"));
+    B_Cancela = new TCommandButton(QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QString(),
+                                   QStringLiteral("cancela"));
     B_Localiza = new TCommandButton(QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
                                     QStringLiteral("Localiza um registro"), QStringLiteral("localiza"));
     ToolBar2->addControl(B_OK);
@@ -107,7 +109,6 @@ void TF_PesquisaGlobalXE::buildHeader()
     paintSolid(Panel2, Qt::white);
     ToolBar2->addControl(B_Localiza);
     B_Localiza->setEnabled(false);
-
 }
 
 void TF_PesquisaGlobalXE::buildSearchAndGrid()
@@ -138,7 +139,6 @@ void TF_PesquisaGlobalXE::buildSearchAndGrid()
     titleFont.setBold(true);
     DBGrid1->horizontalHeader()->setFont(titleFont);
     DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-
 }
 
 void TF_PesquisaGlobalXE::buildMenus()
@@ -164,7 +164,6 @@ void TF_PesquisaGlobalXE::buildMenus()
     setPopupMenu(this, PopupMenu1);
     setPopupMenu(DBGrid1, PopupMenu1);
     setPopupMenu(Word_Search, PopupMenu2);
-
 }
 
 void TF_PesquisaGlobalXE::connectHandlers()
@@ -182,9 +181,8 @@ void TF_PesquisaGlobalXE::connectHandlers()
     on(Localizar1, &QAction::triggered, [this] { Localizar1Click(Localizar1); });
     on(Word_Search, &QLineEdit::textChanged, [this] { Word_SearchChange(Word_Search); });
     on(DBGrid1, &QAbstractItemView::doubleClicked, [this] { DBGrid1DblClick(DBGrid1); });
-    connect(DBGrid1, &DataGrid::titleClick, this, [this](int column) {
-        runHandler(this, [this, column] { DBGrid1TitleClick(column); });
-    });
+    connect(DBGrid1, &DataGrid::titleClick, this,
+            [this](int column) { runHandler(this, [this, column] { DBGrid1TitleClick(column); }); });
 }
 
 TF_PesquisaGlobalXE::~TF_PesquisaGlobalXE()
@@ -217,7 +215,8 @@ QVariant TF_PesquisaGlobalXE::Open(const QString &SQL, int ResultField, int Defa
                                    pgStyle Style, const QString &OrderField)
 {
     closeData();
-    struct CloseAtEnd {
+    struct CloseAtEnd
+    {
         TF_PesquisaGlobalXE *d;
         ~CloseAtEnd() { d->closeData(); }
     } closeAtEnd{this};
@@ -276,7 +275,8 @@ void TF_PesquisaGlobalXE::showSearchBar(int DefaultField, int DefaultOperator)
         ComboBox1->removeItem(rowId);
         ComboBox1->setCurrentIndex(chosen == rowId ? -1 : chosen > rowId ? chosen - 1 : chosen);
     }
-    ComboBox2->setCurrentIndex(DefaultOperator >= 1 && DefaultOperator <= ComboBox2->count() ? DefaultOperator - 1 : -1);
+    ComboBox2->setCurrentIndex(DefaultOperator >= 1 && DefaultOperator <= ComboBox2->count() ? DefaultOperator - 1
+                                                                                             : -1);
     m_wordSearch = true;
 }
 

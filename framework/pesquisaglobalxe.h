@@ -12,7 +12,9 @@ class QLineEdit;
 class QMenu;
 class QRadioButton;
 class TDBGrid;
-namespace Ui { class TF_PesquisaGlobalXE; }
+namespace Ui {
+class TF_PesquisaGlobalXE;
+}
 
 enum pgStyle { pgSingle, pgWordSearch };
 
@@ -51,8 +53,8 @@ public:
     static const QStringList Operators;    // the operator chooser's fixed entries
 
     // Marker comments of the SQL text.
-    static const QString WhereMarker;      // "/* Clausula WHERE */"
-    static const QString OrderByMarker;    // "/* Clausula ORDER BY */"
+    static const QString WhereMarker;     // "/* Clausula WHERE */"
+    static const QString OrderByMarker;   // "/* Clausula ORDER BY */"
 
     // Header.
     QWidget *Panel_ToolBar = nullptr;
@@ -78,8 +80,8 @@ public:
     QMenu *PopupMenu1 = nullptr;
     QAction *Pesquisar1 = nullptr;   // F3
     QAction *N1 = nullptr;
-    QAction *OK1 = nullptr;          // Enter
-    QAction *Cancela1 = nullptr;     // Esc
+    QAction *OK1 = nullptr;        // Enter
+    QAction *Cancela1 = nullptr;   // Esc
     QMenu *PopupMenu2 = nullptr;
     QAction *Localizar1 = nullptr;   // Enter
 

@@ -12,7 +12,8 @@ TCF_Single_FormXE::TCF_Single_FormXE(QWidget *parent) : TCF_Global_FormXE(parent
     Main_PopupMenu = new QMenu(this);
     Main_PopupMenu->setObjectName(QStringLiteral("Main_PopupMenu"));
     Localizar = addMenuItem(Main_PopupMenu, QStringLiteral("Localizar"), QStringLiteral("Localizar"), Qt::Key_F9);
-    LimparFiltro = addMenuItem(Main_PopupMenu, QStringLiteral("LimparFiltro"), QStringLiteral("Limpar Filtro"), Qt::Key_F10);
+    LimparFiltro =
+        addMenuItem(Main_PopupMenu, QStringLiteral("LimparFiltro"), QStringLiteral("Limpar Filtro"), Qt::Key_F10);
     N2 = addMenuSeparator(Main_PopupMenu, QStringLiteral("N2"));
     Sair1 = addMenuItem(Main_PopupMenu, QStringLiteral("Sair1"), QStringLiteral("&Sair"), Qt::CTRL | Qt::Key_F4);
     setPopupMenu(this, Main_PopupMenu);

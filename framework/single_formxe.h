@@ -22,5 +22,5 @@ protected:
     QAction *Localizar = nullptr;      // F9, hidden at creation
     QAction *LimparFiltro = nullptr;   // F10, hidden at creation
     QAction *N2 = nullptr;
-    QAction *Sair1 = nullptr;          // Ctrl+F4
+    QAction *Sair1 = nullptr;   // Ctrl+F4
 };

@@ -10,9 +10,9 @@
 // The 32-bit host keeps its stack 4-byte aligned only, while Qt's SSE2 code
 // (and ours) expects the 16 bytes of the platform ABI: each export realigns.
 #if defined(__i386__)
-#  define NEOGRID_EXPORT __attribute__((visibility("default"), force_align_arg_pointer))
+#define NEOGRID_EXPORT __attribute__((visibility("default"), force_align_arg_pointer))
 #else
-#  define NEOGRID_EXPORT __attribute__((visibility("default")))
+#define NEOGRID_EXPORT __attribute__((visibility("default")))
 #endif
 
 namespace {
@@ -62,7 +62,7 @@ __attribute__((constructor)) void moduleLoad()
     }
 }
 
-} // namespace
+}   // namespace
 
 extern "C" {
 
@@ -94,4 +94,4 @@ NEOGRID_EXPORT void NEOGRID_REGISTER Ex_F_IntegracaoNeoGridUnilever(void *, unsi
     Module::openConsole(modal != 0);
 }
 
-} // extern "C"
+}   // extern "C"

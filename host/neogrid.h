@@ -8,11 +8,11 @@
 #define ORBEX_NEOGRID_H
 
 #if defined(__i386__)
-#  define NEOGRID_REGISTER __attribute__((regparm(3)))
-#  define NEOGRID_STDCALL __attribute__((stdcall))
+#define NEOGRID_REGISTER __attribute__((regparm(3)))
+#define NEOGRID_STDCALL __attribute__((stdcall))
 #else
-#  define NEOGRID_REGISTER
-#  define NEOGRID_STDCALL
+#define NEOGRID_REGISTER
+#define NEOGRID_STDCALL
 #endif
 
 #ifdef __cplusplus
@@ -21,12 +21,12 @@ extern "C" {
 
 /* The first two arguments are ignored; the third is the NUL-terminated
  * connection text, copied during the call. */
-typedef void (NEOGRID_REGISTER *DBSyncXEFunc)(void *ignored1, void *ignored2, const char *connectionText);
-typedef void (NEOGRID_STDCALL *SetEmpresaFunc)(double empresa);
-typedef void (NEOGRID_REGISTER *LibExitFunc)(void);
+typedef void(NEOGRID_REGISTER *DBSyncXEFunc)(void *ignored1, void *ignored2, const char *connectionText);
+typedef void(NEOGRID_STDCALL *SetEmpresaFunc)(double empresa);
+typedef void(NEOGRID_REGISTER *LibExitFunc)(void);
 /* The first argument is ignored; the second is the modal flag (0 = modeless,
  * any other value = modal), in DL on 32-bit x86. */
-typedef void (NEOGRID_REGISTER *Ex_F_IntegracaoNeoGridUnileverFunc)(void *ignored, unsigned char modal);
+typedef void(NEOGRID_REGISTER *Ex_F_IntegracaoNeoGridUnileverFunc)(void *ignored, unsigned char modal);
 
 void NEOGRID_REGISTER DBSyncXE(void *ignored1, void *ignored2, const char *connectionText);
 void NEOGRID_STDCALL SetEmpresa(double empresa);

@@ -15,18 +15,13 @@ void BulkInsert::append(const QVariant &v)
     // Dates go to the driver as ISO text: SQLite stores them so, PostgreSQL
     // reads the text as the column's type.
     switch (v.typeId()) {
-    case QMetaType::QDate:
-        m_pending << v.toDate().toString(Qt::ISODate);
-        break;
-    case QMetaType::QDateTime:
-        m_pending << v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        break;
+    case QMetaType::QDate: m_pending << v.toDate().toString(Qt::ISODate); break;
+    case QMetaType::QDateTime: m_pending << v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); break;
     case QMetaType::QString:
         // A null QString is SQL null on both drivers only when typed so.
         m_pending << (v.toString().isNull() ? QVariant() : v);
         break;
-    default:
-        m_pending << v;
+    default: m_pending << v;
     }
 }
 

@@ -15,7 +15,7 @@ public:
     BulkInsert(Connection &c, const QString &table, const QStringList &columns, int rowsPerStatement = 100);
     ~BulkInsert();
 
-    template<typename... T>
+    template <typename... T>
     void add(const T &...values)
     {
         static_assert(sizeof...(T) > 0);

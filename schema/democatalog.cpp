@@ -7,16 +7,16 @@ namespace {
 // Companies with codes below 10 and at or above 100; company 5 has no sales
 // parameters, so its files come out with headers only.
 const Company kCompanies[] = {
-    {1, "Distribuidora Horizonte Ltda", "Horizonte Matriz", 123456780001LL, true,
-     "Avenida das Nações", "1500", "Vila Industrial", "São Paulo", "SP", "03178200", 1, 11, true, 250},
+    {1, "Distribuidora Horizonte Ltda", "Horizonte Matriz", 123456780001LL, true, "Avenida das Nações", "1500",
+     "Vila Industrial", "São Paulo", "SP", "03178200", 1, 11, true, 250},
     {2, "Distribuidora Horizonte Ltda - Filial Campinas", "Horizonte Campinas", 123456780002LL, false,
      "Rodovia Anhanguera", "Km 98", "Jardim Santa Mônica", "Campinas", "SP", "13082000", 1, 21, true, 60},
-    {5, "Comercial Vale Verde S.A.", "Vale Verde", 234567890001LL, true,
-     "Rua dos Tupis", "410", "Centro", "Belo Horizonte", "MG", "30190060", 0, 51, false, 40},
-    {100, "Atacado Litoral Ltda", "Litoral Atacado", 345678900001LL, false,
-     "Avenida Brasil", "8800", "Penha", "Rio de Janeiro", "RJ", "21012350", 1, 1001, true, 80},
-    {123, "Distribuidora Serra Azul Ltda", "Serra Azul", 456789010001LL, true,
-     "Rua XV de Novembro", "222", "Centro", "Curitiba", "PR", "80020310", 1, 1231, true, 120},
+    {5, "Comercial Vale Verde S.A.", "Vale Verde", 234567890001LL, true, "Rua dos Tupis", "410", "Centro",
+     "Belo Horizonte", "MG", "30190060", 0, 51, false, 40},
+    {100, "Atacado Litoral Ltda", "Litoral Atacado", 345678900001LL, false, "Avenida Brasil", "8800", "Penha",
+     "Rio de Janeiro", "RJ", "21012350", 1, 1001, true, 80},
+    {123, "Distribuidora Serra Azul Ltda", "Serra Azul", 456789010001LL, true, "Rua XV de Novembro", "222", "Centro",
+     "Curitiba", "PR", "80020310", 1, 1231, true, 120},
 };
 
 const Supplier kSuppliers[] = {
@@ -34,8 +34,8 @@ const Product kProducts[] = {
     {4, "10004", "Desodorante aerossol Brisa do Mar 150 ml", 10, "UN", false, 12.75, Ean::Ean13Twice},
     {5, "10005", "Shampoo Brilho Intenso 350 ml", 10, "UN", false, 15.30, Ean::OtherPatternOnly},
     {6, "10006", "Condicionador Brilho Intenso 350 ml", 10, "UN", false, 16.10, Ean::OtherCompanyOnly},
-    {7, "10007", "Kit promocional shampoo e condicionador Brilho Intenso com escova de cabelo de brinde", 10,
-     "UN", false, 29.90, Ean::Ean13},
+    {7, "10007", "Kit promocional shampoo e condicionador Brilho Intenso com escova de cabelo de brinde", 10, "UN",
+     false, 29.90, Ean::Ean13},
     {8, "10008", "Lenço umedecido infantil com 48 unidades", 10, "PCT", false, 8.99, Ean::None},
     {9, "10009", "Algodão em bolas 50 g", 0, "PCT", false, 3.20, Ean::Ean13},
     {10, "20001", "Detergente líquido neutro 500 ml - caixa com 24", 20, "CX", false, 45.60, Ean::Ean14},
@@ -93,14 +93,32 @@ const Integration kIntegrations[] = {
     {6, 2, 501, "N", nullptr, 1, {}, {}, 0, "integracao_6_neogrid"},
 };
 
-} // namespace
+}   // namespace
 
-std::span<const Company> companies() { return kCompanies; }
-std::span<const Supplier> suppliers() { return kSuppliers; }
-std::span<const Product> products() { return kProducts; }
-std::span<const Representative> representatives() { return kRepresentatives; }
-std::span<const Integration> integrations() { return kIntegrations; }
-std::span<const int> sellers() { return kSellers; }
+std::span<const Company> companies()
+{
+    return kCompanies;
+}
+std::span<const Supplier> suppliers()
+{
+    return kSuppliers;
+}
+std::span<const Product> products()
+{
+    return kProducts;
+}
+std::span<const Representative> representatives()
+{
+    return kRepresentatives;
+}
+std::span<const Integration> integrations()
+{
+    return kIntegrations;
+}
+std::span<const int> sellers()
+{
+    return kSellers;
+}
 
 const Product &product(int sequencial)
 {
@@ -111,17 +129,32 @@ const Product &product(int sequencial)
 }
 
 namespace {
-struct Line { const char *name; int family; const char *unit; double price; };
-const Line kLines[] = {
-    {"Sabonete", 10, "UN", 2.80}, {"Creme dental", 10, "UN", 4.50}, {"Fralda infantil", 10, "PCT", 39.90},
-    {"Papel higiênico", 10, "FD", 21.40}, {"Detergente", 20, "UN", 2.30}, {"Limpador multiuso", 20, "UN", 6.70},
-    {"Sabão líquido", 20, "UN", 18.90}, {"Macarrão", 30, "UN", 4.20}, {"Biscoito", 30, "UN", 3.10},
-    {"Queijo prato", 30, "KG", 44.50}, {"Molho de tomate", 30, "CX", 52.80}, {"Refrigerante", 40, "FD", 42.00},
-    {"Suco", 40, "UN", 7.90}, {"Energético", 40, "CX", 96.00},
+struct Line
+{
+    const char *name;
+    int family;
+    const char *unit;
+    double price;
 };
-const char *const kVariants[] = {"Tradicional", "Integral", "Premium", "Leve", "Família", "Econômico",
-                                 "Original", "Zero", "Campestre", "Tropical", "Clássico"};
-} // namespace
+const Line kLines[] = {
+    {"Sabonete", 10, "UN", 2.80},
+    {"Creme dental", 10, "UN", 4.50},
+    {"Fralda infantil", 10, "PCT", 39.90},
+    {"Papel higiênico", 10, "FD", 21.40},
+    {"Detergente", 20, "UN", 2.30},
+    {"Limpador multiuso", 20, "UN", 6.70},
+    {"Sabão líquido", 20, "UN", 18.90},
+    {"Macarrão", 30, "UN", 4.20},
+    {"Biscoito", 30, "UN", 3.10},
+    {"Queijo prato", 30, "KG", 44.50},
+    {"Molho de tomate", 30, "CX", 52.80},
+    {"Refrigerante", 40, "FD", 42.00},
+    {"Suco", 40, "UN", 7.90},
+    {"Energético", 40, "CX", 96.00},
+};
+const char *const kVariants[] = {"Tradicional", "Integral", "Premium",   "Leve",     "Família", "Econômico",
+                                 "Original",    "Zero",     "Campestre", "Tropical", "Clássico"};
+}   // namespace
 
 Catalogue::Catalogue(int scale)
 {
@@ -167,4 +200,4 @@ bool Catalogue::isGenerated(const Product &p) const
     return p.sequencial > int(std::size(kProducts));
 }
 
-} // namespace DemoCatalog
+}   // namespace DemoCatalog

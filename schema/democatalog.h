@@ -13,13 +13,13 @@ struct Company
 {
     int code;
     const char *name, *fantasy;
-    qint64 cnpjBase;       // 12 digits; the check digits are computed
-    bool punctuated;       // CNPJ stored as 12.345.678/0001-95
+    qint64 cnpjBase;   // 12 digits; the check digits are computed
+    bool punctuated;   // CNPJ stored as 12.345.678/0001-95
     const char *street, *number, *district, *city, *uf, *cep;
     int usesNeogrid;
     int warehouse;
-    bool hasParameters;    // a row in orbex_ven.parametros
-    int invoicesPerScale;  // outgoing invoices per scale unit
+    bool hasParameters;     // a row in orbex_ven.parametros
+    int invoicesPerScale;   // outgoing invoices per scale unit
 };
 
 struct Supplier
@@ -28,7 +28,7 @@ struct Supplier
     const char *name;
     qint64 cnpjBase;
     bool punctuated;
-    bool active;           // its entity's active flag
+    bool active;   // its entity's active flag
 };
 
 enum class Ean { Ean13, Ean14, Ean13Twice, OtherPatternOnly, OtherCompanyOnly, None };
@@ -37,9 +37,9 @@ struct Product
 {
     int sequencial;
     const char *code, *description;
-    int family;            // 0: none
+    int family;   // 0: none
     const char *unit;
-    bool blocked;          // material situacao 'B'
+    bool blocked;   // material situacao 'B'
     double price;
     Ean ean;
 };
@@ -47,9 +47,9 @@ struct Product
 struct Representative
 {
     int code;
-    const char *name;      // nullptr: no name
-    char type;             // G manager, S supervisor, V seller
-    int team;              // 0: none
+    const char *name;   // nullptr: no name
+    char type;          // G manager, S supervisor, V seller
+    int team;           // 0: none
 };
 
 struct Integration
@@ -59,7 +59,7 @@ struct Integration
     int active;
     std::span<const int> products;   // sequencial_produto
     std::span<const int> inactiveProducts;
-    int branchSupplier;    // 0: none
+    int branchSupplier;   // 0: none
     const char *folder;
 };
 
@@ -92,8 +92,8 @@ public:
     bool isGenerated(const Product &p) const;
 
 private:
-    std::vector<Product> m_products;   // by sequencial_produto, from 1
-    std::deque<std::string> m_texts;   // the generated products' texts
+    std::vector<Product> m_products;           // by sequencial_produto, from 1
+    std::deque<std::string> m_texts;           // the generated products' texts
     std::vector<std::vector<int>> m_enabled;   // per integration, in integrations() order
 };
 }

@@ -18,38 +18,57 @@ namespace {
 
 // Order categories (orbex_ven.categoria_pedido) and their operations.
 enum Category { Sale = 1, Bonus = 2, Transfer = 3, Shipment = 4 };
-const int kReturnCategory = 1;   // orbex_mat.categoria_nota_entrada
-const int kMaterialBase = 5000;  // codigo_material = base + sequencial_produto
+const int kReturnCategory = 1;    // orbex_mat.categoria_nota_entrada
+const int kMaterialBase = 5000;   // codigo_material = base + sequencial_produto
 const int kInvoicesPerCommit = 5000;
 
-const char *const kFirstNames[] = {"Ana", "Bruno", "Carla", "Daniel", "Eduarda", "Felipe", "Gabriela", "Henrique",
-                                   "Isabela", "José", "Larissa", "Mateus", "Natália", "Otávio", "Patrícia",
-                                   "Rafael", "Sofia", "Thiago", "Vanessa", "William"};
-const char *const kSurnames[] = {"Almeida", "Barbosa", "Cardoso", "Dias", "Esteves", "Fonseca", "Gomes", "Horta",
-                                 "Lopes", "Machado", "Nunes", "Oliveira", "Pereira", "Queiroz", "Rocha", "Santos",
-                                 "Teixeira", "Vieira"};
-const char *const kShopTypes[] = {"Mercado", "Supermercado", "Drogaria", "Padaria", "Mercearia", "Empório",
-                                  "Atacadão", "Minimercado", "Farmácia", "Conveniência"};
+const char *const kFirstNames[] = {"Ana",      "Bruno",   "Carla", "Daniel",  "Eduarda", "Felipe",  "Gabriela",
+                                   "Henrique", "Isabela", "José",  "Larissa", "Mateus",  "Natália", "Otávio",
+                                   "Patrícia", "Rafael",  "Sofia", "Thiago",  "Vanessa", "William"};
+const char *const kSurnames[] = {"Almeida", "Barbosa", "Cardoso", "Dias",    "Esteves",  "Fonseca",
+                                 "Gomes",   "Horta",   "Lopes",   "Machado", "Nunes",    "Oliveira",
+                                 "Pereira", "Queiroz", "Rocha",   "Santos",  "Teixeira", "Vieira"};
+const char *const kShopTypes[] = {"Mercado", "Supermercado", "Drogaria",    "Padaria",  "Mercearia",
+                                  "Empório", "Atacadão",     "Minimercado", "Farmácia", "Conveniência"};
 const char *const kCompanySuffixes[] = {"Ltda", "ME", "EIRELI", "S.A.", "Comércio de Alimentos Ltda"};
-const char *const kStreets[] = {"Rua das Flores", "Avenida Paulista", "Rua Sete de Setembro", "Rua Tiradentes",
-                                "Avenida Getúlio Vargas", "Rua Barão do Rio Branco", "Travessa São José",
-                                "Rua Dom Pedro II", "Avenida Santos Dumont", "Rua Marechal Deodoro"};
-const char *const kDistricts[] = {"Centro", "Jardim América", "Vila Nova", "Boa Vista", "Santa Cecília",
-                                  "Bela Vista", "Cidade Alta", "Parque Industrial"};
-struct City { const char *name, *uf, *cepPrefix, *areaCode; };
-const City kCities[] = {{"São Paulo", "SP", "01", "11"}, {"Campinas", "SP", "13", "19"},
-                        {"Santos", "SP", "11", "13"},    {"Rio de Janeiro", "RJ", "20", "21"},
-                        {"Niterói", "RJ", "24", "21"},   {"Belo Horizonte", "MG", "30", "31"},
+const char *const kStreets[] = {"Rua das Flores",      "Avenida Paulista",       "Rua Sete de Setembro",
+                                "Rua Tiradentes",      "Avenida Getúlio Vargas", "Rua Barão do Rio Branco",
+                                "Travessa São José",   "Rua Dom Pedro II",       "Avenida Santos Dumont",
+                                "Rua Marechal Deodoro"};
+const char *const kDistricts[] = {"Centro",        "Jardim América", "Vila Nova",   "Boa Vista",
+                                  "Santa Cecília", "Bela Vista",     "Cidade Alta", "Parque Industrial"};
+struct City
+{
+    const char *name, *uf, *cepPrefix, *areaCode;
+};
+const City kCities[] = {{"São Paulo", "SP", "01", "11"},  {"Campinas", "SP", "13", "19"},
+                        {"Santos", "SP", "11", "13"},     {"Rio de Janeiro", "RJ", "20", "21"},
+                        {"Niterói", "RJ", "24", "21"},    {"Belo Horizonte", "MG", "30", "31"},
                         {"Uberlândia", "MG", "38", "34"}, {"Curitiba", "PR", "80", "41"},
-                        {"Londrina", "PR", "86", "43"},  {"Joinville", "SC", "89", "47"}};
-const char *const kReturnReasons[] = {"Avaria no transporte", "Produto com validade vencida",
-                                      "Pedido em duplicidade", "Recusa no recebimento"};
+                        {"Londrina", "PR", "86", "43"},   {"Joinville", "SC", "89", "47"}};
+const char *const kReturnReasons[] = {"Avaria no transporte", "Produto com validade vencida", "Pedido em duplicidade",
+                                      "Recusa no recebimento"};
 
-QString text(const char *s) { return s ? QString::fromUtf8(s) : QString(); }
-QVariant nullable(const QString &s) { return s.isNull() ? QVariant() : QVariant(s); }
-double round2(double v) { return std::round(v * 100.0) / 100.0; }
-double round3(double v) { return std::round(v * 1000.0) / 1000.0; }
-bool weighed(const Product &p) { return qstrcmp(p.unit, "KG") == 0; }
+QString text(const char *s)
+{
+    return s ? QString::fromUtf8(s) : QString();
+}
+QVariant nullable(const QString &s)
+{
+    return s.isNull() ? QVariant() : QVariant(s);
+}
+double round2(double v)
+{
+    return std::round(v * 100.0) / 100.0;
+}
+double round3(double v)
+{
+    return std::round(v * 1000.0) / 1000.0;
+}
+bool weighed(const Product &p)
+{
+    return qstrcmp(p.unit, "KG") == 0;
+}
 
 void exec(Connection &c, const QString &sql)
 {
@@ -112,10 +131,10 @@ public:
     Movements(Connection &c, const Catalogue &catalogue, const std::vector<Customer> &customers)
         : m_catalogue(catalogue), m_customers(customers),
           m_orders(c, QStringLiteral("orbex_ven.pedido"),
-                   {QStringLiteral("sequencial_pedido"), QStringLiteral("codigo_empresa"), QStringLiteral("codigo_cliente"),
-                    QStringLiteral("codigo_representante"), QStringLiteral("id_equipe_venda"),
-                    QStringLiteral("sequencial_categoria_pedido"), QStringLiteral("data_pedido"),
-                    QStringLiteral("data_faturamento")}),
+                   {QStringLiteral("sequencial_pedido"), QStringLiteral("codigo_empresa"),
+                    QStringLiteral("codigo_cliente"), QStringLiteral("codigo_representante"),
+                    QStringLiteral("id_equipe_venda"), QStringLiteral("sequencial_categoria_pedido"),
+                    QStringLiteral("data_pedido"), QStringLiteral("data_faturamento")}),
           m_invoices(c, QStringLiteral("orbex_nfe.nota_fiscal"),
                      {QStringLiteral("id_nota_fiscal"), QStringLiteral("codigo_empresa"), QStringLiteral("tipo_nota"),
                       QStringLiteral("serie"), QStringLiteral("numero_documento"), QStringLiteral("data_emissao"),
@@ -125,8 +144,9 @@ public:
                    QStringLiteral("quantidade"), QStringLiteral("total_item"), QStringLiteral("cfop"),
                    QStringLiteral("unidade_medida")}),
           m_outgoing(c, QStringLiteral("orbex_mat.nota_saida"),
-                     {QStringLiteral("id_nota_fiscal"), QStringLiteral("codigo_empresa"), QStringLiteral("codigo_cliente"),
-                      QStringLiteral("sequencial_pedido"), QStringLiteral("sequencial_categoria_pedido")}),
+                     {QStringLiteral("id_nota_fiscal"), QStringLiteral("codigo_empresa"),
+                      QStringLiteral("codigo_cliente"), QStringLiteral("sequencial_pedido"),
+                      QStringLiteral("sequencial_categoria_pedido")}),
           m_incoming(c, QStringLiteral("orbex_mat.nota_entrada"),
                      {QStringLiteral("sequencial_nota_entrada"), QStringLiteral("id_nota_fiscal"),
                       QStringLiteral("codigo_empresa"), QStringLiteral("codigo_cliente"),
@@ -156,9 +176,8 @@ public:
         case Transfer: cfop = sameState ? 5152 : 6152; break;
         case Shipment: cfop = sameState ? 5949 : 6949; break;
         }
-        writeInvoice(invoice, s.company, "S", "1", ++m_saleNumber[s.company], s.date,
-                     s.cancelled ? "C" : "A", s.otherAddress && !cu.otherCep.isEmpty() ? cu.otherCep : cu.cep,
-                     s.items, cfop);
+        writeInvoice(invoice, s.company, "S", "1", ++m_saleNumber[s.company], s.date, s.cancelled ? "C" : "A",
+                     s.otherAddress && !cu.otherCep.isEmpty() ? cu.otherCep : cu.cep, s.items, cfop);
         m_outgoing.add(invoice, s.company, s.customer, order, int(s.category));
         ++m_saleCount;
         return order;
@@ -171,8 +190,8 @@ public:
         const Customer &cu = customer(customerCode);
         const qint64 invoice = ++m_lastInvoice;
         const bool sameState = cu.uf == text(companyByCode(company).uf);
-        writeInvoice(invoice, company, "E", "2", ++m_returnNumber[company], date, cancelled ? "C" : "A", cu.cep,
-                     items, sameState ? 1202 : 2202);
+        writeInvoice(invoice, company, "E", "2", ++m_returnNumber[company], date, cancelled ? "C" : "A", cu.cep, items,
+                     sameState ? 1202 : 2202);
         const qint64 entry = ++m_lastEntry;
         m_incoming.add(entry, invoice, company, customerCode, kReturnCategory, date);
         for (qint64 order : orders)
@@ -232,21 +251,24 @@ QString eanCode(const Product &p, bool second = false)
 // ERP does, and the suppliers.
 void insertCompanies(Connection &c)
 {
-    BulkInsert entities(c, QStringLiteral("orbex_ven.entidade"),
-                        {QStringLiteral("id_entidade"), QStringLiteral("nome"), QStringLiteral("fone"), QStringLiteral("ativa")});
+    BulkInsert entities(
+        c, QStringLiteral("orbex_ven.entidade"),
+        {QStringLiteral("id_entidade"), QStringLiteral("nome"), QStringLiteral("fone"), QStringLiteral("ativa")});
     BulkInsert empresa(c, QStringLiteral("orbex_fis.empresa"),
                        {QStringLiteral("codigo_empresa"), QStringLiteral("id_entidade"), QStringLiteral("cgc"),
                         QStringLiteral("razao_social"), QStringLiteral("nome_fantasia"), QStringLiteral("endereco"),
-                        QStringLiteral("numero"), QStringLiteral("bairro"), QStringLiteral("cidade"), QStringLiteral("uf"),
-                        QStringLiteral("cep"), QStringLiteral("utiliza_integracao_neogrid")});
+                        QStringLiteral("numero"), QStringLiteral("bairro"), QStringLiteral("cidade"),
+                        QStringLiteral("uf"), QStringLiteral("cep"), QStringLiteral("utiliza_integracao_neogrid")});
     BulkInsert fornecedor(c, QStringLiteral("orbex_mat.fornecedor"),
                           {QStringLiteral("codigo_fornecedor"), QStringLiteral("id_entidade"), QStringLiteral("cgc"),
                            QStringLiteral("razao_social"), QStringLiteral("nome_fantasia")});
-    BulkInsert almoxarifado(c, QStringLiteral("orbex_mat.almoxarifado"),
-                            {QStringLiteral("codigo_almoxarifado"), QStringLiteral("codigo_empresa"), QStringLiteral("descricao")});
+    BulkInsert almoxarifado(
+        c, QStringLiteral("orbex_mat.almoxarifado"),
+        {QStringLiteral("codigo_almoxarifado"), QStringLiteral("codigo_empresa"), QStringLiteral("descricao")});
     BulkInsert parametros(c, QStringLiteral("orbex_ven.parametros"),
                           {QStringLiteral("codigo_empresa"), QStringLiteral("almoxarifado_padrao")});
-    BulkInsert grants(c, QStringLiteral("orbex.usuario_empresa"), {QStringLiteral("usuario"), QStringLiteral("codigo_empresa")});
+    BulkInsert grants(c, QStringLiteral("orbex.usuario_empresa"),
+                      {QStringLiteral("usuario"), QStringLiteral("codigo_empresa")});
 
     for (const Company &co : companies()) {
         const QString cnpj = companyCnpj(co);
@@ -275,31 +297,43 @@ void insertCompanies(Connection &c)
 // The small reference tables: restrictions, families, units, categories, sectors, customer types, teams.
 void insertReferenceTables(Connection &c)
 {
-    exec(c, QStringLiteral("INSERT INTO orbex.usuario_restricao (usuario, no_insert, no_update, no_delete) "
-                           "VALUES ('CONSULTA', 1, 1, 1), ('FATURAMENTO', 0, 0, 1)"));
-    exec(c, QStringLiteral("INSERT INTO orbex_mat.familia (codigo_familia, nome) VALUES "
-                           "(10, 'Higiene pessoal'), (20, 'Limpeza doméstica'), (30, 'Alimentos'), (40, 'Bebidas')"));
-    exec(c, QStringLiteral("INSERT INTO orbex_mat.unidade_medida (codigo_unidade_medida, descricao) VALUES "
-                           "('UN', 'Unidade'), ('CX', 'Caixa'), ('KG', 'Quilograma'), ('FD', 'Fardo'), ('PCT', 'Pacote')"));
-    exec(c, QStringLiteral("INSERT INTO orbex_ven.categoria_pedido (sequencial_categoria_pedido, descricao, operacao) VALUES "
-                           "(1, 'Venda', 'V'), (2, 'Bonificação', 'B'), (3, 'Transferência entre filiais', 'O'), "
-                           "(4, 'Remessa para demonstração', 'R')"));
-    exec(c, QStringLiteral("INSERT INTO orbex_mat.categoria_nota_entrada (sequencial_categoria_entrada, descricao) VALUES "
-                           "(1, 'Devolução de venda'), (2, 'Compra para revenda')"));
-    exec(c, QStringLiteral("INSERT INTO orbex_ven.setor_entrega (id_setor_entrega, descricao) VALUES "
-                           "(1, 'Centro'), (2, 'Zona Norte'), (3, 'Zona Sul'), (4, 'Zona Leste'), (5, 'Zona Oeste'), "
-                           "(6, 'Região Metropolitana')"));
-    exec(c, QStringLiteral("INSERT INTO orbex_fin.tipo_cliente (sequencial_tipo_cliente, codigo_tipo_cliente, descricao) VALUES "
-                           "(1, 10, 'Supermercado'), (2, 20, 'Farmácia e drogaria'), (3, 30, 'Mercearia'), "
-                           "(4, 40, 'Atacarejo'), (5, 50, 'Padaria')"));
-    exec(c, QStringLiteral("INSERT INTO orbex_ven.equipe_venda (id_equipe_venda, descricao) VALUES "
-                           "(1, 'Equipe Capital'), (2, 'Equipe Interior')"));
+    exec(c,
+         QStringLiteral("INSERT INTO orbex.usuario_restricao (usuario, no_insert, no_update, no_delete) "
+                        "VALUES ('CONSULTA', 1, 1, 1), ('FATURAMENTO', 0, 0, 1)"));
+    exec(c,
+         QStringLiteral("INSERT INTO orbex_mat.familia (codigo_familia, nome) VALUES "
+                        "(10, 'Higiene pessoal'), (20, 'Limpeza doméstica'), (30, 'Alimentos'), (40, 'Bebidas')"));
+    exec(
+        c,
+        QStringLiteral("INSERT INTO orbex_mat.unidade_medida (codigo_unidade_medida, descricao) VALUES "
+                       "('UN', 'Unidade'), ('CX', 'Caixa'), ('KG', 'Quilograma'), ('FD', 'Fardo'), ('PCT', 'Pacote')"));
+    exec(c,
+         QStringLiteral(
+             "INSERT INTO orbex_ven.categoria_pedido (sequencial_categoria_pedido, descricao, operacao) VALUES "
+             "(1, 'Venda', 'V'), (2, 'Bonificação', 'B'), (3, 'Transferência entre filiais', 'O'), "
+             "(4, 'Remessa para demonstração', 'R')"));
+    exec(c,
+         QStringLiteral("INSERT INTO orbex_mat.categoria_nota_entrada (sequencial_categoria_entrada, descricao) VALUES "
+                        "(1, 'Devolução de venda'), (2, 'Compra para revenda')"));
+    exec(c,
+         QStringLiteral("INSERT INTO orbex_ven.setor_entrega (id_setor_entrega, descricao) VALUES "
+                        "(1, 'Centro'), (2, 'Zona Norte'), (3, 'Zona Sul'), (4, 'Zona Leste'), (5, 'Zona Oeste'), "
+                        "(6, 'Região Metropolitana')"));
+    exec(c,
+         QStringLiteral(
+             "INSERT INTO orbex_fin.tipo_cliente (sequencial_tipo_cliente, codigo_tipo_cliente, descricao) VALUES "
+             "(1, 10, 'Supermercado'), (2, 20, 'Farmácia e drogaria'), (3, 30, 'Mercearia'), "
+             "(4, 40, 'Atacarejo'), (5, 50, 'Padaria')"));
+    exec(c,
+         QStringLiteral("INSERT INTO orbex_ven.equipe_venda (id_equipe_venda, descricao) VALUES "
+                        "(1, 'Equipe Capital'), (2, 'Equipe Interior')"));
 }
 
 void insertRepresentatives(Connection &c)
 {
-    BulkInsert reps(c, QStringLiteral("orbex_fin.representante"),
-                    {QStringLiteral("codigo_representante"), QStringLiteral("razao_social"), QStringLiteral("tipo_agente")});
+    BulkInsert reps(
+        c, QStringLiteral("orbex_fin.representante"),
+        {QStringLiteral("codigo_representante"), QStringLiteral("razao_social"), QStringLiteral("tipo_agente")});
     BulkInsert members(c, QStringLiteral("orbex_ven.equipe_venda_membro"),
                        {QStringLiteral("id_equipe_venda"), QStringLiteral("codigo_representante")});
     for (const Representative &r : representatives()) {
@@ -315,9 +349,7 @@ void insertRepresentatives(Connection &c)
 void addEans(BulkInsert &eans, const Product &p, const Company &co)
 {
     switch (p.ean) {
-    case Ean::Ean13:
-        eans.add(p.sequencial, co.code, eanCode(p), QStringLiteral("13"));
-        break;
+    case Ean::Ean13: eans.add(p.sequencial, co.code, eanCode(p), QStringLiteral("13")); break;
     case Ean::Ean14:
         eans.add(p.sequencial, co.code, DemoDocuments::gtin(QStringLiteral("1") + eanCode(p).left(12)),
                  QStringLiteral("14"));
@@ -336,23 +368,24 @@ void addEans(BulkInsert &eans, const Product &p, const Company &co)
         if (co.code == 2)
             eans.add(p.sequencial, co.code, eanCode(p), QStringLiteral("13"));
         break;
-    case Ean::None:
-        break;
+    case Ean::None: break;
     }
 }
 
 void insertProducts(Connection &c, const Catalogue &catalogue)
 {
     BulkInsert materials(c, QStringLiteral("orbex_mat.material"),
-                         {QStringLiteral("codigo_material"), QStringLiteral("descricao"), QStringLiteral("codigo_familia"),
-                          QStringLiteral("codigo_unidade_medida"), QStringLiteral("situacao"),
-                          QStringLiteral("data_cadastro"), QStringLiteral("data_alteracao")});
+                         {QStringLiteral("codigo_material"), QStringLiteral("descricao"),
+                          QStringLiteral("codigo_familia"), QStringLiteral("codigo_unidade_medida"),
+                          QStringLiteral("situacao"), QStringLiteral("data_cadastro"),
+                          QStringLiteral("data_alteracao")});
     BulkInsert produtos(c, QStringLiteral("orbex_ven.produto"),
-                        {QStringLiteral("sequencial_produto"), QStringLiteral("codigo_produto"), QStringLiteral("descricao"),
-                         QStringLiteral("codigo_material"), QStringLiteral("codigo_unidade_medida")});
+                        {QStringLiteral("sequencial_produto"), QStringLiteral("codigo_produto"),
+                         QStringLiteral("descricao"), QStringLiteral("codigo_material"),
+                         QStringLiteral("codigo_unidade_medida")});
     BulkInsert eans(c, QStringLiteral("orbex_ven.produto_ean"),
-                    {QStringLiteral("sequencial_produto"), QStringLiteral("codigo_empresa"), QStringLiteral("codigo_ean"),
-                     QStringLiteral("padrao")});
+                    {QStringLiteral("sequencial_produto"), QStringLiteral("codigo_empresa"),
+                     QStringLiteral("codigo_ean"), QStringLiteral("padrao")});
     for (const Product &p : catalogue.products()) {
         const QDate registered = QDate(2021, 1, 4).addDays(qint64(p.sequencial) * 17);
         materials.add(kMaterialBase + p.sequencial, text(p.description), p.family ? QVariant(p.family) : QVariant(),
@@ -371,8 +404,8 @@ void insertProducts(Connection &c, const Catalogue &catalogue)
 void insertBalances(Connection &c, DemoRandom &rnd, const Catalogue &catalogue)
 {
     BulkInsert balances(c, QStringLiteral("orbex_mat.saldo_estoque"),
-                        {QStringLiteral("codigo_material"), QStringLiteral("codigo_almoxarifado"), QStringLiteral("data_saldo"),
-                         QStringLiteral("quantidade")});
+                        {QStringLiteral("codigo_material"), QStringLiteral("codigo_almoxarifado"),
+                         QStringLiteral("data_saldo"), QStringLiteral("quantidade")});
     for (const Company &co : companies()) {
         for (const Product &p : catalogue.products()) {
             for (QDate d(2023, 12, 31); d <= DemoData::lastDay(); d = d.addDays(1).addMonths(1).addDays(-1)) {
@@ -403,7 +436,8 @@ void insertIntegrations(Connection &c, const Catalogue &catalogue, const QString
     BulkInsert integracoes(c, QStringLiteral("orbex_ven.integracao_neogrid"),
                            {QStringLiteral("id_integracao_neogrid"), QStringLiteral("codigo_empresa"),
                             QStringLiteral("codigo_fornecedor"), QStringLiteral("integracao_neogrid_caminho"),
-                            QStringLiteral("layout_integracao"), QStringLiteral("sigla_nome_arquivo"), QStringLiteral("ativo")});
+                            QStringLiteral("layout_integracao"), QStringLiteral("sigla_nome_arquivo"),
+                            QStringLiteral("ativo")});
     BulkInsert produtos(c, QStringLiteral("orbex_ven.produto_neogrid"),
                         {QStringLiteral("id_produto_neogrid"), QStringLiteral("codigo_empresa"),
                          QStringLiteral("id_integracao_neogrid"), QStringLiteral("sequencial_produto"),
@@ -422,8 +456,8 @@ void insertIntegrations(Connection &c, const Catalogue &catalogue, const QString
             path += QDir::separator();
         integracoes.add(in.id, in.company, in.supplier, path, text(in.layout), nullable(text(in.tag)), in.active);
         for (int seq : catalogue.enabled(in)) {
-            const bool inactive = std::find(in.inactiveProducts.begin(), in.inactiveProducts.end(), seq)
-                                  != in.inactiveProducts.end();
+            const bool inactive =
+                std::find(in.inactiveProducts.begin(), in.inactiveProducts.end(), seq) != in.inactiveProducts.end();
             produtos.add(++lastProduct, in.company, in.id, seq, inactive ? 0 : 1);
         }
         if (in.branchSupplier)
@@ -479,14 +513,15 @@ CustomerIdentity customerIdentity(DemoRandom &rnd, int code)
 
 std::vector<Customer> insertCustomers(Connection &c, DemoRandom &rnd, int count)
 {
-    BulkInsert entities(c, QStringLiteral("orbex_ven.entidade"),
-                        {QStringLiteral("id_entidade"), QStringLiteral("nome"), QStringLiteral("fone"), QStringLiteral("ativa")});
+    BulkInsert entities(
+        c, QStringLiteral("orbex_ven.entidade"),
+        {QStringLiteral("id_entidade"), QStringLiteral("nome"), QStringLiteral("fone"), QStringLiteral("ativa")});
     BulkInsert clientes(c, QStringLiteral("orbex_fin.cliente"),
                         {QStringLiteral("codigo_cliente"), QStringLiteral("id_entidade"), QStringLiteral("tipo_pessoa"),
                          QStringLiteral("cgc"), QStringLiteral("razao_social"), QStringLiteral("nome_fantazia"),
                          QStringLiteral("endereco"), QStringLiteral("numero"), QStringLiteral("bairro"),
-                         QStringLiteral("cidade"), QStringLiteral("uf"), QStringLiteral("cep"), QStringLiteral("contato"),
-                         QStringLiteral("data_cadastro"), QStringLiteral("id_setor_entrega"),
+                         QStringLiteral("cidade"), QStringLiteral("uf"), QStringLiteral("cep"),
+                         QStringLiteral("contato"), QStringLiteral("data_cadastro"), QStringLiteral("id_setor_entrega"),
                          QStringLiteral("sequencial_tipo_cliente")});
     std::vector<Customer> out;
     out.reserve(size_t(count));
@@ -495,9 +530,11 @@ std::vector<Customer> insertCustomers(Connection &c, DemoRandom &rnd, int count)
         const City &city = rnd.pick(kCities);
         const CustomerIdentity id = customerIdentity(rnd, code);
         const QString phone = code == 1 || (code > 9 && rnd.chance(0.12))
-                                  ? QString()
-                                  : QStringLiteral("(%1) 3%2-%3").arg(text(city.areaCode)).arg(rnd.between(100, 999))
-                                        .arg(rnd.between(0, 9999), 4, 10, QLatin1Char('0'));
+            ? QString()
+            : QStringLiteral("(%1) 3%2-%3")
+                  .arg(text(city.areaCode))
+                  .arg(rnd.between(100, 999))
+                  .arg(rnd.between(0, 9999), 4, 10, QLatin1Char('0'));
         const QString contact = code == 2 || (code > 9 && rnd.chance(0.15)) ? QString() : text(rnd.pick(kFirstNames));
         const QVariant sector = code == 3 || (code > 9 && rnd.chance(0.15)) ? QVariant() : QVariant(rnd.between(1, 6));
         const QVariant type = code == 4 || (code > 9 && rnd.chance(0.15)) ? QVariant() : QVariant(rnd.between(1, 5));
@@ -522,8 +559,8 @@ std::vector<Customer> insertCustomers(Connection &c, DemoRandom &rnd, int count)
 Item randomItem(DemoRandom &rnd, const Product &p)
 {
     const double quantity = weighed(p) ? rnd.between(300, 12000) / 1000.0
-                            : rnd.chance(0.7)  ? rnd.between(1, 12)
-                                               : rnd.between(13, 60);
+        : rnd.chance(0.7)              ? rnd.between(1, 12)
+                                       : rnd.between(13, 60);
     const double price = p.price * (0.97 + rnd.below(61) / 1000.0);
     return {p.sequencial, quantity, round2(quantity * price)};
 }
@@ -546,22 +583,43 @@ Item returnedItem(DemoRandom &rnd, const Item &sold)
 void insertCases(Movements &m)
 {
     // Items of products enabled (1, 16) and not enabled (8, 20) in the company's integrations.
-    const qint64 first = m.sale({1, QDate(2024, 6, 3), 1, 30, Sale, false, false, false,
-                                 {fixedItem(1, 10), fixedItem(8, 5), fixedItem(16, 2), fixedItem(20, 1.75),
-                                  fixedItem(19, 2.5)}});
+    const qint64 first =
+        m.sale({1,
+                QDate(2024, 6, 3),
+                1,
+                30,
+                Sale,
+                false,
+                false,
+                false,
+                {fixedItem(1, 10), fixedItem(8, 5), fixedItem(16, 2), fixedItem(20, 1.75), fixedItem(19, 2.5)}});
     m.sale({1, QDate(2024, 6, 5), 2, 33, Sale, true, false, false, {fixedItem(2, 6), fixedItem(17, 12)}});
     m.sale({1, QDate(2024, 6, 7), 3, 35, Bonus, false, false, false, {fixedItem(3, 1), fixedItem(21, 24)}});
     m.sale({1, QDate(2024, 6, 10), 4, 31, Transfer, false, false, false, {fixedItem(4, 20), fixedItem(18, 3)}});
-    const qint64 second = m.sale({1, QDate(2024, 6, 12), 1, 34, Sale, false, false, false,
-                                  {fixedItem(1, 6), fixedItem(16, 1)}});
+    const qint64 second =
+        m.sale({1, QDate(2024, 6, 12), 1, 34, Sale, false, false, false, {fixedItem(1, 6), fixedItem(16, 1)}});
     m.sale({1, QDate(2024, 6, 14), 6, 36, Shipment, false, false, false, {fixedItem(1, 3)}});
     m.sale({1, QDate(2024, 6, 17), 6, 36, Sale, false, false, false, {fixedItem(5, 4), fixedItem(23, 30)}});
-    m.sale({1, QDate(2024, 6, 18), 7, 30, Sale, false, false, false,
+    m.sale({1,
+            QDate(2024, 6, 18),
+            7,
+            30,
+            Sale,
+            false,
+            false,
+            false,
             {fixedItem(6, 2), fixedItem(7, 1), fixedItem(9, 10)}});
     m.sale({1, QDate(2024, 6, 20), 9, 32, Sale, false, false, false, {fixedItem(11, 5)}});
     m.sale({1, QDate(2024, 6, 24), 9, 32, Sale, false, false, true, {fixedItem(11, 7)}});
     // Invoiced on the 28th for an order billed the day before.
-    m.sale({1, QDate(2024, 6, 28), 5, 32, Sale, false, true, false,
+    m.sale({1,
+            QDate(2024, 6, 28),
+            5,
+            32,
+            Sale,
+            false,
+            true,
+            false,
             {fixedItem(10, 2), fixedItem(11, 12), fixedItem(19, 3.25)}});
     // One return of the customer's two orders: two bulletins.
     m.giveBack(1, QDate(2024, 6, 28), 1, {first, second}, {fixedItem(1, 2), fixedItem(16, 1)}, false,
@@ -637,9 +695,10 @@ void insertRandomMovements(Connection &c, Movements &m, DemoRandom &rnd, int sca
 void recordDemo(Connection &c, int scale, quint32 seed)
 {
     const ErpBackend &backend = ErpBackend::of(c);
-    runSqlScript(c, QStringLiteral("CREATE TABLE orbex.dados_demonstracao (escala %1, semente %1, data_inicial %2, "
-                                   "data_final %2)")
-                        .arg(backend.columnType(QStringLiteral("id")), backend.columnType(QStringLiteral("date"))));
+    runSqlScript(c,
+                 QStringLiteral("CREATE TABLE orbex.dados_demonstracao (escala %1, semente %1, data_inicial %2, "
+                                "data_final %2)")
+                     .arg(backend.columnType(QStringLiteral("id")), backend.columnType(QStringLiteral("date"))));
     Query q(&c);
     q.setSql(QStringLiteral("INSERT INTO orbex.dados_demonstracao (escala, semente, data_inicial, data_final) "
                             "VALUES (:escala, :semente, :data_inicial, :data_final)"));
@@ -665,10 +724,16 @@ std::vector<Customer> insertRegisters(Connection &c, int scale, quint32 seed, co
     return customers;
 }
 
-} // namespace
+}   // namespace
 
-QDate DemoData::firstDay() { return QDate(2024, 1, 1); }
-QDate DemoData::lastDay() { return QDate(2024, 6, 30); }
+QDate DemoData::firstDay()
+{
+    return QDate(2024, 1, 1);
+}
+QDate DemoData::lastDay()
+{
+    return QDate(2024, 6, 30);
+}
 
 DemoData::Summary DemoData::generate(Connection &c, int scale, quint32 seed, const QString &outputFolder)
 {

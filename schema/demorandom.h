@@ -15,8 +15,11 @@ public:
     int between(int lo, int hi) { return lo + below(hi - lo + 1); }
     double unit() { return next() / 4294967296.0; }
     bool chance(double p) { return unit() < p; }
-    template<class C>
-    const auto &pick(const C &c) { return c[below(int(std::size(c)))]; }
+    template <class C>
+    const auto &pick(const C &c)
+    {
+        return c[below(int(std::size(c)))];
+    }
 
 private:
     std::mt19937 m_engine;

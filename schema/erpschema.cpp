@@ -93,7 +93,7 @@ void insertConfiguration(Connection &c, const QString &rolePassword)
     role.execSql();
 }
 
-} // namespace
+}   // namespace
 
 const QStringList &ErpSchema::schemas()
 {
@@ -133,8 +133,9 @@ void ErpSchema::create(Connection &c, const QString &rolePassword)
     c.ensureOpen();
     const ErpBackend &backend = ErpBackend::of(c);
     if (!backend.isEmpty(c))
-        throw DbError(QString::fromLatin1(kOperation),
-                      QStringLiteral("The database already holds ERP tables; drop them first (orbex-erp create --force)"));
+        throw DbError(
+            QString::fromLatin1(kOperation),
+            QStringLiteral("The database already holds ERP tables; drop them first (orbex-erp create --force)"));
 
     Transaction t(c);
     backend.createSchemas(c);

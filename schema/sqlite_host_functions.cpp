@@ -48,8 +48,16 @@ public:
     ~Statement() { sqlite3_finalize(m_stmt); }
     bool ok() const { return m_ok; }
     sqlite3_stmt *get() const { return m_stmt; }
-    void bindText(int i, const QByteArray &s) { if (m_ok) sqlite3_bind_text(m_stmt, i, s.constData(), int(s.size()), SQLITE_TRANSIENT); }
-    void bindValue(int i, sqlite3_value *v) { if (m_ok) sqlite3_bind_value(m_stmt, i, v); }
+    void bindText(int i, const QByteArray &s)
+    {
+        if (m_ok)
+            sqlite3_bind_text(m_stmt, i, s.constData(), int(s.size()), SQLITE_TRANSIENT);
+    }
+    void bindValue(int i, sqlite3_value *v)
+    {
+        if (m_ok)
+            sqlite3_bind_value(m_stmt, i, v);
+    }
     // True on a row; false when done or failed (then the error is already set).
     bool step()
     {
@@ -98,10 +106,11 @@ void soNumero(sqlite3_context *ctx, int, sqlite3_value **argv)
 void estoqueAtualAlmoxarifado(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     // Dates are ISO text; a date-time argument counts as its day.
-    Statement st(ctx, "SELECT quantidade FROM orbex_mat.saldo_estoque"
-                      " WHERE codigo_material = ?1 AND codigo_almoxarifado = ?2"
-                      "   AND data_saldo <= substr(?3, 1, 10)"
-                      " ORDER BY data_saldo DESC LIMIT 1");
+    Statement st(ctx,
+                 "SELECT quantidade FROM orbex_mat.saldo_estoque"
+                 " WHERE codigo_material = ?1 AND codigo_almoxarifado = ?2"
+                 "   AND data_saldo <= substr(?3, 1, 10)"
+                 " ORDER BY data_saldo DESC LIMIT 1");
     st.bindValue(1, argv[0]);
     st.bindValue(2, argv[1]);
     st.bindValue(3, argv[2]);
@@ -155,14 +164,16 @@ void enableRole(sqlite3_context *ctx, int, sqlite3_value **argv)
     const QByteArray challenge = std::exchange(s.roleChallenge, QByteArray());
     const QByteArray response = sqlite3_value_type(argv[0]) == SQLITE_NULL
         ? QByteArray()
-        : QByteArray(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0])).toLower();
+        : QByteArray(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]))
+              .toLower();
     Statement st(ctx, "SELECT password_hash FROM orbex.role_password WHERE role_name = 'ORBEX_USER'");
     if (!st.step()) {
         if (st.ok())
             sqlite3_result_error(ctx, kRoleError, -1);
         return;
     }
-    const QByteArray stored(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 0)), sqlite3_column_bytes(st.get(), 0));
+    const QByteArray stored(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 0)),
+                            sqlite3_column_bytes(st.get(), 0));
     const QByteArray expected = QMessageAuthenticationCode::hash(challenge, stored, QCryptographicHash::Sha256).toHex();
     if (challenge.isEmpty() || response.isEmpty() || stored.isEmpty() || !sameText(expected, response)) {
         sqlite3_result_error(ctx, kRoleError, -1);
@@ -193,9 +204,7 @@ void setEmpresa(sqlite3_context *ctx, int, sqlite3_value **argv)
     HostSession &s = session(ctx);
     sqlite3_value *v = argv[0];
     switch (sqlite3_value_numeric_type(v)) {
-    case SQLITE_NULL:
-        s.hasCompany = false;
-        break;
+    case SQLITE_NULL: s.hasCompany = false; break;
     case SQLITE_INTEGER:
         s.hasCompany = true;
         s.companyIsInt = true;
@@ -209,9 +218,7 @@ void setEmpresa(sqlite3_context *ctx, int, sqlite3_value **argv)
         s.companyReal = d;
         break;
     }
-    default:
-        sqlite3_result_error(ctx, "ORA-01722: invalid number", -1);
-        return;
+    default: sqlite3_result_error(ctx, "ORA-01722: invalid number", -1); return;
     }
     sqlite3_result_null(ctx);
 }
@@ -227,7 +234,7 @@ void getEmpresa(sqlite3_context *ctx, int, sqlite3_value **)
         sqlite3_result_double(ctx, s.companyReal);
 }
 
-template<int Column>
+template <int Column>
 void getRestriction(sqlite3_context *ctx, int, sqlite3_value **)
 {
     static const char *const sql[] = {
@@ -248,8 +255,9 @@ void permissaoEmpresa(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_result_int(ctx, 0);
         return;
     }
-    Statement st(ctx, "SELECT 1 FROM orbex.usuario_empresa"
-                      " WHERE codigo_empresa = ?1 AND upper(usuario) IN (upper(session_user()), 'PUBLIC') LIMIT 1");
+    Statement st(ctx,
+                 "SELECT 1 FROM orbex.usuario_empresa"
+                 " WHERE codigo_empresa = ?1 AND upper(usuario) IN (upper(session_user()), 'PUBLIC') LIMIT 1");
     st.bindValue(1, argv[0]);
     const bool granted = st.step();
     if (st.ok())
@@ -281,7 +289,7 @@ const HostFunction kFunctions[] = {
     {"orbex.permissao_empresa", 1, false, permissaoEmpresa},
 };
 
-} // namespace
+}   // namespace
 
 void registerHostFunctions(sqlite3 *db)
 {
@@ -290,8 +298,8 @@ void registerHostFunctions(sqlite3 *db)
         const QByteArray flat = QByteArray(f.qualified).replace('.', "__");
         const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
         // Each registration owns a reference; the state dies with the last function.
-        sqlite3_create_function_v2(db, flat.constData(), f.argc, flags, new SessionPtr(state), f.fn, nullptr,
-                                   nullptr, releaseSession);
+        sqlite3_create_function_v2(db, flat.constData(), f.argc, flags, new SessionPtr(state), f.fn, nullptr, nullptr,
+                                   releaseSession);
     }
 }
 
@@ -301,7 +309,7 @@ int hostFunctionsEntry(sqlite3 *db, char **, const sqlite3_api_routines *)
     registerHostFunctions(db);
     return SQLITE_OK;
 }
-} // namespace
+}   // namespace
 
 void installSqliteHostFunctions()
 {

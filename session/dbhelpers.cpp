@@ -29,7 +29,7 @@ QVariant BuscaValorCampo(TGlobal_Library &session, const QString &table, const Q
         throw DbError(QStringLiteral("BuscaValorCampo"),
                       QStringLiteral("Invalid table or column name: %1, %2, %3").arg(table, column, keyColumn));
     QString text = QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ")
-                   + keyColumn + QStringLiteral(" = :1");
+        + keyColumn + QStringLiteral(" = :1");
     if (!condition.isEmpty())
         text += QStringLiteral("\nAND (") + condition + u')';
     Query q(&session.DBXConnection);
@@ -59,8 +59,9 @@ std::runtime_error sequenceFailure(const QString &name, bool missing, const QStr
     QString message = missing ? QStringLiteral("Sequence ") + name + QStringLiteral(" não existe!")
                               : QStringLiteral("Não foi possível obter o próximo valor da sequence ") + name;
     if (!cause.trimmed().isEmpty())
-        message += missing ? QStringLiteral(" (") + cause.simplified() + u')'   // one line: the run's closing box separates lines
-                           : QStringLiteral(": ") + cause.simplified();
+        message += missing
+            ? QStringLiteral(" (") + cause.simplified() + u')'   // one line: the run's closing box separates lines
+            : QStringLiteral(": ") + cause.simplified();
     return std::runtime_error(message.toStdString());
 }
 
@@ -76,7 +77,7 @@ bool saysSequenceMissing(const std::exception &e, const QString &name)
     if (code == QLatin1String("42P01"))
         return db->message().contains(name.section(u'.', -1), Qt::CaseInsensitive);
     return code == QLatin1String("3F000") || code == QLatin1String("2289")
-           || db->message().contains(QLatin1String("ORA-02289"));
+        || db->message().contains(QLatin1String("ORA-02289"));
 }
 }
 
@@ -145,7 +146,9 @@ QString fieldDisplayText(const Field &field)
     if (v.typeId() == QMetaType::QDateTime) {
         const QDateTime dt = v.toDateTime();
         const QString date = formatDate(dt.date());
-        return dt.time() == QTime(0, 0) ? date : date + u' ' + QLocale::system().toString(dt.time(), QStringLiteral("HH:mm:ss"));
+        return dt.time() == QTime(0, 0)
+            ? date
+            : date + u' ' + QLocale::system().toString(dt.time(), QStringLiteral("HH:mm:ss"));
     }
     return field.asString();
 }

@@ -7,8 +7,7 @@
 
 TGlobal_Library *Global_Library = nullptr;
 
-TGlobal_Library::TGlobal_Library(QObject *owner)
-    : QObject(owner), DBXConnection(QStringLiteral("OracleConnection"))
+TGlobal_Library::TGlobal_Library(QObject *owner) : QObject(owner), DBXConnection(QStringLiteral("OracleConnection"))
 {
     DBXConnection.afterConnect = [this](Connection &c) { DBXConnectionAfterConnect(c); };
 }

@@ -30,8 +30,9 @@ QString systemReason(int error)
 
 [[noreturn]] void unreadable(const QString &path, int error)
 {
-    throw DbError(QStringLiteral("settings"), QStringLiteral("Cannot read the settings file %1: %2")
-                                                  .arg(Settings::adminPath(path), systemReason(error)));
+    throw DbError(
+        QStringLiteral("settings"),
+        QStringLiteral("Cannot read the settings file %1: %2").arg(Settings::adminPath(path), systemReason(error)));
 }
 
 // The whole file, or a DbError naming it and the reason.
@@ -86,7 +87,8 @@ QString rawIniValue(const QByteArray &data, const QString &section, const QStrin
             continue;
         }
         const qsizetype eq = line.indexOf(u'=');
-        if (eq < 0 || current.compare(section, Qt::CaseInsensitive) != 0 || line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) != 0)
+        if (eq < 0 || current.compare(section, Qt::CaseInsensitive) != 0
+            || line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) != 0)
             continue;
         QString value = line.mid(eq + 1).trimmed();
         if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
@@ -200,7 +202,8 @@ QString Settings::adminPath(const QString &path)
         if (QDir::cleanPath(info.absolutePath()) == QDir::cleanPath(QDir(credentials).absolutePath())) {
             for (const Credential &c : kCredentials)
                 if (info.fileName() == QLatin1String(c.name))
-                    return QStringLiteral("%1 (the service's credential %2)").arg(QLatin1String(c.source), info.fileName());
+                    return QStringLiteral("%1 (the service's credential %2)")
+                        .arg(QLatin1String(c.source), info.fileName());
         }
     }
     return QDir::toNativeSeparators(path);

@@ -11,8 +11,7 @@ namespace {
 class MultiRowInsert : public ErpBackend::RowBatch
 {
 public:
-    MultiRowInsert(Connection &c, const QString &table, const QStringList &columns, int rows)
-        : m_query(c.db())
+    MultiRowInsert(Connection &c, const QString &table, const QStringList &columns, int rows) : m_query(c.db())
     {
         const QString one = u'(' + QStringList(columns.size(), QStringLiteral("?")).join(u',') + u')';
         m_text = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, columns.join(u','));
@@ -31,16 +30,13 @@ public:
     }
 
 private:
-    [[noreturn]] void fail() const
-    {
-        throw DbError(QStringLiteral("bulk insert"), m_query.lastError().text(), m_text);
-    }
+    [[noreturn]] void fail() const { throw DbError(QStringLiteral("bulk insert"), m_query.lastError().text(), m_text); }
 
     QSqlQuery m_query;
     QString m_text;
 };
 
-} // namespace
+}   // namespace
 
 const ErpBackend *ErpBackend::find(const Connection &c)
 {
@@ -58,9 +54,9 @@ const ErpBackend &ErpBackend::of(const Connection &c)
     QStringList names;
     for (const ErpBackend *b : all())
         names << b->displayName();
-    const QString list = names.size() < 2 ? names.join(QString())
-                                          : names.mid(0, names.size() - 1).join(QLatin1String(", "))
-                                                + QLatin1String(" and ") + names.last();
+    const QString list = names.size() < 2
+        ? names.join(QString())
+        : names.mid(0, names.size() - 1).join(QLatin1String(", ")) + QLatin1String(" and ") + names.last();
     throw DbError(QStringLiteral("create ERP schema"),
                   QStringLiteral("The ERP stand-in is available on %1 only").arg(list));
 }

@@ -39,7 +39,11 @@ public:
     // connection's user and this password).
     virtual void openCreating(Connection &c, const QString &password) const = 0;
     // The folder that holds the database files; empty where it is a server's.
-    virtual QString databaseFolder(const Connection &c) const { Q_UNUSED(c); return {}; }
+    virtual QString databaseFolder(const Connection &c) const
+    {
+        Q_UNUSED(c);
+        return {};
+    }
 
     // The column type a table script's placeholder stands for (${id}: "id").
     virtual QString columnType(const QString &placeholder) const = 0;

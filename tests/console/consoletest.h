@@ -27,8 +27,7 @@ namespace console {
 class Module
 {
 public:
-    explicit Module(const QString &defaultCompany = QStringLiteral("1"))
-        : db(std::make_unique<TestDb>())
+    explicit Module(const QString &defaultCompany = QStringLiteral("1")) : db(std::make_unique<TestDb>())
     {
         qputenv("ORBEX_CONFIG", QByteArray("/nonexistent/orbex.conf"));
         usePrivateSettings();   // not the user's, nor the other backend's run
@@ -102,4 +101,4 @@ inline QDateTime clock(int y, int m, int d, int h = 10, int min = 0)
     return QDateTime(QDate(y, m, d), QTime(h, min));
 }
 
-} // namespace console
+}   // namespace console

@@ -138,7 +138,7 @@ public:
     }
 };
 
-} // namespace
+}   // namespace
 
 class TestConsole : public QObject
 {
@@ -197,10 +197,7 @@ class TestConsole : public QObject
     int historyRows() { return m_module->count(QStringLiteral("select count(*) from orbex_ven.historico_neogrid")); }
 
 private slots:
-    void init()
-    {
-        ORBEX_REQUIRE_BACKEND();
-    }
+    void init() { ORBEX_REQUIRE_BACKEND(); }
 
     void cleanup()
     {
@@ -252,18 +249,25 @@ private slots:
             click(control<QToolButton>(ed, "bCaminho"));
             QCOMPARE(control<TDBEdit>(ed, "DBEditCaminhoArquivo")->text(), out);
             // Nothing is stored before the first add.
-            QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid where id_integracao_neogrid = 1")), 0);
+            QCOMPARE(m_module->count(QStringLiteral(
+                         "select count(*) from orbex_ven.integracao_neogrid where id_integracao_neogrid = 1")),
+                     0);
 
             lookupPicks(QStringLiteral("P001"));
             click(control<QToolButton>(ed, "B_Adiciona"));
-            QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid where id_integracao_neogrid = 1"
-                                                    " and codigo_empresa = 1 and codigo_fornecedor = 10")), 1);
+            QCOMPARE(m_module->count(QStringLiteral(
+                         "select count(*) from orbex_ven.integracao_neogrid where id_integracao_neogrid = 1"
+                         " and codigo_empresa = 1 and codigo_fornecedor = 10")),
+                     1);
             QCOMPARE(ed->MainTable->state(), Query::State::Edit);
             lookupPicks(QStringLiteral("P002"));
             click(control<QToolButton>(ed, "B_Adiciona"));
-            QCOMPARE(m_module->value(QStringLiteral(
-                         "select count(*) from orbex_ven.produto_neogrid where id_integracao_neogrid = 1"
-                         " and codigo_empresa = 1 and integracao_ativa = 1 and id_produto_neogrid in (1, 2)")).toInt(), 2);
+            QCOMPARE(m_module
+                         ->value(QStringLiteral(
+                             "select count(*) from orbex_ven.produto_neogrid where id_integracao_neogrid = 1"
+                             " and codigo_empresa = 1 and integracao_ativa = 1 and id_produto_neogrid in (1, 2)"))
+                         .toInt(),
+                     2);
             QCOMPARE(shownRows(control<TcxGrid>(ed, "cxGridDBTV"), control<GridColumns>(ed, "produtosColumns")).size(),
                      2);
             QVERIFY(shownRows(control<TcxGrid>(ed, "cxGridDBTV"), control<GridColumns>(ed, "produtosColumns"))
@@ -272,9 +276,11 @@ private slots:
             control<QTabWidget>(ed, "PageControl1")->setCurrentWidget(control<QWidget>(ed, "TabSheet1"));
             lookupPicks(QStringLiteral("NORTE"));
             click(control<QToolButton>(ed, "b_adicionaFilial"));
-            QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid_filiais"
-                                                    " where id_integracao_neogrid_filiais = 1 and id_integracao_neogrid = 1"
-                                                    " and codigo_fornecedor = 13")), 1);
+            QCOMPARE(
+                m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid_filiais"
+                                               " where id_integracao_neogrid_filiais = 1 and id_integracao_neogrid = 1"
+                                               " and codigo_fornecedor = 13")),
+                1);
             QCOMPARE(shownRows(control<TcxGrid>(ed, "cxGridDBTableView2"), control<GridColumns>(ed, "filiaisColumns")),
                      QStringList{QStringLiteral("13|ALFA FILIAL NORTE LTDA")});
 
@@ -283,18 +289,24 @@ private slots:
             clickCell(control<TcxGrid>(ed, "cxGridDBTV"), p002,
                       control<GridColumns>(ed, "produtosColumns")->gridColumn(QStringLiteral("INTEGRACAO_ATIVA")));
             QCOMPARE(m_module->count(QStringLiteral("select integracao_ativa from orbex_ven.produto_neogrid"
-                                                    " where sequencial_produto = 102 and id_integracao_neogrid = 1")), 0);
+                                                    " where sequencial_produto = 102 and id_integracao_neogrid = 1")),
+                     0);
 
             click(control<TCommandButton>(ed, "B_Grava"));
             QVERIFY(!ed->isVisible());
         });
         click(control<TCommandButton>(list, "btnNovo"));
-        QCOMPARE(m_module->value(QStringLiteral("select integracao_neogrid_caminho from orbex_ven.integracao_neogrid"
-                                                " where id_integracao_neogrid = 1")).toString(), out);
+        QCOMPARE(m_module
+                     ->value(QStringLiteral("select integracao_neogrid_caminho from orbex_ven.integracao_neogrid"
+                                            " where id_integracao_neogrid = 1"))
+                     .toString(),
+                 out);
         // The branch never equals the main supplier.
-        QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid_filiais b"
-                                                " join orbex_ven.integracao_neogrid i on i.id_integracao_neogrid = b.id_integracao_neogrid"
-                                                " where b.codigo_fornecedor = i.codigo_fornecedor")), 0);
+        QCOMPARE(m_module->count(QStringLiteral(
+                     "select count(*) from orbex_ven.integracao_neogrid_filiais b"
+                     " join orbex_ven.integracao_neogrid i on i.id_integracao_neogrid = b.id_integracao_neogrid"
+                     " where b.codigo_fornecedor = i.codigo_fornecedor")),
+                 0);
         const int row = rowOf(control<TcxGrid>(list, "cxGridDBTV"), QStringLiteral("ID_INTEGRACAO_NEOGRID"), 1);
         QVERIFY(row >= 0);
 
@@ -308,23 +320,25 @@ private slots:
             QCOMPARE(ed->Q_Produtos.visibleRowCount(), 2);
             control<QTabWidget>(ed, "PageControl1")->setCurrentWidget(control<QWidget>(ed, "TabSheet2"));
             QCOMPARE(ed->q_historico.visibleRowCount(), 1);
-            whenModal<TF_IntegracaoNeoGridUnileverPeriodoSelecionado>([&](TF_IntegracaoNeoGridUnileverPeriodoSelecionado *p) {
-                QCOMPARE(p->vid_integracao_neogrid, 1);
-                QVERIFY(control<TDBLookupComboBox>(p, "DBLookupComboBox1")
-                            ->currentText()
-                            .startsWith(QStringLiteral("(01) - DISTRIBUIDORA ALFA LTDA - FORNECEDOR GAMA")));
-                control<TcxDateEdit>(p, "cxDateEditInicial")->setDate(QDate(2024, 3, 1));
-                control<TcxDateEdit>(p, "cxDateEditFinal")->setDate(QDate(2024, 3, 31));
-                click(control<TCommandButton>(p, "B_Sair"));
-                QVERIFY(!p->isVisible());
-            });
+            whenModal<TF_IntegracaoNeoGridUnileverPeriodoSelecionado>(
+                [&](TF_IntegracaoNeoGridUnileverPeriodoSelecionado *p) {
+                    QCOMPARE(p->vid_integracao_neogrid, 1);
+                    QVERIFY(control<TDBLookupComboBox>(p, "DBLookupComboBox1")
+                                ->currentText()
+                                .startsWith(QStringLiteral("(01) - DISTRIBUIDORA ALFA LTDA - FORNECEDOR GAMA")));
+                    control<TcxDateEdit>(p, "cxDateEditInicial")->setDate(QDate(2024, 3, 1));
+                    control<TcxDateEdit>(p, "cxDateEditFinal")->setDate(QDate(2024, 3, 31));
+                    click(control<TCommandButton>(p, "B_Sair"));
+                    QVERIFY(!p->isVisible());
+                });
             click(control<QToolButton>(ed, "bAdicionaIntegração"));
             // The success box says how many integrations and files, and where.
             const QStringList infos = m_ui->texts(QStringLiteral("information"));
             QCOMPARE(infos.size(), 1);
-            QVERIFY2(infos.first().startsWith(ExportRunText::success() + QStringLiteral("\r\rIntegrações: 1. Arquivos: 5 ("))
-                         && infos.first().endsWith(QStringLiteral("\rPasta: ") + out),
-                     qPrintable(infos.first()));
+            QVERIFY2(
+                infos.first().startsWith(ExportRunText::success() + QStringLiteral("\r\rIntegrações: 1. Arquivos: 5 ("))
+                    && infos.first().endsWith(QStringLiteral("\rPasta: ") + out),
+                qPrintable(infos.first()));
             const QStringList history =
                 shownRows(control<TcxGrid>(ed, "cxGridDBTableView1"), control<GridColumns>(ed, "historicoColumns"));
             QCOMPARE(history.size(), 2);
@@ -338,11 +352,15 @@ private slots:
         click(control<TCommandButton>(list, "btnAltera"));
 
         QStringList files = QDir(out).entryList(QDir::Files, QDir::Name);
-        QCOMPARE(files, (QStringList{QStringLiteral("01_KVD_CADPROD_20240331.txt"), QStringLiteral("01_KVD_CADSITE_20240331.txt"),
-                                     QStringLiteral("01_KVD_PDVS_20240331.txt"), QStringLiteral("01_KVD_POSESTQ_20240331.txt"),
-                                     QStringLiteral("01_KVD_SELLOUT_20240331.txt")}));
-        QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.historico_neogrid where id_integracao_neogrid = 1"
-                                                " and automatico = 0 and mensagem_integracao is null")), 1);
+        QCOMPARE(
+            files,
+            (QStringList{QStringLiteral("01_KVD_CADPROD_20240331.txt"), QStringLiteral("01_KVD_CADSITE_20240331.txt"),
+                         QStringLiteral("01_KVD_PDVS_20240331.txt"), QStringLiteral("01_KVD_POSESTQ_20240331.txt"),
+                         QStringLiteral("01_KVD_SELLOUT_20240331.txt")}));
+        QCOMPARE(m_module->count(
+                     QStringLiteral("select count(*) from orbex_ven.historico_neogrid where id_integracao_neogrid = 1"
+                                    " and automatico = 0 and mensagem_integracao is null")),
+                 1);
     }
 
     // The filter opens on the host's company when the user may work with it,
@@ -382,9 +400,9 @@ private slots:
         QCOMPARE(shown, rows);
         QCOMPARE(control<TCommandButton>(list, "btnAltera")->isEnabled(), !rows.isEmpty());
         QVERIFY(control<TCommandButton>(list, "btnNovo")->isEnabled());
-        QVERIFY(control<TCommandButton>(list, "btnExclui")->isHidden() &&
-                control<TCommandButton>(list, "btnFiltro")->isHidden() &&
-                control<TCommandButton>(list, "btnImprime")->isHidden());
+        QVERIFY(control<TCommandButton>(list, "btnExclui")->isHidden()
+                && control<TCommandButton>(list, "btnFiltro")->isHidden()
+                && control<TCommandButton>(list, "btnImprime")->isHidden());
         QVERIFY(!control<QAction>(list, "Exclui1")->isVisible() && !control<QAction>(list, "Imprime1")->isVisible());
 
         // A new integration takes the filter's company (0 when there is none).
@@ -409,22 +427,23 @@ private slots:
         start();
         auto list = openList();
         QCOMPARE(list->MainTable.visibleRowCount(), 2);
-        QVERIFY(control<TDBLookupComboBox>(list, "DBLookupComboBox1")->findData(2) >
-                control<TDBLookupComboBox>(list, "DBLookupComboBox1")->currentIndex());
+        QVERIFY(control<TDBLookupComboBox>(list, "DBLookupComboBox1")->findData(2)
+                > control<TDBLookupComboBox>(list, "DBLookupComboBox1")->currentIndex());
         pickEntry(control<TDBLookupComboBox>(list, "DBLookupComboBox1"),
-                  control<TDBLookupComboBox>(list, "DBLookupComboBox1")->findData(2) -
-                      control<TDBLookupComboBox>(list, "DBLookupComboBox1")->currentIndex());
+                  control<TDBLookupComboBox>(list, "DBLookupComboBox1")->findData(2)
+                      - control<TDBLookupComboBox>(list, "DBLookupComboBox1")->currentIndex());
         QCOMPARE(
             shownRows(control<TcxGrid>(list, "cxGridDBTV"), control<GridColumns>(list, "cxGridDBTVColumns")).size(), 1);
 
-        m_module->db->exec(QStringLiteral(
-            "insert into orbex_ven.integracao_neogrid (id_integracao_neogrid, codigo_empresa, codigo_fornecedor, layout_integracao, ativo)"
-            " values (905, 2, 14, 'N', 1)"));
+        m_module->db->exec(QStringLiteral("insert into orbex_ven.integracao_neogrid (id_integracao_neogrid, "
+                                          "codigo_empresa, codigo_fornecedor, layout_integracao, ativo)"
+                                          " values (905, 2, 14, 'N', 1)"));
         click(control<TCommandButton>(list, "btnLocaliza"));
         QCOMPARE(
             shownRows(control<TcxGrid>(list, "cxGridDBTV"), control<GridColumns>(list, "cxGridDBTVColumns")).size(), 2);
         // Unchanged choice: still a re-query.
-        m_module->db->exec(QStringLiteral("delete from orbex_ven.integracao_neogrid where id_integracao_neogrid = 905"));
+        m_module->db->exec(
+            QStringLiteral("delete from orbex_ven.integracao_neogrid where id_integracao_neogrid = 905"));
         pickEntry(control<TDBLookupComboBox>(list, "DBLookupComboBox1"), 0, true);
         QCOMPARE(
             shownRows(control<TcxGrid>(list, "cxGridDBTV"), control<GridColumns>(list, "cxGridDBTVColumns")).size(), 1);
@@ -444,7 +463,8 @@ private slots:
         QTest::newRow("no entity") << QStringLiteral("12") << QStringLiteral("FORNECEDOR SEM ENTIDADE LTDA")
                                    << QStringLiteral("'' não é um número válido") << false;
         QTest::newRow("unknown code") << QStringLiteral("77") << QString() << QString() << true;
-        QTest::newRow("not a number") << QStringLiteral("1x") << QString() << QStringLiteral("'1x' não é um número válido") << false;
+        QTest::newRow("not a number") << QStringLiteral("1x") << QString()
+                                      << QStringLiteral("'1x' não é um número válido") << false;
     }
 
     void supplierCheck()
@@ -486,7 +506,8 @@ private slots:
         });
         click(control<TCommandButton>(list, "btnNovo"));
         // "&Novo" stored the first row and began a second, which "&Grava" stored too.
-        QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid")), before + (stored ? 2 : 0));
+        QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid")),
+                 before + (stored ? 2 : 0));
     }
 
     // Child rows: the lookups offer what is allowed; a delete asks first; a
@@ -506,8 +527,10 @@ private slots:
             // A cancelled lookup adds nothing, though the integration is stored by then.
             lookupCancels();
             click(control<QToolButton>(ed, "B_Adiciona"));
-            QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid where id_integracao_neogrid = 1"
-                                                    " and codigo_fornecedor = 10")), 1);
+            QCOMPARE(m_module->count(QStringLiteral(
+                         "select count(*) from orbex_ven.integracao_neogrid where id_integracao_neogrid = 1"
+                         " and codigo_fornecedor = 10")),
+                     1);
             QVERIFY(m_ui->texts(QStringLiteral("error")).isEmpty());   // the save before an add runs no supplier check
             QCOMPARE(ed->Q_Produtos.visibleRowCount(), 0);
 
@@ -534,15 +557,20 @@ private slots:
             // "No" keeps the row; "Sim" deletes it at once.
             m_ui->confirmAnswer = false;
             click(control<QToolButton>(ed, "B_Exclui"));
-            QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.produto_neogrid where id_integracao_neogrid = 1")), 1);
+            QCOMPARE(m_module->count(QStringLiteral(
+                         "select count(*) from orbex_ven.produto_neogrid where id_integracao_neogrid = 1")),
+                     1);
             m_ui->confirmAnswer = true;
             click(control<QToolButton>(ed, "B_Exclui"));
-            QCOMPARE(m_ui->texts(QStringLiteral("confirm")),
-                     (QStringList{QStringLiteral("Deseja excluir registro?"), QStringLiteral("Deseja excluir registro?")}));
+            QCOMPARE(
+                m_ui->texts(QStringLiteral("confirm")),
+                (QStringList{QStringLiteral("Deseja excluir registro?"), QStringLiteral("Deseja excluir registro?")}));
             QCOMPARE(m_ui->messages.last().icon, Interaction::ConfirmIcon::Warning);
-            QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.produto_neogrid where id_integracao_neogrid = 1")), 0);
+            QCOMPARE(m_module->count(QStringLiteral(
+                         "select count(*) from orbex_ven.produto_neogrid where id_integracao_neogrid = 1")),
+                     0);
             QCOMPARE(ed->Q_Produtos.visibleRowCount(), 0);
-            click(control<QToolButton>(ed, "B_Exclui")); // nothing left: no question
+            click(control<QToolButton>(ed, "B_Exclui"));   // nothing left: no question
             QCOMPARE(m_ui->texts(QStringLiteral("confirm")).size(), 2);
 
             control<QTabWidget>(ed, "PageControl1")->setCurrentWidget(control<QWidget>(ed, "TabSheet1"));
@@ -551,8 +579,9 @@ private slots:
             click(control<QToolButton>(ed, "b_ExcluiFilial"));
             QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid_filiais")), 0);
             // A branch key the database refuses (taken by hand meanwhile) is reported, not lost silently.
-            m_module->db->exec(QStringLiteral("insert into orbex_ven.integracao_neogrid_filiais"
-                                              " (id_integracao_neogrid_filiais, id_integracao_neogrid, codigo_fornecedor) values (2, 999, 14)"));
+            m_module->db->exec(QStringLiteral(
+                "insert into orbex_ven.integracao_neogrid_filiais"
+                " (id_integracao_neogrid_filiais, id_integracao_neogrid, codigo_fornecedor) values (2, 999, 14)"));
             lookupPicks(QStringLiteral("ZETA"));
             click(control<QToolButton>(ed, "b_adicionaFilial"));
             QCOMPARE(m_ui->texts(QStringLiteral("error")).size(), 1);
@@ -560,7 +589,9 @@ private slots:
             click(control<TCommandButton>(ed, "B_Sair"));
         });
         click(control<TCommandButton>(list, "btnNovo"));
-        QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid where id_integracao_neogrid = 1")), 1);
+        QCOMPARE(m_module->count(QStringLiteral(
+                     "select count(*) from orbex_ven.integracao_neogrid where id_integracao_neogrid = 1")),
+                 1);
     }
 
     // A changed integration is found by its key together with its company:
@@ -584,8 +615,8 @@ private slots:
                     QVERIFY2(ed->rect().contains(r), qPrintable(w->objectName()));
                 }
             }
-            QVERIFY(control<QTabWidget>(ed, "PageControl1")->minimumSizeHint().height() <=
-                    control<QTabWidget>(ed, "PageControl1")->height());
+            QVERIFY(control<QTabWidget>(ed, "PageControl1")->minimumSizeHint().height()
+                    <= control<QTabWidget>(ed, "PageControl1")->height());
             click(control<TCommandButton>(ed, "B_Sair"));
         });
         click(control<TCommandButton>(list, "btnNovo"));
@@ -602,12 +633,14 @@ private slots:
             QCOMPARE(ed->MainTable->fieldByName(QStringLiteral("ID_INTEGRACAO_NEOGRID")).asInteger(), 901);
             control<TDBEdit>(ed, "DBEditSiglaNomeArquivo")->setFocus();
             QTest::keyClicks(control<TDBEdit>(ed, "DBEditSiglaNomeArquivo"), QStringLiteral("ALFA"));
-            m_module->db->exec(QStringLiteral("update orbex_ven.integracao_neogrid set codigo_empresa = 2 where id_integracao_neogrid = 901"));
+            m_module->db->exec(QStringLiteral(
+                "update orbex_ven.integracao_neogrid set codigo_empresa = 2 where id_integracao_neogrid = 901"));
             click(control<TCommandButton>(ed, "B_Grava"));
             QCOMPARE(m_ui->texts(QStringLiteral("error")).size(), 1);
             QVERIFY(ed->isVisible());
             QCOMPARE(ed->MainTable->state(), Query::State::Edit);
-            m_module->db->exec(QStringLiteral("update orbex_ven.integracao_neogrid set codigo_empresa = 1 where id_integracao_neogrid = 901"));
+            m_module->db->exec(QStringLiteral(
+                "update orbex_ven.integracao_neogrid set codigo_empresa = 1 where id_integracao_neogrid = 901"));
             click(control<TCommandButton>(ed, "B_Grava"));
             QVERIFY(!ed->isVisible());
         });
@@ -625,10 +658,18 @@ private slots:
             QTest::mouseClick(control<TcxGrid>(list, "cxGridDBTV")->viewport(), Qt::LeftButton, {}, cell.center());
             QTest::mouseDClick(control<TcxGrid>(list, "cxGridDBTV")->viewport(), Qt::LeftButton, {}, cell.center());
         }
-        QCOMPARE(m_module->value(QStringLiteral("select sigla_nome_arquivo from orbex_ven.integracao_neogrid where id_integracao_neogrid = 901")).toString(),
-                 QStringLiteral("ALFA"));
-        QCOMPARE(m_module->value(QStringLiteral("select layout_integracao from orbex_ven.integracao_neogrid where id_integracao_neogrid = 902")).toString(),
-                 QStringLiteral("X"));
+        QCOMPARE(
+            m_module
+                ->value(QStringLiteral(
+                    "select sigla_nome_arquivo from orbex_ven.integracao_neogrid where id_integracao_neogrid = 901"))
+                .toString(),
+            QStringLiteral("ALFA"));
+        QCOMPARE(
+            m_module
+                ->value(QStringLiteral(
+                    "select layout_integracao from orbex_ven.integracao_neogrid where id_integracao_neogrid = 902"))
+                .toString(),
+            QStringLiteral("X"));
     }
 
     // A key sequence that cannot be drawn stops a new integration with its
@@ -639,7 +680,8 @@ private slots:
         if (TestDb::backend() == Backend::PostgreSQL)
             m_module->db->exec(QStringLiteral("drop sequence orbex_ven.sq_integracao_neogrid"));
         else
-            m_module->db->exec(QStringLiteral("delete from orbex_ven.orbex_sequences where sequence_name = 'sq_integracao_neogrid'"));
+            m_module->db->exec(
+                QStringLiteral("delete from orbex_ven.orbex_sequences where sequence_name = 'sq_integracao_neogrid'"));
         auto list = openList();
         click(control<TCommandButton>(list, "btnNovo"));
         // PostgreSQL's own words follow in parentheses; the SQLite stand-in has none to add.
@@ -647,7 +689,8 @@ private slots:
         QCOMPARE(errors.size(), 1);
         if (TestDb::backend() == Backend::PostgreSQL)
             QVERIFY2(errors.first().startsWith(QStringLiteral("Sequence orbex_ven.sq_integracao_neogrid não existe! ("))
-                         && errors.first().contains(QLatin1String("does not exist")), qPrintable(errors.first()));
+                         && errors.first().contains(QLatin1String("does not exist")),
+                     qPrintable(errors.first()));
         else
             QCOMPARE(errors.first(), QStringLiteral("Sequence orbex_ven.sq_integracao_neogrid não existe!"));
         QCOMPARE(list->MainTable.state(), Query::State::Browse);
@@ -694,7 +737,8 @@ private slots:
         // An emptied date is refused as well.
         click(control<TcxDateEdit>(p, "cxDateEditFinal")->clearButton());
         click(control<TCommandButton>(p, "B_Sair"));
-        QCOMPARE(m_ui->texts(QStringLiteral("warning")).last(), QStringLiteral("Atenção! Informe a Data Inicial e a Data Final!"));
+        QCOMPARE(m_ui->texts(QStringLiteral("warning")).last(),
+                 QStringLiteral("Atenção! Informe a Data Inicial e a Data Final!"));
         QVERIFY(!p->v_confirmar);
 
         // "No" to the confirmation: the screen stays, v_confirmar stays true. Ctrl+F4 is "&Gerar".
@@ -754,13 +798,15 @@ private slots:
         start();
         setFolder(901, folder(QStringLiteral("a")));
         setFolder(904, folder(QStringLiteral("b")));
-        m_module->db->exec(QStringLiteral("update orbex_ven.integracao_neogrid set ativo = 1 where id_integracao_neogrid = 904"));
-        m_module->db->exec(QStringLiteral("insert into orbex_ven.produto_neogrid (id_produto_neogrid, codigo_empresa,"
-                                          " id_integracao_neogrid, sequencial_produto, integracao_ativa) values (904, 2, 904, 101, 1)"));
+        m_module->db->exec(
+            QStringLiteral("update orbex_ven.integracao_neogrid set ativo = 1 where id_integracao_neogrid = 904"));
+        m_module->db->exec(QStringLiteral(
+            "insert into orbex_ven.produto_neogrid (id_produto_neogrid, codigo_empresa,"
+            " id_integracao_neogrid, sequencial_produto, integracao_ativa) values (904, 2, 904, 101, 1)"));
         auto p = openPeriod(901);
         pickEntry(control<TDBLookupComboBox>(p, "DBLookupComboBox1"),
-                  control<TDBLookupComboBox>(p, "DBLookupComboBox1")->count() - 1 -
-                      control<TDBLookupComboBox>(p, "DBLookupComboBox1")->currentIndex());
+                  control<TDBLookupComboBox>(p, "DBLookupComboBox1")->count() - 1
+                      - control<TDBLookupComboBox>(p, "DBLookupComboBox1")->currentIndex());
         QCOMPARE(p->vid_integracao_neogrid, 0);
         control<QCheckBox>(p, "ChckBxResumoVendas")->setChecked(true);
         // While the run works the screens repaint, and input is dropped: a
@@ -785,16 +831,22 @@ private slots:
         during.stop();
         QVERIFY(duringRun);
         QCOMPARE(m_ui->texts(QStringLiteral("confirm")).size(), 2);
-        QCOMPARE(m_ui->texts(QStringLiteral("confirm")).last(), QStringLiteral("Deseja interromper a exportação em andamento?"));
+        QCOMPARE(m_ui->texts(QStringLiteral("confirm")).last(),
+                 QStringLiteral("Deseja interromper a exportação em andamento?"));
         QVERIFY(!p->isVisible());
         QCOMPARE(m_ui->texts(QStringLiteral("information")).size(), 1);
-        QVERIFY2(m_ui->texts(QStringLiteral("information")).first().endsWith(
-                     QStringLiteral("\rPastas: %1, %2").arg(folder(QStringLiteral("a")), folder(QStringLiteral("b")))),
-                 qPrintable(m_ui->texts(QStringLiteral("information")).first()));
+        QVERIFY2(
+            m_ui->texts(QStringLiteral("information"))
+                .first()
+                .endsWith(
+                    QStringLiteral("\rPastas: %1, %2").arg(folder(QStringLiteral("a")), folder(QStringLiteral("b")))),
+            qPrintable(m_ui->texts(QStringLiteral("information")).first()));
         QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.historico_neogrid where automatico = 0"
-                                                " and id_integracao_neogrid in (901, 904)")), 2);
+                                                " and id_integracao_neogrid in (901, 904)")),
+                 2);
         QCOMPARE(historyRows(), 2);
-        QVERIFY(QFile::exists(QDir(folder(QStringLiteral("a"))).filePath(QStringLiteral("01_KVD_SELLOUTALL_20240331.txt"))));
+        QVERIFY(QFile::exists(
+            QDir(folder(QStringLiteral("a"))).filePath(QStringLiteral("01_KVD_SELLOUTALL_20240331.txt"))));
         QCOMPARE(QDir(folder(QStringLiteral("b"))).entryList(QDir::Files).size(), 5);
         QVERIFY(control<QLabel>(p, "lblAndamento")->text().isEmpty());
         QCOMPARE(QApplication::overrideCursor(), nullptr);
@@ -816,7 +868,8 @@ private slots:
         QVERIFY(errors.first().contains(QStringLiteral("Erro: ")));
         QVERIFY(!p->isVisible());
         QVERIFY(m_module->value(QStringLiteral("select mensagem_integracao from orbex_ven.historico_neogrid"))
-                    .toString().startsWith(QStringLiteral("Erro: ")));
+                    .toString()
+                    .startsWith(QStringLiteral("Erro: ")));
     }
 
     // A window restored from minimised is not shown anew: nothing it shows is
@@ -836,10 +889,11 @@ private slots:
         if (screen == QLatin1String("list")) {
             auto list = openList();
             pickEntry(control<TDBLookupComboBox>(list, "DBLookupComboBox1"),
-                      control<TDBLookupComboBox>(list, "DBLookupComboBox1")->findData(2) -
-                          control<TDBLookupComboBox>(list, "DBLookupComboBox1")->currentIndex());
-            m_module->db->exec(QStringLiteral("insert into orbex_ven.integracao_neogrid (id_integracao_neogrid,"
-                                              " codigo_empresa, codigo_fornecedor, layout_integracao, ativo) values (905, 2, 14, 'N', 1)"));
+                      control<TDBLookupComboBox>(list, "DBLookupComboBox1")->findData(2)
+                          - control<TDBLookupComboBox>(list, "DBLookupComboBox1")->currentIndex());
+            m_module->db->exec(QStringLiteral(
+                "insert into orbex_ven.integracao_neogrid (id_integracao_neogrid,"
+                " codigo_empresa, codigo_fornecedor, layout_integracao, ativo) values (905, 2, 14, 'N', 1)"));
             QVERIFY(minimiseAndRestore(list.get()) > 0);
             QCOMPARE(control<TDBLookupComboBox>(list, "DBLookupComboBox1")->keyValue().toInt(), 2);
             QCOMPARE(list->MainTable.visibleRowCount(), 1);
@@ -852,8 +906,9 @@ private slots:
             auto list = openList();
             whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
                 control<QTabWidget>(ed, "PageControl1")->setCurrentWidget(control<QWidget>(ed, "TabSheet1"));
-                m_module->db->exec(QStringLiteral("insert into orbex_ven.produto_neogrid (id_produto_neogrid, codigo_empresa,"
-                                                  " id_integracao_neogrid, sequencial_produto, integracao_ativa) values (902, 1, 901, 102, 1)"));
+                m_module->db->exec(QStringLiteral(
+                    "insert into orbex_ven.produto_neogrid (id_produto_neogrid, codigo_empresa,"
+                    " id_integracao_neogrid, sequencial_produto, integracao_ativa) values (902, 1, 901, 102, 1)"));
                 QVERIFY(minimiseAndRestore(ed) > 0);
                 QCOMPARE(control<QTabWidget>(ed, "PageControl1")->currentWidget(), control<QWidget>(ed, "TabSheet1"));
                 QCOMPARE(ed->Q_Produtos.visibleRowCount(), 1);
@@ -874,8 +929,10 @@ private slots:
                 QCOMPARE(d->Word_Search->cursorPosition(), 2);
                 QTest::keyClick(d->Word_Search, Qt::Key_Escape);
             });
-            QVERIFY(F_PesquisaGlobalXE->Open(TF_IntegracaoNeoGridUnileverDetalhe::pesquisaFornecedorSql(), 1, 2, 1,
-                                             pgWordSearch, QString()).isNull());
+            QVERIFY(F_PesquisaGlobalXE
+                        ->Open(TF_IntegracaoNeoGridUnileverDetalhe::pesquisaFornecedorSql(), 1, 2, 1, pgWordSearch,
+                               QString())
+                        .isNull());
         }
     }
 
@@ -903,13 +960,19 @@ private slots:
         });
         click(control<TCommandButton>(list, "btnNovo"));
         QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid")), before + 1);
-        QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid where id_integracao_neogrid = 1"
-                                                " and codigo_fornecedor = 10 and integracao_neogrid_caminho = '/srv/orbex-teste/pasta_nova'"
-                                                " and sigla_nome_arquivo = 'NOVA'")), 1);
+        QCOMPARE(m_module->count(QStringLiteral(
+                     "select count(*) from orbex_ven.integracao_neogrid where id_integracao_neogrid = 1"
+                     " and codigo_fornecedor = 10 and integracao_neogrid_caminho = '/srv/orbex-teste/pasta_nova'"
+                     " and sigla_nome_arquivo = 'NOVA'")),
+                 1);
         QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid"
-                                                " where sigla_nome_arquivo is not null")), 2);   // 904's BETA and the new one
-        QCOMPARE(m_module->value(QStringLiteral("select integracao_neogrid_caminho from orbex_ven.integracao_neogrid"
-                                                " where id_integracao_neogrid = 901")).toString(), QStringLiteral("/srv/orbex-teste/saida_901"));
+                                                " where sigla_nome_arquivo is not null")),
+                 2);   // 904's BETA and the new one
+        QCOMPARE(m_module
+                     ->value(QStringLiteral("select integracao_neogrid_caminho from orbex_ven.integracao_neogrid"
+                                            " where id_integracao_neogrid = 901"))
+                     .toString(),
+                 QStringLiteral("/srv/orbex-teste/saida_901"));
     }
 
     // After the run's closing message the editor has the keyboard again:
@@ -931,22 +994,28 @@ private slots:
                 bool eventFilter(QObject *, QEvent *e) override
                 {
                     auto *k = static_cast<QKeyEvent *>(e);
-                    if (e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride) qWarning("ev %d key %x", int(e->type()), k->key());
-                    if (e->type() == QEvent::ShortcutOverride && k->key() == Qt::Key_E && k->modifiers() == Qt::ControlModifier)
-                        { e->accept(); qWarning("override accepted"); }
+                    if (e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride)
+                        qWarning("ev %d key %x", int(e->type()), k->key());
+                    if (e->type() == QEvent::ShortcutOverride && k->key() == Qt::Key_E
+                        && k->modifiers() == Qt::ControlModifier) {
+                        e->accept();
+                        qWarning("override accepted");
+                    }
                     return false;
                 }
             } endOfLine;
             control<TDBEdit>(ed, "DBEditSiglaNomeArquivo")->installEventFilter(&endOfLine);
             control<TDBEdit>(ed, "DBEditSiglaNomeArquivo")->setFocus();
-            whenModal<TF_IntegracaoNeoGridUnileverPeriodoSelecionado>([&](TF_IntegracaoNeoGridUnileverPeriodoSelecionado *p) {
-                whenModal<QMessageBox>([](QMessageBox *b) { QTest::keyClick(b, Qt::Key_Return); });   // confirm: Sim
-                whenModal<QMessageBox>([](QMessageBox *b) {
-                    // the closing message, once the confirmation is gone
-                    QTest::keyClick(b, Qt::Key_Return);
+            whenModal<TF_IntegracaoNeoGridUnileverPeriodoSelecionado>(
+                [&](TF_IntegracaoNeoGridUnileverPeriodoSelecionado *p) {
+                    whenModal<QMessageBox>(
+                        [](QMessageBox *b) { QTest::keyClick(b, Qt::Key_Return); });   // confirm: Sim
+                    whenModal<QMessageBox>([](QMessageBox *b) {
+                        // the closing message, once the confirmation is gone
+                        QTest::keyClick(b, Qt::Key_Return);
+                    });
+                    click(control<TCommandButton>(p, "B_Sair"));
                 });
-                click(control<TCommandButton>(p, "B_Sair"));
-            });
             click(control<QToolButton>(ed, "bAdicionaIntegração"));
             QTRY_COMPARE(QApplication::activeWindow(), ed);
             QCOMPARE(QApplication::focusWidget(), control<TDBEdit>(ed, "DBEditSiglaNomeArquivo"));
@@ -970,8 +1039,8 @@ private slots:
         QVERIFY(activate(list.get()));
         QCOMPARE(control<TDBLookupComboBox>(list, "DBLookupComboBox1")->keyValue().toInt(), 1);
         pickEntry(control<TDBLookupComboBox>(list, "DBLookupComboBox1"),
-                  control<TDBLookupComboBox>(list, "DBLookupComboBox1")->findData(2) -
-                      control<TDBLookupComboBox>(list, "DBLookupComboBox1")->currentIndex());
+                  control<TDBLookupComboBox>(list, "DBLookupComboBox1")->findData(2)
+                      - control<TDBLookupComboBox>(list, "DBLookupComboBox1")->currentIndex());
         QCOMPARE(list->closeUps, QList<int>{2});
         QCOMPARE(list->MainTable.visibleRowCount(), 1);
         pickEntry(control<TDBLookupComboBox>(list, "DBLookupComboBox1"), -1, true);
@@ -999,7 +1068,8 @@ private slots:
             QTest::addRow("%s: 31/02/2024 is no date", l) << l << "31/02/2024" << QDate() << "31/02/2024";
             QTest::addRow("%s: 1/6/2024x is no date", l) << l << "1/6/2024x" << QDate() << "1/6/2024x";
         }
-        QTest::addRow("de_DE: its own separator") << "de_DE" << "1.6.2024" << june << "01.06.2024";
+        QTest::addRow("de_DE: its own separator") << "de_DE"
+                                                  << "1.6.2024" << june << "01.06.2024";
     }
     void dateTyping()
     {
@@ -1017,11 +1087,13 @@ private slots:
         window.setLocale(locale == QLatin1String("C") ? QLocale::c() : QLocale(locale));
         edit->setDate(QDate(2026, 12, 15));
         const QChar sep = locale == QLatin1String("de_DE") ? u'.' : u'/';
-        QCOMPARE(edit->text(), QStringLiteral("15%1%2%3").arg(sep).arg(QStringLiteral("12")).arg(sep) + QStringLiteral("2026"));
+        QCOMPARE(edit->text(),
+                 QStringLiteral("15%1%2%3").arg(sep).arg(QStringLiteral("12")).arg(sep) + QStringLiteral("2026"));
         QVERIFY(activate(&window));
         next->setFocus();
         // A click anywhere in the field: near its end, then near its start.
-        QTest::mouseClick(edit->edit(), Qt::LeftButton, {}, QPoint(edit->edit()->width() - 8, edit->edit()->height() / 2));
+        QTest::mouseClick(edit->edit(), Qt::LeftButton, {},
+                          QPoint(edit->edit()->width() - 8, edit->edit()->height() / 2));
         QTest::mouseClick(edit->edit(), Qt::LeftButton, {}, QPoint(6, edit->edit()->height() / 2));
         QTest::keyClicks(edit->edit(), typed);
         QCOMPARE(edit->date(), date);
@@ -1055,9 +1127,11 @@ private slots:
         start();
         setFolder(901, folder(QStringLiteral("a")));
         setFolder(904, folder(QStringLiteral("b")));
-        m_module->db->exec(QStringLiteral("update orbex_ven.integracao_neogrid set ativo = 1 where id_integracao_neogrid = 904"));
-        m_module->db->exec(QStringLiteral("insert into orbex_ven.produto_neogrid (id_produto_neogrid, codigo_empresa,"
-                                          " id_integracao_neogrid, sequencial_produto, integracao_ativa) values (904, 2, 904, 101, 1)"));
+        m_module->db->exec(
+            QStringLiteral("update orbex_ven.integracao_neogrid set ativo = 1 where id_integracao_neogrid = 904"));
+        m_module->db->exec(QStringLiteral(
+            "insert into orbex_ven.produto_neogrid (id_produto_neogrid, codigo_empresa,"
+            " id_integracao_neogrid, sequencial_produto, integracao_ativa) values (904, 2, 904, 101, 1)"));
         auto p = openPeriod(0);
         QString progress;
         bool acted = false;
@@ -1092,26 +1166,32 @@ private slots:
         QCOMPARE(QApplication::overrideCursor(), nullptr);
         QCOMPARE(RunInterruption::requested(), 0);
         if (how.startsWith(QLatin1String("close")))
-            QCOMPARE(m_ui->texts(QStringLiteral("confirm")).last(), QStringLiteral("Deseja interromper a exportação em andamento?"));
+            QCOMPARE(m_ui->texts(QStringLiteral("confirm")).last(),
+                     QStringLiteral("Deseja interromper a exportação em andamento?"));
         if (!stops) {
             QCOMPARE(m_ui->texts(QStringLiteral("information")).size(), 1);
-            QVERIFY(m_ui->texts(QStringLiteral("information")).first().startsWith(
-                ExportRunText::success() + QStringLiteral("\r\rIntegrações: 2. Arquivos: 10 (")));
+            QVERIFY(m_ui->texts(QStringLiteral("information"))
+                        .first()
+                        .startsWith(ExportRunText::success() + QStringLiteral("\r\rIntegrações: 2. Arquivos: 10 (")));
             QCOMPARE(historyRows(), 2);
             return;
         }
         const QStringList errors = m_ui->texts(QStringLiteral("error"));
         QCOMPARE(errors.size(), 1);
-        QVERIFY2(errors.first().startsWith(QStringLiteral("Exportação interrompida pelo usuário.\rIntegrações concluídas: 0 de 2."
-                                                          " Arquivos gravados: 0 (0 linhas)")), qPrintable(errors.first()));
+        QVERIFY2(errors.first().startsWith(
+                     QStringLiteral("Exportação interrompida pelo usuário.\rIntegrações concluídas: 0 de 2."
+                                    " Arquivos gravados: 0 (0 linhas)")),
+                 qPrintable(errors.first()));
         // One history row: the integration under way; the other never started.
         QCOMPARE(historyRows(), 1);
-        QCOMPARE(m_module->value(QStringLiteral("select mensagem_integracao from orbex_ven.historico_neogrid")).toString(),
-                 QStringLiteral("Erro: Exportação interrompida pelo usuário"));
+        QCOMPARE(
+            m_module->value(QStringLiteral("select mensagem_integracao from orbex_ven.historico_neogrid")).toString(),
+            QStringLiteral("Erro: Exportação interrompida pelo usuário"));
         // Not even the first file, written in full, is published, and no staging is left.
         QStringList left;
         for (const char *f : {"a", "b"})
-            left << QDir(folder(QLatin1String(f))).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+            left << QDir(folder(QLatin1String(f)))
+                        .entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
         left.removeAll(FolderLock::lockFileName());
         QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
     }
@@ -1147,13 +1227,16 @@ private slots:
             QCOMPARE(ed->isVisible(), !answer);
             if (!answer) {
                 QCOMPARE(QApplication::focusWidget(), control<TDBEdit>(ed, "DBEditCaminhoArquivo"));
-                QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid where id_integracao_neogrid = 1")), 0);
+                QCOMPARE(m_module->count(QStringLiteral(
+                             "select count(*) from orbex_ven.integracao_neogrid where id_integracao_neogrid = 1")),
+                         0);
                 m_ui->askAnswer = Interaction::Answer::Nao;
                 click(control<TCommandButton>(ed, "B_Sair"));
             }
         });
         click(control<TCommandButton>(list, "btnNovo"));
-        QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid where id_integracao_neogrid = 1")),
+        QCOMPARE(m_module->count(QStringLiteral(
+                     "select count(*) from orbex_ven.integracao_neogrid where id_integracao_neogrid = 1")),
                  answer ? 1 : 0);
     }
 
@@ -1266,7 +1349,8 @@ private slots:
         click(control<TCommandButton>(list, "btnAltera"));
         setInteraction(recorder);
         QCOMPARE(m_module->count(QStringLiteral("select codigo_fornecedor from orbex_ven.integracao_neogrid"
-                                                " where id_integracao_neogrid = 901")), 10);
+                                                " where id_integracao_neogrid = 901")),
+                 10);
     }
 
     // Tab alone walks every control of a screen in a sensible order and comes
@@ -1317,27 +1401,27 @@ private slots:
                     control<TDBEdit>(ed, "DBEditSiglaNomeArquivo"), control<TDBCheckBox>(ed, "DBCheckBox1")};
                 QRadioButton *layout = control<TDBRadioGroup>(ed, "cxDBRadioGroupLayout")
                                            ->findChildren<QRadioButton *>()
-                                           .first(); // "Neogrid", chosen
+                                           .first();   // "Neogrid", chosen
                 upper << layout << control<QTabWidget>(ed, "PageControl1")->tabBar();
                 walk(control<TDBEdit>(ed, "DBEditFornecedor"),
-                     upper +
-                         QList<QWidget *>{control<TcxGrid>(ed, "cxGridDBTV"), control<QToolButton>(ed, "B_Adiciona"),
-                                          control<QToolButton>(ed, "B_Exclui")});
+                     upper
+                         + QList<QWidget *>{control<TcxGrid>(ed, "cxGridDBTV"), control<QToolButton>(ed, "B_Adiciona"),
+                                            control<QToolButton>(ed, "B_Exclui")});
                 // The tabs by keyboard: Ctrl+Tab / Ctrl+PgDn forward, back with Shift or PgUp, Alt+mnemonic.
                 pressKey(Qt::Key_Tab, Qt::ControlModifier);
                 QCOMPARE(control<QTabWidget>(ed, "PageControl1")->currentWidget(), control<QWidget>(ed, "TabSheet1"));
                 walk(control<TDBEdit>(ed, "DBEditFornecedor"),
-                     upper +
-                         QList<QWidget *>{control<TcxGrid>(ed, "cxGridDBTableView2"),
-                                          control<QToolButton>(ed, "b_adicionaFilial"),
-                                          control<QToolButton>(ed, "b_ExcluiFilial")});
+                     upper
+                         + QList<QWidget *>{control<TcxGrid>(ed, "cxGridDBTableView2"),
+                                            control<QToolButton>(ed, "b_adicionaFilial"),
+                                            control<QToolButton>(ed, "b_ExcluiFilial")});
                 pressKey(Qt::Key_PageDown, Qt::ControlModifier);
                 QCOMPARE(control<QTabWidget>(ed, "PageControl1")->currentWidget(), control<QWidget>(ed, "TabSheet2"));
                 walk(control<TDBEdit>(ed, "DBEditFornecedor"),
-                     upper +
-                         QList<QWidget *>{control<TcxGrid>(ed, "cxGridDBTableView1"),
-                                          control<TcxGrid>(ed, "cxGridDBTableViewArquivos"),
-                                          control<QToolButton>(ed, "bAdicionaIntegração")});
+                     upper
+                         + QList<QWidget *>{control<TcxGrid>(ed, "cxGridDBTableView1"),
+                                            control<TcxGrid>(ed, "cxGridDBTableViewArquivos"),
+                                            control<QToolButton>(ed, "bAdicionaIntegração")});
                 pressKey(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
                 QCOMPARE(control<QTabWidget>(ed, "PageControl1")->currentWidget(), control<QWidget>(ed, "TabSheet1"));
                 pressKey(Qt::Key_PageUp, Qt::ControlModifier);
@@ -1396,16 +1480,17 @@ private slots:
             // The lookup hands the keyboard back to the editor.
             QTRY_COMPARE(QApplication::activeWindow(), ed);
             QVERIFY(QApplication::focusWidget());
-            whenModal<TF_IntegracaoNeoGridUnileverPeriodoSelecionado>([&](TF_IntegracaoNeoGridUnileverPeriodoSelecionado *p) {
-                QCOMPARE(p->vid_integracao_neogrid, 901);
-                control<TcxDateEdit>(p, "cxDateEditInicial")->edit()->setFocus();
-                pressKey(Qt::Key_A, Qt::ControlModifier);
-                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("01032024"));
-                pressKey(Qt::Key_Tab);
-                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("31032024"));
-                pressKey(Qt::Key_G, Qt::AltModifier);
-                QTRY_VERIFY(!p->isVisible());
-            });
+            whenModal<TF_IntegracaoNeoGridUnileverPeriodoSelecionado>(
+                [&](TF_IntegracaoNeoGridUnileverPeriodoSelecionado *p) {
+                    QCOMPARE(p->vid_integracao_neogrid, 901);
+                    control<TcxDateEdit>(p, "cxDateEditInicial")->edit()->setFocus();
+                    pressKey(Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("01032024"));
+                    pressKey(Qt::Key_Tab);
+                    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("31032024"));
+                    pressKey(Qt::Key_G, Qt::AltModifier);
+                    QTRY_VERIFY(!p->isVisible());
+                });
             pressKey(Qt::Key_E, Qt::ControlModifier);
             QTRY_COMPARE(control<QTabWidget>(ed, "PageControl1")->currentWidget(), control<QWidget>(ed, "TabSheet2"));
             QTRY_COMPARE(ed->q_historico.visibleRowCount(), 1);
@@ -1420,11 +1505,18 @@ private slots:
         QTRY_VERIFY(!QApplication::activeModalWidget());
         qApp->removeEventFilter(&mouse);
         QCOMPARE(mouse.presses, 0);
-        QCOMPARE(m_module->value(QStringLiteral("select sigla_nome_arquivo from orbex_ven.integracao_neogrid"
-                                                " where id_integracao_neogrid = 901")).toString(), QStringLiteral("TECLA"));
-        QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.produto_neogrid where id_integracao_neogrid = 901")), 2);
-        QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.historico_neogrid where id_integracao_neogrid = 901"
-                                                " and data_final = '2024-03-31'")), 1);
+        QCOMPARE(m_module
+                     ->value(QStringLiteral("select sigla_nome_arquivo from orbex_ven.integracao_neogrid"
+                                            " where id_integracao_neogrid = 901"))
+                     .toString(),
+                 QStringLiteral("TECLA"));
+        QCOMPARE(m_module->count(QStringLiteral(
+                     "select count(*) from orbex_ven.produto_neogrid where id_integracao_neogrid = 901")),
+                 2);
+        QCOMPARE(m_module->count(
+                     QStringLiteral("select count(*) from orbex_ven.historico_neogrid where id_integracao_neogrid = 901"
+                                    " and data_final = '2024-03-31'")),
+                 1);
     }
 
     // Sair with typing not stored asks; "Cancelar" stays, "Não" drops it,
@@ -1450,7 +1542,7 @@ private slots:
             rowOf(control<TcxGrid>(list, "cxGridDBTV"), QStringLiteral("ID_INTEGRACAO_NEOGRID"), 901),
             control<GridColumns>(list, "cxGridDBTVColumns")->gridColumn(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")));
         whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
-            click(control<TCommandButton>(ed, "B_Sair")); // nothing changed: no question
+            click(control<TCommandButton>(ed, "B_Sair"));   // nothing changed: no question
             QVERIFY(!ed->isVisible());
         });
         click(control<TCommandButton>(list, "btnAltera"));
@@ -1472,8 +1564,11 @@ private slots:
             }
         });
         click(control<TCommandButton>(list, "btnAltera"));
-        QCOMPARE(m_module->value(QStringLiteral("select sigla_nome_arquivo from orbex_ven.integracao_neogrid"
-                                                " where id_integracao_neogrid = 901")).toString(), stored);
+        QCOMPARE(m_module
+                     ->value(QStringLiteral("select sigla_nome_arquivo from orbex_ven.integracao_neogrid"
+                                            " where id_integracao_neogrid = 901"))
+                     .toString(),
+                 stored);
     }
 
     // Ctrl+E starts a run from any field: a text field's own Ctrl+E ("end of
@@ -1505,10 +1600,11 @@ private slots:
             ask.ignore();
             QApplication::sendEvent(field, &ask);
             overridden = ask.isAccepted();
-            whenModal<TF_IntegracaoNeoGridUnileverPeriodoSelecionado>([&](TF_IntegracaoNeoGridUnileverPeriodoSelecionado *p) {
-                opened = true;
-                p->close();
-            });
+            whenModal<TF_IntegracaoNeoGridUnileverPeriodoSelecionado>(
+                [&](TF_IntegracaoNeoGridUnileverPeriodoSelecionado *p) {
+                    opened = true;
+                    p->close();
+                });
             pressKey(Qt::Key_E, Qt::ControlModifier);
             QTRY_VERIFY(opened);
             m_ui->askAnswer = Interaction::Answer::Nao;
@@ -1537,7 +1633,8 @@ private slots:
         QFETCH(bool, exists);
         QFETCH(bool, answer);
         start();
-        const QString path = exists ? folder(QStringLiteral("existe")) : QDir(m_out->path()).filePath(QStringLiteral("nova/sub"));
+        const QString path =
+            exists ? folder(QStringLiteral("existe")) : QDir(m_out->path()).filePath(QStringLiteral("nova/sub"));
         m_ui->folderAnswer = path;
         m_ui->confirmAnswer = answer;
         auto list = openList();
@@ -1551,7 +1648,9 @@ private slots:
         });
         click(control<TCommandButton>(list, "btnNovo"));
         const QStringList asked = m_ui->texts(QStringLiteral("confirm"));
-        QCOMPARE(asked, exists ? QStringList() : QStringList{QStringLiteral("A pasta \"%1\" não existe. Deseja criá-la?").arg(path)});
+        QCOMPARE(asked,
+                 exists ? QStringList()
+                        : QStringList{QStringLiteral("A pasta \"%1\" não existe. Deseja criá-la?").arg(path)});
         QCOMPARE(QFileInfo(path).isDir(), exists || answer);
         QCOMPARE(shown, exists || answer ? path : QString());
     }
@@ -1561,19 +1660,27 @@ private slots:
     {
         start();
         auto &db = *m_module->db;
-        db.exec(QStringLiteral("insert into orbex_ven.historico_neogrid (id_historico_neogrid, id_integracao_neogrid, codigo_empresa,"
-                               " data_integracao, data_inicial, data_final, automatico, caminho_arquivos)"
-                               " values (71, 901, 1, '2024-04-01 08:00:00', '2024-03-01', '2024-03-31', 0, '/srv/x')"));
-        db.exec(QStringLiteral("insert into orbex_ven.historico_neogrid (id_historico_neogrid, id_integracao_neogrid, codigo_empresa,"
-                               " data_integracao, data_inicial, data_final, automatico, caminho_arquivos)"
-                               " values (72, 901, 1, '2024-05-01 08:00:00', '2024-04-01', '2024-04-30', 0, '/srv/x')"));
+        db.exec(QStringLiteral(
+            "insert into orbex_ven.historico_neogrid (id_historico_neogrid, id_integracao_neogrid, codigo_empresa,"
+            " data_integracao, data_inicial, data_final, automatico, caminho_arquivos)"
+            " values (71, 901, 1, '2024-04-01 08:00:00', '2024-03-01', '2024-03-31', 0, '/srv/x')"));
+        db.exec(QStringLiteral(
+            "insert into orbex_ven.historico_neogrid (id_historico_neogrid, id_integracao_neogrid, codigo_empresa,"
+            " data_integracao, data_inicial, data_final, automatico, caminho_arquivos)"
+            " values (72, 901, 1, '2024-05-01 08:00:00', '2024-04-01', '2024-04-30', 0, '/srv/x')"));
         const QString hash(64, u'a');
         for (auto [id, ordem, nome, bytes, linhas] : {std::tuple{71, 2, "01_KVD_CADSITE_20240331.txt", 120, 3},
                                                       std::tuple{71, 1, "01_KVD_CADPROD_20240331.txt", 1234567, 12945},
                                                       std::tuple{72, 1, "01_KVD_CADPROD_20240430.txt", 99, 1}})
-            db.exec(QStringLiteral("insert into orbex_ven.historico_neogrid_arquivo (id_historico_neogrid, ordem, nome_arquivo,"
-                                   " tamanho_bytes, quantidade_linhas, sha256) values (%1, %2, '%3', %4, %5, '%6')")
-                        .arg(id).arg(ordem).arg(QLatin1String(nome)).arg(bytes).arg(linhas).arg(hash));
+            db.exec(QStringLiteral(
+                        "insert into orbex_ven.historico_neogrid_arquivo (id_historico_neogrid, ordem, nome_arquivo,"
+                        " tamanho_bytes, quantidade_linhas, sha256) values (%1, %2, '%3', %4, %5, '%6')")
+                        .arg(id)
+                        .arg(ordem)
+                        .arg(QLatin1String(nome))
+                        .arg(bytes)
+                        .arg(linhas)
+                        .arg(hash));
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
         auto list = openList();
         clickCell(
@@ -1606,11 +1713,14 @@ private slots:
     void codesAndCounts()
     {
         start();
-        m_module->db->exec(QStringLiteral("INSERT INTO orbex_fis.empresa (codigo_empresa, id_entidade, cgc, razao_social, uf)"
-                                          " VALUES (123, 1, '1', 'CENTO E VINTE E TRES LTDA', 'SP')"));
-        m_module->db->exec(QStringLiteral("INSERT INTO orbex.usuario_empresa (usuario, codigo_empresa) VALUES ('PUBLIC', 123)"));
-        m_module->db->exec(QStringLiteral("insert into orbex_ven.integracao_neogrid (id_integracao_neogrid, codigo_empresa,"
-                                          " codigo_fornecedor, layout_integracao, ativo) values (907, 123, 14, 'N', 1)"));
+        m_module->db->exec(
+            QStringLiteral("INSERT INTO orbex_fis.empresa (codigo_empresa, id_entidade, cgc, razao_social, uf)"
+                           " VALUES (123, 1, '1', 'CENTO E VINTE E TRES LTDA', 'SP')"));
+        m_module->db->exec(
+            QStringLiteral("INSERT INTO orbex.usuario_empresa (usuario, codigo_empresa) VALUES ('PUBLIC', 123)"));
+        m_module->db->exec(
+            QStringLiteral("insert into orbex_ven.integracao_neogrid (id_integracao_neogrid, codigo_empresa,"
+                           " codigo_fornecedor, layout_integracao, ativo) values (907, 123, 14, 'N', 1)"));
         auto list = openList();
         const int i = control<TDBLookupComboBox>(list, "DBLookupComboBox1")->findData(123);
         QVERIFY(i >= 0);
@@ -1632,7 +1742,8 @@ private slots:
         f.fileName = QStringLiteral("A.txt");
         f.lines = 12945;
         QVERIFY(ConsoleRunReporter::writtenText(o, f).endsWith(QStringLiteral("A.txt gravado, 12.945 linhas")));
-        QVERIFY(ConsoleRunReporter::writingText(o, QStringLiteral("A.txt"), 13081).endsWith(QStringLiteral("13.081 linhas")));
+        QVERIFY(ConsoleRunReporter::writingText(o, QStringLiteral("A.txt"), 13081)
+                    .endsWith(QStringLiteral("13.081 linhas")));
         QLocale::setDefault(QLocale::c());
     }
 

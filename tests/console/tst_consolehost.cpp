@@ -21,7 +21,8 @@ private slots:
         QVERIFY2(module.isLoaded(), qPrintable(module.error()));
         QVERIFY(module.dbSync && module.libExit && module.openConsole);
         const QByteArray text = QStringLiteral("SERVER NAME=%1\nUSER NAME=%2\nPASSWORD=%3\n")
-                                    .arg(db.server(), db.user(), db.password()).toLocal8Bit();
+                                    .arg(db.server(), db.user(), db.password())
+                                    .toLocal8Bit();
         module.dbSync(nullptr, nullptr, text.constData());
         QString error;
         try {
@@ -50,8 +51,10 @@ private slots:
         host.setProcessEnvironment(env);
         host.setProcessChannelMode(QProcess::MergedChannels);
         host.setStandardInputFile(QProcess::nullDevice());
-        QStringList args{QStringLiteral("--library"), QStringLiteral(ORBEX_MODULE_FILE), QStringLiteral("--server"),
-                         db.server(), QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--console")};
+        QStringList args{QStringLiteral("--library"), QStringLiteral(ORBEX_MODULE_FILE),
+                         QStringLiteral("--server"),  db.server(),
+                         QStringLiteral("--company"), QStringLiteral("1"),
+                         QStringLiteral("--console")};
         if (!db.user().isEmpty())
             args << QStringLiteral("--user") << db.user();
         startBuiltProgram(host, QStringLiteral(ORBEX_HOST_TOOL), args);
@@ -59,7 +62,8 @@ private slots:
         const QString output = QString::fromLocal8Bit(host.readAll());
         QCOMPARE(host.exitCode(), 1);
         QVERIFY2(output.contains(QLatin1String("DBSyncXE: connected")), qPrintable(output));
-        QVERIFY2(output.contains(QLatin1String("Ex_F_IntegracaoNeoGridUnilever failed: The console needs a widgets application")),
+        QVERIFY2(output.contains(
+                     QLatin1String("Ex_F_IntegracaoNeoGridUnilever failed: The console needs a widgets application")),
                  qPrintable(output));
         QVERIFY(output.contains(QLatin1String("LibExit: module released")));
     }

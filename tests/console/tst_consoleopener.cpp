@@ -48,17 +48,14 @@ private:
     QTimer m_timer;
 };
 
-} // namespace
+}   // namespace
 
 class TestConsoleOpener : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        ORBEX_REQUIRE_BACKEND();
-    }
+    void init() { ORBEX_REQUIRE_BACKEND(); }
 
     // Within 3 hours either way (exactly 3 included) the console opens;
     // beyond, only the warning is shown.
@@ -167,7 +164,8 @@ private slots:
         QVERIFY2(module.isLoaded(), qPrintable(module.error()));
         QVERIFY(module.dbSync && module.libExit && module.openConsole);
         const QByteArray text = QStringLiteral("SERVER NAME=%1\nUSER NAME=%2\nPASSWORD=%3\nDEFAULT COMPANY=1")
-                                    .arg(db.server(), db.user(), db.password()).toLocal8Bit();
+                                    .arg(db.server(), db.user(), db.password())
+                                    .toLocal8Bit();
         module.dbSync(nullptr, nullptr, text.constData());
         module.openConsole(reinterpret_cast<void *>(0x1234), 0);
         module.openConsole(nullptr, 0);

@@ -5,8 +5,6 @@
 #include "console/integracaoregras.h"
 #include "consoletest.h"
 
-
-
 class TestIntegracaoRegras : public QObject
 {
     Q_OBJECT
@@ -41,7 +39,8 @@ private slots:
         QTest::addColumn<bool>("inactive");
         QTest::addColumn<bool>("fails");
         QTest::newRow("active") << QVariant(10.0) << QStringLiteral("FORNECEDOR GAMA LTDA") << false << false;
-        QTest::newRow("inactive entity") << QVariant(11.0) << QStringLiteral("FORNECEDOR INATIVO LTDA") << true << false;
+        QTest::newRow("inactive entity") << QVariant(11.0) << QStringLiteral("FORNECEDOR INATIVO LTDA") << true
+                                         << false;
         QTest::newRow("unknown code: accepted, no name") << QVariant(77.0) << QString() << false << false;
         QTest::newRow("no code") << QVariant() << QString() << false << false;
         QTest::newRow("no entity reference") << QVariant(12.0) << QString() << false << true;
@@ -91,7 +90,6 @@ private slots:
         IntegracaoRegras::novaFilial(m_module->library(), *filial, 901);
         QCOMPARE(filial->fieldByName(QStringLiteral("ID_INTEGRACAO_NEOGRID_FILIAIS")).asInteger(), 1);
         QCOMPARE(filial->fieldByName(QStringLiteral("ID_INTEGRACAO_NEOGRID")).asInteger(), 901);
-
     }
 
     void productToggle()
@@ -130,20 +128,36 @@ private slots:
         QTest::addColumn<bool>("active");
         QTest::addColumn<qint64>("other");
         const QString d = QStringLiteral("/srv/orbex-teste/");
-        QTest::newRow("same folder") << qint64(1) << 1 << "N" << "" << d + "saida_901" << true << qint64(901);
-        QTest::newRow("closing separator and blanks") << qint64(1) << 1 << "N" << "" << " " + d + "saida_901/ " << true << qint64(901);
-        QTest::newRow("same path written otherwise") << qint64(1) << 1 << "N" << "" << d + "x/../saida_903" << true << qint64(903);
-        QTest::newRow("its own folder") << qint64(901) << 1 << "N" << "" << d + "saida_901" << true << qint64(0);
-        QTest::newRow("other layout") << qint64(1) << 1 << "Mv11" << "" << d + "saida_901" << true << qint64(0);
-        QTest::newRow("NeoGrid, other company's prefix") << qint64(1) << 2 << "N" << "" << d + "saida_901" << true << qint64(0);
-        QTest::newRow("NeoGrid 123 writes 12's names") << qint64(1) << 123 << "N" << "" << d + "doze" << true << qint64(905);
-        QTest::newRow("NeoGrid 1 does not") << qint64(1) << 1 << "N" << "" << d + "doze" << true << qint64(0);
-        QTest::newRow("Mtrix, same tag, other company") << qint64(1) << 1 << "Mv11" << "BETA" << d + "mtrix" << true << qint64(906);
-        QTest::newRow("Mtrix, other tag") << qint64(1) << 2 << "Mv11" << "ALFA" << d + "mtrix" << true << qint64(0);
-        QTest::newRow("the other is inactive") << qint64(1) << 1 << "X" << "" << d + "saida_902" << true << qint64(0);
-        QTest::newRow("this one is inactive") << qint64(1) << 1 << "N" << "" << d + "saida_901" << false << qint64(0);
-        QTest::newRow("no folder") << qint64(1) << 1 << "N" << "" << "  " << true << qint64(0);
-        QTest::newRow("another folder") << qint64(1) << 1 << "N" << "" << d + "saida_9" << true << qint64(0);
+        QTest::newRow("same folder") << qint64(1) << 1 << "N"
+                                     << "" << d + "saida_901" << true << qint64(901);
+        QTest::newRow("closing separator and blanks") << qint64(1) << 1 << "N"
+                                                      << ""
+                                                      << " " + d + "saida_901/ " << true << qint64(901);
+        QTest::newRow("same path written otherwise") << qint64(1) << 1 << "N"
+                                                     << "" << d + "x/../saida_903" << true << qint64(903);
+        QTest::newRow("its own folder") << qint64(901) << 1 << "N"
+                                        << "" << d + "saida_901" << true << qint64(0);
+        QTest::newRow("other layout") << qint64(1) << 1 << "Mv11"
+                                      << "" << d + "saida_901" << true << qint64(0);
+        QTest::newRow("NeoGrid, other company's prefix") << qint64(1) << 2 << "N"
+                                                         << "" << d + "saida_901" << true << qint64(0);
+        QTest::newRow("NeoGrid 123 writes 12's names") << qint64(1) << 123 << "N"
+                                                       << "" << d + "doze" << true << qint64(905);
+        QTest::newRow("NeoGrid 1 does not") << qint64(1) << 1 << "N"
+                                            << "" << d + "doze" << true << qint64(0);
+        QTest::newRow("Mtrix, same tag, other company") << qint64(1) << 1 << "Mv11"
+                                                        << "BETA" << d + "mtrix" << true << qint64(906);
+        QTest::newRow("Mtrix, other tag") << qint64(1) << 2 << "Mv11"
+                                          << "ALFA" << d + "mtrix" << true << qint64(0);
+        QTest::newRow("the other is inactive") << qint64(1) << 1 << "X"
+                                               << "" << d + "saida_902" << true << qint64(0);
+        QTest::newRow("this one is inactive") << qint64(1) << 1 << "N"
+                                              << "" << d + "saida_901" << false << qint64(0);
+        QTest::newRow("no folder") << qint64(1) << 1 << "N"
+                                   << ""
+                                   << "  " << true << qint64(0);
+        QTest::newRow("another folder") << qint64(1) << 1 << "N"
+                                        << "" << d + "saida_9" << true << qint64(0);
     }
     void sharedFolder()
     {
@@ -191,7 +205,8 @@ private slots:
         const QString why = IntegracaoRegras::pastaInvalida(folder);
         QCOMPARE(!why.isEmpty(), refused);
         if (refused && !folder.trimmed().isEmpty())
-            QVERIFY2(why.contains(u'"' + folder.trimmed() + u'"') && why.contains(QStringLiteral("não é um caminho absoluto")),
+            QVERIFY2(why.contains(u'"' + folder.trimmed() + u'"')
+                         && why.contains(QStringLiteral("não é um caminho absoluto")),
                      qPrintable(why));
     }
 

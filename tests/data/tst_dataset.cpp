@@ -27,7 +27,8 @@ class TestDataset : public QObject
     // Rows of the item table as "id1/id2/name/qty", in key order.
     QStringList stored()
     {
-        return rowsAsText(m_db->admin(), QStringLiteral("select id1, id2, name, qty from orbex_ven.t_item order by id1, id2"));
+        return rowsAsText(m_db->admin(),
+                          QStringLiteral("select id1, id2, name, qty from orbex_ven.t_item order by id1, id2"));
     }
 
     std::unique_ptr<Query> cached(const QString &sql)
@@ -50,7 +51,8 @@ private slots:
     void repeatedParameterTakesOneValue()
     {
         Query q(&m_db->admin());
-        q.setSql(QStringLiteral("select count(*) as n from orbex_ven.t_item\n where id1 = :k and (id2 = :k or id2 = :other)"));
+        q.setSql(QStringLiteral(
+            "select count(*) as n from orbex_ven.t_item\n where id1 = :k and (id2 = :k or id2 = :other)"));
         QCOMPARE(q.params().size(), 2);
         q.paramByName(QStringLiteral("K")).setAsFloat(1);
         q.paramByName(QStringLiteral("other")).setAsInteger(2);
@@ -74,9 +76,10 @@ private slots:
             names << p.name();
         QCOMPARE(names, (QStringList{QStringLiteral("k"), QStringLiteral("other")}));
         QVERIFY_THROWS_EXCEPTION(DbError, q.paramByName(QStringLiteral("x")));
-        QCOMPARE(q.sqlText(), QStringLiteral("select * from (\nselect id2, name from orbex_ven.t_item where id1 = :k\n) s\n"
-                                             "/* where */\nWHERE name <> ':x' /* :y */ and name <> :other\n"
-                                             "/* order */\nORDER BY id2 desc"));
+        QCOMPARE(q.sqlText(),
+                 QStringLiteral("select * from (\nselect id2, name from orbex_ven.t_item where id1 = :k\n) s\n"
+                                "/* where */\nWHERE name <> ':x' /* :y */ and name <> :other\n"
+                                "/* order */\nORDER BY id2 desc"));
         q.paramByName(QStringLiteral("other")).setAsString(QStringLiteral("two"));
         q.open();
         QCOMPARE(q.recordCount(), 1);
@@ -111,7 +114,8 @@ private slots:
     void typedParametersAndReads()
     {
         Query q(&m_db->admin());
-        q.setSql(QStringLiteral("select :f as f, :i as i, to_char(:d, 'YYYYMMDD') as d, :s as s, nvl(:n, 'null') as n from dual"));
+        q.setSql(QStringLiteral(
+            "select :f as f, :i as i, to_char(:d, 'YYYYMMDD') as d, :s as s, nvl(:n, 'null') as n from dual"));
         q.paramByName(QStringLiteral("f")).setAsFloat(1.25);
         q.paramByName(QStringLiteral("i")).setAsInteger(42);
         q.paramByName(QStringLiteral("d")).setAsDate(QDate(2024, 2, 29));
@@ -164,7 +168,8 @@ private slots:
     void forwardOnlyReadsAsBuffered_data()
     {
         QTest::addColumn<QString>("sql");
-        QTest::newRow("declared columns") << QStringLiteral("select id1, id2, name, qty from orbex_ven.t_item order by id2");
+        QTest::newRow("declared columns")
+            << QStringLiteral("select id1, id2, name, qty from orbex_ven.t_item order by id2");
         QTest::newRow("expressions, null first") << QStringLiteral(
             "select case when id2 = 1 then null else id2 * 1.5 end x, id2 || '' y, 'a''b' \"Quoted Alias\",\n"
             "       cast(null as text) z, qty / 3 third from orbex_ven.t_item order by id2");
@@ -188,8 +193,11 @@ private slots:
             for (; !q.eof(); q.next()) {
                 for (int i = 0; i < q.fieldCount(); ++i) {
                     const Field &f = q.field(i);
-                    out << QStringLiteral("%1|%2|%3|%4").arg(f.value().metaType().name()).arg(f.isNull())
-                               .arg(f.isNumeric()).arg(f.asString());
+                    out << QStringLiteral("%1|%2|%3|%4")
+                               .arg(f.value().metaType().name())
+                               .arg(f.isNull())
+                               .arg(f.isNumeric())
+                               .arg(f.asString());
                 }
             }
             return out;
@@ -240,9 +248,10 @@ private slots:
         // Three rows; the bad one fails in an expression of its select list.
         const QString sql = TestDb::backend() == Backend::PostgreSQL
             ? QStringLiteral("select n, 1 / (n - :bad) v from generate_series(1, 3) n")
-            : QStringLiteral("with recursive s(n) as (select 1 union all select n + 1 from s where n < 3)\n"
-                             "select n, to_char(case when n = :bad then 'not a date' else '2024-03-01' end, 'YYYYMMDD') v\n"
-                             "  from s");
+            : QStringLiteral(
+                "with recursive s(n) as (select 1 union all select n + 1 from s where n < 3)\n"
+                "select n, to_char(case when n = :bad then 'not a date' else '2024-03-01' end, 'YYYYMMDD') v\n"
+                "  from s");
         Query buffered;
         ReadCursor cursor;
         QList<int> read;
@@ -372,7 +381,8 @@ private slots:
             QVERIFY(!(q.field(i).providerFlags() & pfInWhere));
             QVERIFY(!(q.field(i).providerFlags() & pfInKey));
         }
-        QVERIFY_THROWS_EXCEPTION(DbError, SetFlagField(q, {QStringLiteral("NAME"), QStringLiteral("missing")}, pfInUpdate));
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 SetFlagField(q, {QStringLiteral("NAME"), QStringLiteral("missing")}, pfInUpdate));
         QCOMPARE(q.fieldByName(QStringLiteral("NAME")).providerFlags(), ProviderFlags(pfInUpdate));
     }
 
@@ -386,7 +396,7 @@ private slots:
         q->fieldByName(QStringLiteral("ID2")).setValue(3);
         QVERIFY_THROWS_EXCEPTION(DbError, q->post());
         SetFlagField(*q, {QStringLiteral("name")}, {});
-        q->post();   // no longer required
+        q->post();                        // no longer required
         QCOMPARE(q->applyUpdates(), 1);   // but the column is NOT NULL in the table
         q->cancelUpdates();
         QCOMPARE(q->recordCount(), 2);

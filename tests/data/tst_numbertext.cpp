@@ -37,12 +37,12 @@ private slots:
         QTest::newRow("large, exact") << 1e20 << QStringLiteral("100000000000000000000");
         QTest::newRow("large, 15 digits then zeros") << 1e23 << QStringLiteral("100000000000000000000000");
         // Not the double's binary tail 9999999999999989760.
-        QTest::newRow("mend 1: largest Mtrix quantity scaled") << 999999999999999.0 * 10000
-                                                                << QStringLiteral("9999999999999990000");
+        QTest::newRow("mend 1: largest Mtrix quantity scaled")
+            << 999999999999999.0 * 10000 << QStringLiteral("9999999999999990000");
         QTest::newRow("large negative") << -123456789012345678.0 << QStringLiteral("-123456789012346000");
         QTest::newRow("small") << 1.5e-7 << QStringLiteral("0.00000015");
-        QTest::newRow("tiny, rounded at 40 decimals") << 1.2345e-30
-                                                      << QStringLiteral("0.0000000000000000000000000000012345");
+        QTest::newRow("tiny, rounded at 40 decimals")
+            << 1.2345e-30 << QStringLiteral("0.0000000000000000000000000000012345");
         QTest::newRow("below 40 decimals") << 1e-41 << QStringLiteral("0");
     }
     void knownValues()
@@ -81,7 +81,8 @@ private slots:
             }
             const QString expected = reference(v);
             if (oracleNumberText(v) != expected)
-                QFAIL(qPrintable(QStringLiteral("%1: %2, expected %3").arg(v, 0, 'g', 17).arg(oracleNumberText(v), expected)));
+                QFAIL(qPrintable(
+                    QStringLiteral("%1: %2, expected %3").arg(v, 0, 'g', 17).arg(oracleNumberText(v), expected)));
             ++checked;
         }
         QVERIFY(checked > 150000);

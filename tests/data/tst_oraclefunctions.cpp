@@ -30,7 +30,10 @@ bool isPostgres()
     return qEnvironmentVariable("ORBEX_TEST_BACKEND").compare(QLatin1String("postgresql"), Qt::CaseInsensitive) == 0;
 }
 
-QVariant nullOf(QMetaType::Type t) { return QVariant(QMetaType(t)); }
+QVariant nullOf(QMetaType::Type t)
+{
+    return QVariant(QMetaType(t));
+}
 
 // The text of a result value as the export writer would see it (dates in ISO form).
 QString resultText(const QSqlQuery &q)
@@ -39,22 +42,19 @@ QString resultText(const QSqlQuery &q)
     if (v.isNull())
         return kNull;
     switch (v.typeId()) {
-    case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case QMetaType::QDateTime:
-        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     case QMetaType::QString: {
         const int declared = q.record().field(0).metaType().id();
         if (declared == QMetaType::Double || declared == QMetaType::LongLong || declared == QMetaType::Int)
             return normalizeDecimalText(v.toString());   // PostgreSQL numeric read at high precision
         return v.toString();
     }
-    default:
-        return numberText(v);
+    default: return numberText(v);
     }
 }
 
-} // namespace
+}   // namespace
 
 class TestOracleFunctions : public QObject
 {
@@ -86,7 +86,8 @@ class TestOracleFunctions : public QObject
     {
         switch (v.metaType().id()) {
         case QMetaType::Double: return QStringLiteral("CAST(? AS numeric)");
-        case QMetaType::LongLong: case QMetaType::Int: return QStringLiteral("CAST(? AS bigint)");
+        case QMetaType::LongLong:
+        case QMetaType::Int: return QStringLiteral("CAST(? AS bigint)");
         case QMetaType::QDate: return QStringLiteral("CAST(? AS date)");
         case QMetaType::QDateTime: return QStringLiteral("CAST(? AS timestamp)");
         default: return QStringLiteral("CAST(? AS text)");
@@ -172,7 +173,8 @@ private slots:
             d.setPassword(url.password());
             d.setNumericalPrecisionPolicy(QSql::HighPrecision);
         };
-        m_pgName = QStringLiteral("orbex_fn_%1_%2").arg(QCoreApplication::applicationPid())
+        m_pgName = QStringLiteral("orbex_fn_%1_%2")
+                       .arg(QCoreApplication::applicationPid())
                        .arg(QRandomGenerator::global()->generate() % 1000000u);
         {
             QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_pgAdmin);
@@ -188,7 +190,8 @@ private slots:
         exec(QStringLiteral("SET client_min_messages = warning"));
         // Installed twice: the script must be re-runnable.
         for (int run = 0; run < 2; ++run)
-            for (const QString &stmt : splitSqlScript(readSqlResource(QStringLiteral(":/data/backends/postgresql/postgresql_compat.sql"))))
+            for (const QString &stmt :
+                 splitSqlScript(readSqlResource(QStringLiteral(":/data/backends/postgresql/postgresql_compat.sql"))))
                 exec(stmt);
     }
 
@@ -264,7 +267,8 @@ private slots:
         row("substr null", u"SELECT substr(?, 1, 2)"_qs, {nullText}, kNull);
         row("postal code", u"SELECT concat(concat(substr(lpad(?, 8, 0), 1, 5), '-'), substr(lpad(?, 8, 0), 6, 3))"_qs,
             {1310100.0, 1310100.0}, u"01310-100"_qs);
-        row("postal code null", u"SELECT concat(concat(substr(lpad(?, 8, 0), 1, 5), '-'), substr(lpad(?, 8, 0), 6, 3))"_qs,
+        row("postal code null",
+            u"SELECT concat(concat(substr(lpad(?, 8, 0), 1, 5), '-'), substr(lpad(?, 8, 0), 6, 3))"_qs,
             {nullFloat, nullFloat}, u"-"_qs);
         row("unit price", u"SELECT concat(concat(substr(lpad(?, 7, 0), 1, 5), '.'), substr(lpad(?, 7, 0), 6, 2))"_qs,
             {1234.0, 1234.0}, u"00012.34"_qs);
@@ -311,8 +315,8 @@ private slots:
         row("to_char 999 negative", u"SELECT to_char(-5, '999')"_qs, {}, u"  -5"_qs);
         row("to_char 9,999.99", u"SELECT to_char(1234.5, '9,999.99')"_qs, {}, u" 1,234.50"_qs);
         row("to_char rounds", u"SELECT to_char(2.345, '9.99')"_qs, {}, u" 2.35"_qs);
-        row("to_char company label", u"SELECT concat(concat(concat('(', to_char(?, '09')), ') '), 'ACME')"_qs,
-            {LL(5)}, u"( 05) ACME"_qs);
+        row("to_char company label", u"SELECT concat(concat(concat('(', to_char(?, '09')), ') '), 'ACME')"_qs, {LL(5)},
+            u"( 05) ACME"_qs);
         row("to_char text", u"SELECT to_char(?)"_qs, {u"abc"_qs}, u"abc"_qs);
 
         // to_char of dates
@@ -347,7 +351,8 @@ private slots:
         row("trunc unit price", u"SELECT trunc(? / ?, 2) * 100"_qs, {100.0, 3.0}, u"3333"_qs);
         row("trunc datetime", u"SELECT trunc(?)"_qs, {t0305}, u"2024-03-05"_qs);
         row("trunc date", u"SELECT trunc(?)"_qs, {d0305}, u"2024-03-05"_qs);
-        row("to_char trunc datetime", u"SELECT to_char(trunc(?), 'DDMMYYYYHH24MISS')"_qs, {t0305}, u"05032024000000"_qs);
+        row("to_char trunc datetime", u"SELECT to_char(trunc(?), 'DDMMYYYYHH24MISS')"_qs, {t0305},
+            u"05032024000000"_qs);
 
         // round: decimal, half away from zero, as Oracle's NUMBER (mend 1: the
         // double 2.12345 * 10000 is 21234.4999... in binary)
@@ -405,9 +410,12 @@ private slots:
         // character, as the export writes it (one U+FFFD each), so widths made
         // here hold in the file. Results in hex: the bytes themselves stay.
         if (!isPostgres()) {
-            row("mend 7: length, cut sequence and stray byte", u"SELECT length(CAST(X'41E2822080F09F98' AS TEXT))"_qs, {}, u"8"_qs);
-            row("mend 7: length, surrogate and overlong forms", u"SELECT length(CAST(X'EDA080C0AF' AS TEXT))"_qs, {}, u"5"_qs);
-            row("mend 7: length, valid sequences stay one", u"SELECT length(CAST(X'C3A7E282ACF09F9880' AS TEXT))"_qs, {}, u"3"_qs);
+            row("mend 7: length, cut sequence and stray byte", u"SELECT length(CAST(X'41E2822080F09F98' AS TEXT))"_qs,
+                {}, u"8"_qs);
+            row("mend 7: length, surrogate and overlong forms", u"SELECT length(CAST(X'EDA080C0AF' AS TEXT))"_qs, {},
+                u"5"_qs);
+            row("mend 7: length, valid sequences stay one", u"SELECT length(CAST(X'C3A7E282ACF09F9880' AS TEXT))"_qs,
+                {}, u"3"_qs);
             row("mend 7: length, NUL is one", u"SELECT length(CAST(X'410042' AS TEXT))"_qs, {}, u"3"_qs);
             row("mend 7: rpad", u"SELECT hex(rpad(CAST(X'41E282' AS TEXT), 5, '.'))"_qs, {}, u"41E2822E2E"_qs);
             row("mend 7: lpad", u"SELECT hex(lpad(CAST(X'80' AS TEXT), 3, '0'))"_qs, {}, u"303080"_qs);
@@ -419,7 +427,8 @@ private slots:
             row("mend 7: instr not found", u"SELECT instr(CAST(X'E28241' AS TEXT), 'B')"_qs, {}, u"0"_qs);
             row("mend 7: trim", u"SELECT hex(trim(CAST(X'20FF8020' AS TEXT)))"_qs, {}, u"FF80"_qs);
             // upper and lower write U+FFFD themselves; a leading U+FEFF stays.
-            row("mend 7: upper", u"SELECT hex(upper(CAST(X'EFBBBF61E282' AS TEXT)))"_qs, {}, u"EFBBBF41EFBFBDEFBFBD"_qs);
+            row("mend 7: upper", u"SELECT hex(upper(CAST(X'EFBBBF61E282' AS TEXT)))"_qs, {},
+                u"EFBBBF41EFBFBDEFBFBD"_qs);
         }
     }
 

@@ -56,12 +56,18 @@ void TestSqlScanner::withoutComments_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("line comment keeps the line break") << "a -- x\nb" << "a  \nb";
-    QTest::newRow("block comment becomes a space") << "a/* x */b" << "a b";
-    QTest::newRow("comment marks in a literal") << "'-- /* x */' c" << "'-- /* x */' c";
-    QTest::newRow("comment marks in a quoted name") << "\"a--b\" c" << "\"a--b\" c";
-    QTest::newRow("apostrophe in a comment") << "a -- don't\n:p" << "a  \n:p";
-    QTest::newRow("unterminated block") << "a /* x" << "a  ";
+    QTest::newRow("line comment keeps the line break") << "a -- x\nb"
+                                                       << "a  \nb";
+    QTest::newRow("block comment becomes a space") << "a/* x */b"
+                                                   << "a b";
+    QTest::newRow("comment marks in a literal") << "'-- /* x */' c"
+                                                << "'-- /* x */' c";
+    QTest::newRow("comment marks in a quoted name") << "\"a--b\" c"
+                                                    << "\"a--b\" c";
+    QTest::newRow("apostrophe in a comment") << "a -- don't\n:p"
+                                             << "a  \n:p";
+    QTest::newRow("unterminated block") << "a /* x"
+                                        << "a  ";
 }
 
 void TestSqlScanner::withoutComments()
@@ -75,24 +81,37 @@ void TestSqlScanner::firstTable_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("table");
-    QTest::newRow("qualified") << "select * from orbex_ven.historico_neogrid h" << "orbex_ven.historico_neogrid";
-    QTest::newRow("upper case keyword") << "SELECT A FROM T WHERE 1 = 1" << "T";
+    QTest::newRow("qualified") << "select * from orbex_ven.historico_neogrid h"
+                               << "orbex_ven.historico_neogrid";
+    QTest::newRow("upper case keyword") << "SELECT A FROM T WHERE 1 = 1"
+                                        << "T";
     QTest::newRow("leading comment naming another table")
-        << "-- read from orbex_ven.other\nselect * from orbex_ven.produto_neogrid" << "orbex_ven.produto_neogrid";
-    QTest::newRow("block comment with from") << "select /* from x */ a from t" << "t";
-    QTest::newRow("from inside a literal") << "select 'from x' a from t" << "t";
-    QTest::newRow("subselect in the column list")
-        << "select (select max(b) from u) m, a from t join u on 1 = 1" << "t";
-    QTest::newRow("subselect in from is not a table")
-        << "select * from (select a from u) s" << "";
-    QTest::newRow("quoted name") << "select * from \"Odd Table\" x" << "Odd Table";
-    QTest::newRow("quoted schema") << "select * from \"s\".t" << "s.t";
-    QTest::newRow("name on the next line") << "select a\n  from\n    orbex.t\n where 1 = 1" << "orbex.t";
-    QTest::newRow("no from") << "select 1" << "";
-    QTest::newRow("from in a column name") << "select data_from from t" << "t";
-    QTest::newRow("blank before the dot ends the name") << "select * from s .t" << "s";
-    QTest::newRow("blank after the dot") << "select * from s. t" << "s.t";
-    QTest::newRow("after a subselect in from") << "select * from (select 1 from dual) x, y" << "";
+        << "-- read from orbex_ven.other\nselect * from orbex_ven.produto_neogrid"
+        << "orbex_ven.produto_neogrid";
+    QTest::newRow("block comment with from") << "select /* from x */ a from t"
+                                             << "t";
+    QTest::newRow("from inside a literal") << "select 'from x' a from t"
+                                           << "t";
+    QTest::newRow("subselect in the column list") << "select (select max(b) from u) m, a from t join u on 1 = 1"
+                                                  << "t";
+    QTest::newRow("subselect in from is not a table") << "select * from (select a from u) s"
+                                                      << "";
+    QTest::newRow("quoted name") << "select * from \"Odd Table\" x"
+                                 << "Odd Table";
+    QTest::newRow("quoted schema") << "select * from \"s\".t"
+                                   << "s.t";
+    QTest::newRow("name on the next line") << "select a\n  from\n    orbex.t\n where 1 = 1"
+                                           << "orbex.t";
+    QTest::newRow("no from") << "select 1"
+                             << "";
+    QTest::newRow("from in a column name") << "select data_from from t"
+                                           << "t";
+    QTest::newRow("blank before the dot ends the name") << "select * from s .t"
+                                                        << "s";
+    QTest::newRow("blank after the dot") << "select * from s. t"
+                                         << "s.t";
+    QTest::newRow("after a subselect in from") << "select * from (select 1 from dual) x, y"
+                                               << "";
 }
 
 void TestSqlScanner::firstTable()
@@ -135,15 +154,17 @@ void TestSqlScanner::script_data()
     QTest::addColumn<QStringList>("statements");
     QTest::newRow("two statements") << "create table a (x int);\ncreate table b (y int);\n"
                                     << QStringList{"create table a (x int)", "create table b (y int)"};
-    QTest::newRow("leading comment lines dropped")
-        << "-- tables\n\n-- more\ncreate table a (x int);\n" << QStringList{"create table a (x int)"};
-    QTest::newRow("comment after the semicolon") << "select 1; -- one\nselect 2;"
-                                                 << QStringList{"select 1", "select 2"};
-    QTest::newRow("semicolon inside a literal at a line end")
-        << "insert into t values ('a;\nb');\n" << QStringList{"insert into t values ('a;\nb')"};
-    QTest::newRow("semicolon in a comment") << "select 1 -- a;\n from dual;" << QStringList{"select 1 -- a;\n from dual"};
-    QTest::newRow("dollar body") << "create function f() returns int as $$\nbegin\n  return 1;\nend;\n$$ language plpgsql;\n"
-                                 << QStringList{"create function f() returns int as $$\nbegin\n  return 1;\nend;\n$$ language plpgsql"};
+    QTest::newRow("leading comment lines dropped") << "-- tables\n\n-- more\ncreate table a (x int);\n"
+                                                   << QStringList{"create table a (x int)"};
+    QTest::newRow("comment after the semicolon")
+        << "select 1; -- one\nselect 2;" << QStringList{"select 1", "select 2"};
+    QTest::newRow("semicolon inside a literal at a line end") << "insert into t values ('a;\nb');\n"
+                                                              << QStringList{"insert into t values ('a;\nb')"};
+    QTest::newRow("semicolon in a comment")
+        << "select 1 -- a;\n from dual;" << QStringList{"select 1 -- a;\n from dual"};
+    QTest::newRow("dollar body")
+        << "create function f() returns int as $$\nbegin\n  return 1;\nend;\n$$ language plpgsql;\n"
+        << QStringList{"create function f() returns int as $$\nbegin\n  return 1;\nend;\n$$ language plpgsql"};
     QTest::newRow("oracle slash") << "select 1 from dual\n/\nselect 2 / 1 from dual\n  /  \n"
                                   << QStringList{"select 1 from dual", "select 2 / 1 from dual"};
     QTest::newRow("last statement without semicolon") << "select 1;\nselect 2" << QStringList{"select 1", "select 2"};

@@ -30,4 +30,4 @@ inline QByteArray readAll(const QString &path)
     return f.readAll();
 }
 
-} // namespace neogrid
+}   // namespace neogrid

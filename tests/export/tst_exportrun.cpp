@@ -74,7 +74,8 @@ struct HistoryRow
 // What a collector finds in a folder; the folder lock's file stays there for good.
 QStringList entries(const QString &folder)
 {
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    QStringList names =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     names.removeOne(FolderLock::lockFileName());
     return names;
 }
@@ -146,8 +147,8 @@ struct ScratchMount
     }
     void remountReadOnly()
     {
-        mounted = mounted && ::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs",
-                                     MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+        mounted = mounted
+            && ::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
     }
     ~ScratchMount()
     {
@@ -213,13 +214,16 @@ class TestExportRun : public QObject
         if (products)
             m_db->exec(QStringLiteral("insert into orbex_ven.produto_neogrid (id_produto_neogrid, codigo_empresa,"
                                       " id_integracao_neogrid, sequencial_produto, integracao_ativa)"
-                                      " values (%1, %2, %1, 101, 1)").arg(id).arg(company));
+                                      " values (%1, %2, %1, 101, 1)")
+                           .arg(id)
+                           .arg(company));
     }
 
     QList<HistoryRow> history()
     {
         Query q(&m_db->admin());
-        q.setSql(QStringLiteral("select id_historico_neogrid, id_integracao_neogrid, codigo_empresa, data_integracao, data_inicial, data_final,"
+        q.setSql(QStringLiteral("select id_historico_neogrid, id_integracao_neogrid, codigo_empresa, data_integracao, "
+                                "data_inicial, data_final,"
                                 " automatico, caminho_arquivos, mensagem_integracao"
                                 "  from orbex_ven.historico_neogrid order by id_historico_neogrid"));
         q.open();
@@ -250,11 +254,12 @@ class TestExportRun : public QObject
     QList<ManifestRow> manifest()
     {
         Query q(&m_db->admin());
-        q.setSql(QStringLiteral("select h.id_integracao_neogrid, a.id_historico_neogrid, a.ordem, a.nome_arquivo,"
-                                "       a.tamanho_bytes, a.quantidade_linhas, a.sha256"
-                                "  from orbex_ven.historico_neogrid_arquivo a"
-                                "  join orbex_ven.historico_neogrid h on h.id_historico_neogrid = a.id_historico_neogrid"
-                                " order by a.id_historico_neogrid, a.ordem"));
+        q.setSql(
+            QStringLiteral("select h.id_integracao_neogrid, a.id_historico_neogrid, a.ordem, a.nome_arquivo,"
+                           "       a.tamanho_bytes, a.quantidade_linhas, a.sha256"
+                           "  from orbex_ven.historico_neogrid_arquivo a"
+                           "  join orbex_ven.historico_neogrid h on h.id_historico_neogrid = a.id_historico_neogrid"
+                           " order by a.id_historico_neogrid, a.ordem"));
         q.open();
         QList<ManifestRow> rows;
         for (q.first(); !q.eof(); q.next())
@@ -307,7 +312,11 @@ private slots:
             companies << o.company;
             ids << o.id;
             QVERIFY2(o.succeeded(), qPrintable(o.error));
-            QCOMPARE(entries(o.folder), [&] { QStringList n = fileNames(o); n.sort(); return n; }());
+            QCOMPARE(entries(o.folder), [&] {
+                QStringList n = fileNames(o);
+                n.sort();
+                return n;
+            }());
         }
         QCOMPARE(companies, QList<int>({1, 1, 2}));
         QCOMPARE(ids.last(), 1);
@@ -336,7 +345,8 @@ private slots:
         QFETCH(bool, firstFails);
         QFETCH(bool, secondFails);
         addIntegration(41, 5, folder(QStringLiteral("first"), !firstFails), QStringLiteral("N"), {}, 1, true, 10);
-        addIntegration(42, 123, folder(QStringLiteral("second"), !secondFails), QStringLiteral("Mv11"), {}, 1, true, 77);
+        addIntegration(42, 123, folder(QStringLiteral("second"), !secondFails), QStringLiteral("Mv11"), {}, 1, true,
+                       77);
         TF_IntegracaoNeoGridDataModule dm(m_db->admin());
         const RunOutcome r = run(dm, 0);
 
@@ -357,13 +367,15 @@ private slots:
             }
             // The platform's file-creation error, naming the full path.
             QVERIFY(o.files.isEmpty());
-            QVERIFY2(o.error.startsWith(QStringLiteral("Erro: ")) && o.error.contains(QDir::toNativeSeparators(o.folder)),
+            QVERIFY2(o.error.startsWith(QStringLiteral("Erro: "))
+                         && o.error.contains(QDir::toNativeSeparators(o.folder)),
                      qPrintable(o.error));
             QCOMPARE(h[i].message.toString(), o.error);
             QVERIFY2(!lines.isEmpty(), "no error box");
             const QString line = lines.takeFirst();
             QVERIFY2(line.contains(o.error) && namesAsWord(line, QString::number(o.id))
-                         && namesAsWord(line, QString::number(o.company)) && namesAsWord(line, QLatin1String(supplier[i])),
+                         && namesAsWord(line, QString::number(o.company))
+                         && namesAsWord(line, QLatin1String(supplier[i])),
                      qPrintable(line));
         }
         QCOMPARE(lines, QStringList());
@@ -418,11 +430,15 @@ private slots:
         QTest::addColumn<bool>("summary");
         QTest::addColumn<QStringList>("expected");
         const QVariant N = QStringLiteral("N"), AB = QStringLiteral("AB"), none;
-        QTest::newRow("N, company 1, summary last") << 1 << N << none << true << neogridNames(QStringLiteral("01"), true);
-        QTest::newRow("N, company 5, no summary") << 5 << N << none << false << neogridNames(QStringLiteral("05"), false);
+        QTest::newRow("N, company 1, summary last")
+            << 1 << N << none << true << neogridNames(QStringLiteral("01"), true);
+        QTest::newRow("N, company 5, no summary")
+            << 5 << N << none << false << neogridNames(QStringLiteral("05"), false);
         QTest::newRow("N, company 123 cut to 12") << 123 << N << AB << true << neogridNames(QStringLiteral("12"), true);
-        QTest::newRow("n is Mtrix, no summary") << 1 << QVariant(QStringLiteral("n")) << AB << true << mtrixNames(QStringLiteral("AB"));
-        QTest::newRow("Mv11") << 123 << QVariant(QStringLiteral("Mv11")) << AB << true << mtrixNames(QStringLiteral("AB"));
+        QTest::newRow("n is Mtrix, no summary")
+            << 1 << QVariant(QStringLiteral("n")) << AB << true << mtrixNames(QStringLiteral("AB"));
+        QTest::newRow("Mv11") << 123 << QVariant(QStringLiteral("Mv11")) << AB << true
+                              << mtrixNames(QStringLiteral("AB"));
         QTest::newRow("no layout, no tag") << 1 << none << none << true << mtrixNames(QString());
     }
     void filesOfALayout()
@@ -507,7 +523,11 @@ private slots:
         QVERIFY2(error.contains(QStringLiteral("integração 1 (empresa 1)")), qPrintable(error));
         QVERIFY2(error.contains(QStringLiteral("dê a cada integração a sua própria pasta")), qPrintable(error));
         QCOMPARE(r.integrations[1].files.size(), 0);
-        QCOMPARE(entries(out), [] { QStringList n = neogridNames(QStringLiteral("01"), false); n.sort(); return n; }());
+        QCOMPARE(entries(out), [] {
+            QStringList n = neogridNames(QStringLiteral("01"), false);
+            n.sort();
+            return n;
+        }());
         QCOMPARE(history().last().message.toString(), error);
     }
 
@@ -521,7 +541,11 @@ private slots:
             const RunOutcome r = run(dm, 1);
             QVERIFY2(r.allSucceeded(), qPrintable(r.closingMessage));
         }
-        QCOMPARE(entries(out), [] { QStringList n = neogridNames(QStringLiteral("01"), false); n.sort(); return n; }());
+        QCOMPARE(entries(out), [] {
+            QStringList n = neogridNames(QStringLiteral("01"), false);
+            n.sort();
+            return n;
+        }());
     }
 
     // Mend 4: Mtrix names taken in the folder or earlier in the run move on
@@ -533,13 +557,16 @@ private slots:
         QTest::addColumn<int>("runs");
         QTest::addColumn<int>("integrations");   // of one folder and one tag, in each run
         QTest::addColumn<QStringList>("stamps");
-        QTest::newRow("mend 4: six runs in one second") << kClock << 6 << 1
+        QTest::newRow("mend 4: six runs in one second")
+            << kClock << 6 << 1
             << QStringList{QStringLiteral("1403202415304555845"), QStringLiteral("1403202415304655846"),
                            QStringLiteral("1403202415304755847"), QStringLiteral("1403202415304855848"),
                            QStringLiteral("1403202415304955849"), QStringLiteral("1403202415305055850")};
-        QTest::newRow("mend 4: two integrations, one folder and tag, one run") << kClock << 1 << 2
+        QTest::newRow("mend 4: two integrations, one folder and tag, one run")
+            << kClock << 1 << 2
             << QStringList{QStringLiteral("1403202415304555845"), QStringLiteral("1403202415304655846")};
-        QTest::newRow("mend 4: across midnight") << QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)) << 2 << 1
+        QTest::newRow("mend 4: across midnight")
+            << QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)) << 2 << 1
             << QStringList{QStringLiteral("3112202423595986399"), QStringLiteral("0101202500000000000")};
     }
     void mtrixNamesTakeTheNextFreeSecond()
@@ -601,7 +628,8 @@ private slots:
         const QString error = r.integrations.first().error;
         QVERIFY2(error.startsWith(QStringLiteral("Erro: A integração 7 (empresa 1) não tem pasta de arquivos")),
                  qPrintable(error));
-        QCOMPARE(QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList());
         QCOMPARE(history().size(), 1);
         QCOMPARE(history().first().message.toString(), error);
         QCOMPARE(m_rec.errors.size(), 1);
@@ -641,13 +669,16 @@ private slots:
         TF_IntegracaoNeoGridDataModule dm(m_db->admin());
         dm.Q_MTrixv11MovimentoEstoque.setSql(QStringLiteral(
             "select 'E' tipo_registro, 'quantidade_estoque' estouro_campo, 1000000000000000 estouro_valor,"
-            " 'produto P001' estouro_registro from dual where 0 < :id_integracao_neogrid and :data_inicial is not null"));
+            " 'produto P001' estouro_registro from dual where 0 < :id_integracao_neogrid and :data_inicial is not "
+            "null"));
         const RunOutcome r = run(dm, 0);
 
         const IntegrationOutcome &o = r.integrations.first();
         const QStringList names = mtrixNames(QStringLiteral("AB"));
-        QCOMPARE(o.error, QStringLiteral("Erro: %1: o valor 1000000000000000 não cabe no campo quantidade_estoque (produto P001)")
-                              .arg(QDir(out).filePath(names[1])));
+        QCOMPARE(
+            o.error,
+            QStringLiteral("Erro: %1: o valor 1000000000000000 não cabe no campo quantidade_estoque (produto P001)")
+                .arg(QDir(out).filePath(names[1])));
         QCOMPARE(fileNames(o), QStringList());
         QCOMPARE(entries(out), QStringList());
         QCOMPARE(history().first().message.toString(), o.error);
@@ -664,14 +695,15 @@ private slots:
         addIntegration(2, 2, second);
         TF_IntegracaoNeoGridDataModule dm(m_db->admin());
         // Three product rows; the second fails for integration 1 only.
-        dm.Q_Produto.setSql(TestDb::backend() == Backend::PostgreSQL
-            ? QStringLiteral("select 'V' tipo_registro, 1 / (n - 2 * (2 - :id_integracao_neogrid)) v\n"
-                             "  from generate_series(1, 3) n")
-            : QStringLiteral("with recursive s(n) as (select 1 union all select n + 1 from s where n < 3)\n"
-                             "select 'V' tipo_registro,\n"
-                             "       to_char(case when n = 2 and :id_integracao_neogrid = 1 then 'not a date'\n"
-                             "                    else '2024-03-01' end, 'YYYYMMDD') v\n"
-                             "  from s"));
+        dm.Q_Produto.setSql(
+            TestDb::backend() == Backend::PostgreSQL
+                ? QStringLiteral("select 'V' tipo_registro, 1 / (n - 2 * (2 - :id_integracao_neogrid)) v\n"
+                                 "  from generate_series(1, 3) n")
+                : QStringLiteral("with recursive s(n) as (select 1 union all select n + 1 from s where n < 3)\n"
+                                 "select 'V' tipo_registro,\n"
+                                 "       to_char(case when n = 2 and :id_integracao_neogrid = 1 then 'not a date'\n"
+                                 "                    else '2024-03-01' end, 'YYYYMMDD') v\n"
+                                 "  from s"));
         QString dbMessage;
         try {
             Query direct(&m_db->admin());
@@ -809,8 +841,10 @@ private slots:
         TF_IntegracaoNeoGridDataModule dm(m_db->admin());
         const RunOutcome r = run(dm, 0);
         QCOMPARE(r.integrations.size(), 2);
-        const IntegrationOutcome &held = r.integrations.first().id == 1 ? r.integrations.first() : r.integrations.last();
-        const IntegrationOutcome &next = r.integrations.first().id == 1 ? r.integrations.last() : r.integrations.first();
+        const IntegrationOutcome &held =
+            r.integrations.first().id == 1 ? r.integrations.first() : r.integrations.last();
+        const IntegrationOutcome &next =
+            r.integrations.first().id == 1 ? r.integrations.last() : r.integrations.first();
         QVERIFY2(next.succeeded(), qPrintable(next.error));
         QCOMPARE(readAll(victim), QByteArray("precious"));
         if (state == QLatin1String("missing")) {
@@ -857,7 +891,8 @@ private slots:
             f.write("half a file");
         }
         // A writer of another host on a shared folder holds its staging.
-        const int heldFd = ::open(QFile::encodeName(QDir(out).filePath(heldElsewhere)).constData(), O_RDONLY | O_DIRECTORY);
+        const int heldFd =
+            ::open(QFile::encodeName(QDir(out).filePath(heldElsewhere)).constData(), O_RDONLY | O_DIRECTORY);
         QVERIFY(heldFd >= 0);
         const auto closeHeld = qScopeGuard([heldFd] { ::close(heldFd); });
         QCOMPARE(::flock(heldFd, LOCK_EX | LOCK_NB), 0);
@@ -940,7 +975,8 @@ private slots:
             QFile::setPermissions(out, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
         QCOMPARE(r.integrations.size(), 1);
-        const QString path = QDir::toNativeSeparators(QDir(out).absoluteFilePath(QStringLiteral("01_KVD_CADPROD_20240331.txt")));
+        const QString path =
+            QDir::toNativeSeparators(QDir(out).absoluteFilePath(QStringLiteral("01_KVD_CADPROD_20240331.txt")));
         const QString expected = QStringLiteral("Erro: %1 \"%2\". %3").arg(operation, path, osReason(reason));
         QCOMPARE(r.integrations.first().error, expected);
         QVERIFY(r.integrations.first().files.isEmpty());
@@ -1007,12 +1043,14 @@ private slots:
         addIntegration(1, 1, folder(QStringLiteral("one")));
         addIntegration(2, 2, folder(QStringLiteral("two")));
         if (!sequenceMissing)
-            m_db->exec(QStringLiteral("insert into orbex_ven.historico_neogrid (id_historico_neogrid, id_integracao_neogrid)"
-                                      " values (1, 99)"));
+            m_db->exec(
+                QStringLiteral("insert into orbex_ven.historico_neogrid (id_historico_neogrid, id_integracao_neogrid)"
+                               " values (1, 99)"));
         else if (TestDb::backend() == Backend::PostgreSQL)
             m_db->exec(QStringLiteral("drop sequence orbex_ven.sq_historico_neogrid"));
         else
-            m_db->exec(QStringLiteral("delete from orbex_ven.orbex_sequences where sequence_name = 'sq_historico_neogrid'"));
+            m_db->exec(
+                QStringLiteral("delete from orbex_ven.orbex_sequences where sequence_name = 'sq_historico_neogrid'"));
         TF_IntegracaoNeoGridDataModule dm(m_db->admin());
         const RunOutcome r = run(dm, 0);
 
@@ -1028,7 +1066,8 @@ private slots:
         for (const HistoryRow &h : history())
             historyIds << h.id;
         if (sequenceMissing) {
-            QVERIFY2(first.historyError.contains(QStringLiteral("orbex_ven.sq_historico_neogrid")), qPrintable(first.historyError));
+            QVERIFY2(first.historyError.contains(QStringLiteral("orbex_ven.sq_historico_neogrid")),
+                     qPrintable(first.historyError));
             QCOMPARE(second.historyError, first.historyError);
             QCOMPARE(historyIds, QList<int>());
         } else {
@@ -1053,11 +1092,15 @@ private slots:
         QTest::addColumn<QString>("cause");
         QTest::addColumn<QString>("said");   // the database's own words, kept in the history error
         if (TestDb::backend() == Backend::SQLite) {
-            QTest::newRow("busy: orbex_ven written by another connection") << "busy" << "database is locked";
-            QTest::newRow("read-only database file") << "read-only" << "attempt to write a readonly database";
+            QTest::newRow("busy: orbex_ven written by another connection") << "busy"
+                                                                           << "database is locked";
+            QTest::newRow("read-only database file") << "read-only"
+                                                     << "attempt to write a readonly database";
         } else {
-            QTest::newRow("busy: table locked by another session") << "busy" << "lock timeout";
-            QTest::newRow("read-only database") << "read-only" << "read-only transaction";
+            QTest::newRow("busy: table locked by another session") << "busy"
+                                                                   << "lock timeout";
+            QTest::newRow("read-only database") << "read-only"
+                                                << "read-only transaction";
             QTest::newRow("no insert privilege on the table") << "no insert"
                                                               << "permission denied for table historico_neogrid";
             QTest::newRow("no privilege on the sequence") << "no sequence"
@@ -1075,7 +1118,8 @@ private slots:
         std::unique_ptr<Connection> holder, runner;
         QStringList undo;
         std::unique_ptr<ScratchMount> readOnlyFile;
-        const QString venFile = pg ? QString() : QDir(SqliteDialect::folderOf(m_db->server())).filePath(QStringLiteral("orbex_ven.db"));
+        const QString venFile =
+            pg ? QString() : QDir(SqliteDialect::folderOf(m_db->server())).filePath(QStringLiteral("orbex_ven.db"));
         const QString dbName = pg ? QUrl(m_db->server()).path().mid(1) : QString();
         const QString role = QStringLiteral("orbex_t_limited_%1").arg(QCoreApplication::applicationPid());
         auto cleanup = qScopeGuard([&] {
@@ -1085,7 +1129,11 @@ private slots:
             if (!venFile.isEmpty())
                 QFile::setPermissions(venFile, QFile::ReadOwner | QFile::WriteOwner);
             for (const QString &sql : undo)
-                try { m_db->exec(sql); } catch (const std::exception &e) { qWarning("%s", e.what()); }
+                try {
+                    m_db->exec(sql);
+                } catch (const std::exception &e) {
+                    qWarning("%s", e.what());
+                }
         });
         Connection *connection = &m_db->admin();
 
@@ -1095,11 +1143,12 @@ private slots:
             QSqlQuery q(holder->db());
             QVERIFY2(q.exec(QStringLiteral("BEGIN")), qPrintable(q.lastError().text()));
             QVERIFY2(q.exec(pg ? QStringLiteral("LOCK TABLE orbex_ven.historico_neogrid IN ACCESS EXCLUSIVE MODE")
-                               : QStringLiteral("INSERT INTO orbex_ven.historico_neogrid (id_historico_neogrid) VALUES (999)")),
+                               : QStringLiteral(
+                                   "INSERT INTO orbex_ven.historico_neogrid (id_historico_neogrid) VALUES (999)")),
                      qPrintable(q.lastError().text()));
             // Give up at once rather than after the production wait.
-            QSqlQuery(m_db->admin().db()).exec(pg ? QStringLiteral("SET lock_timeout = '300ms'")
-                                                  : QStringLiteral("PRAGMA busy_timeout = 300"));
+            QSqlQuery(m_db->admin().db())
+                .exec(pg ? QStringLiteral("SET lock_timeout = '300ms'") : QStringLiteral("PRAGMA busy_timeout = 300"));
         } else if (cause == QLatin1String("read-only")) {
             if (pg) {
                 m_db->exec(QStringLiteral("ALTER DATABASE %1 SET default_transaction_read_only = on").arg(dbName));
@@ -1148,7 +1197,6 @@ private slots:
         holder.reset();   // the lock goes with it
         QCOMPARE(history().size(), 0);
     }
-
 
     // A set is published whole. Wherever a run fails (the disk fills while
     // file N is finished) or is stopped (while file N is written, or after
@@ -1203,7 +1251,8 @@ private slots:
         if (stop)
             QCOMPARE(o.error, QStringLiteral("Erro: Exportação interrompida (SIGTERM)"));
         else
-            QVERIFY2(o.error.startsWith(QStringLiteral("Erro: Cannot write file")) && o.error.contains(osReason(ENOSPC)),
+            QVERIFY2(o.error.startsWith(QStringLiteral("Erro: Cannot write file"))
+                         && o.error.contains(osReason(ENOSPC)),
                      qPrintable(o.error));
         QCOMPARE(o.files.size(), 0);
         QCOMPARE(m_rec.files, QStringList());
@@ -1245,7 +1294,8 @@ private slots:
                 QCOMPARE(row.name, o.files[n].fileName);
                 QCOMPARE(row.bytes, qint64(bytes.size()));
                 QCOMPARE(row.lines, int(bytes.count("\r\n")));
-                QCOMPARE(row.sha256, QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
+                QCOMPARE(row.sha256,
+                         QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
             }
         }
         QCOMPARE(rows.size(), 0);
@@ -1341,11 +1391,12 @@ private slots:
                                          << QStringList{QStringLiteral("changed 01_KVD_SELLOUT_20240331.txt")};
         QTest::newRow("one byte added") << QStringLiteral("append")
                                         << QStringList{QStringLiteral("changed 01_KVD_SELLOUT_20240331.txt")};
-        QTest::newRow("removed") << QStringLiteral("remove") << QStringList{QStringLiteral("missing 01_KVD_PDVS_20240331.txt")};
-        QTest::newRow("a link in its place") << QStringLiteral("link")
-                                             << QStringList{QStringLiteral("changed 01_KVD_CADPROD_20240331.txt")};
-        QTest::newRow("an earlier period's file") << QStringLiteral("older")
-                                                  << QStringList{QStringLiteral("unknown 01_KVD_SELLOUT_20240229.txt")};
+        QTest::newRow("removed") << QStringLiteral("remove")
+                                 << QStringList{QStringLiteral("missing 01_KVD_PDVS_20240331.txt")};
+        QTest::newRow("a link in its place")
+            << QStringLiteral("link") << QStringList{QStringLiteral("changed 01_KVD_CADPROD_20240331.txt")};
+        QTest::newRow("an earlier period's file")
+            << QStringLiteral("older") << QStringList{QStringLiteral("unknown 01_KVD_SELLOUT_20240229.txt")};
         QTest::newRow("other names in the folder") << QStringLiteral("others") << QStringList();
         QTest::newRow("another integration's set of its names") << QStringLiteral("neighbour") << QStringList();
         QTest::newRow("an older run of its own, then a failed one") << QStringLiteral("rerun") << QStringList();
@@ -1441,21 +1492,48 @@ private slots:
         QTest::addColumn<QString>("stored");   // the folder; "." for the test's own
         QTest::addColumn<QString>("layout");
         QTest::addColumn<QString>("tag");
-        QTest::addColumn<QString>("error");    // empty: the run succeeds
-        const QString relative = QStringLiteral("Erro: A pasta de arquivos da integração 7 não é um caminho absoluto: %1");
+        QTest::addColumn<QString>("error");   // empty: the run succeeds
+        const QString relative =
+            QStringLiteral("Erro: A pasta de arquivos da integração 7 não é um caminho absoluto: %1");
         const QString tag = QStringLiteral("Erro: A sigla de nome de arquivo \"%1\" da integração 7 não serve");
-        QTest::newRow("relative folder") << "rel/out" << "N" << "" << relative.arg(QStringLiteral("rel/out"));
-        QTest::newRow("relative folder from here") << "./out" << "Mv11" << "AB" << relative.arg(QStringLiteral("./out"));
-        QTest::newRow("home shorthand") << "~/out" << "N" << "" << relative.arg(QStringLiteral("~/out"));
-        QTest::newRow("tag out of the folder") << "." << "Mv11" << "/../../evil" << tag.arg(QStringLiteral("/../../evil"));
-        QTest::newRow("tag with a slash") << "." << "Mv11" << "A/B" << tag.arg(QStringLiteral("A/B"));
-        QTest::newRow("tag with a backslash") << "." << "Mv11" << "A\\B" << tag.arg(QStringLiteral("A\\B"));
-        QTest::newRow("tag ..") << "." << "Mv11" << ".." << tag.arg(QStringLiteral(".."));
-        QTest::newRow("tag .") << "." << "Mv11" << "." << tag.arg(QStringLiteral("."));
-        QTest::newRow("tag with a line feed") << "." << "Mv11" << "A\nOK" << tag.arg(QStringLiteral("A\nOK"));
-        QTest::newRow("tag with a tab") << "." << "Mv11" << "A\tB" << tag.arg(QStringLiteral("A\tB"));
-        QTest::newRow("NeoGrid ignores the tag") << "." << "N" << "/../../evil" << "";
-        QTest::newRow("tag with dots and a blank") << "." << "Mv11" << "A. B.." << "";
+        QTest::newRow("relative folder") << "rel/out"
+                                         << "N"
+                                         << "" << relative.arg(QStringLiteral("rel/out"));
+        QTest::newRow("relative folder from here") << "./out"
+                                                   << "Mv11"
+                                                   << "AB" << relative.arg(QStringLiteral("./out"));
+        QTest::newRow("home shorthand") << "~/out"
+                                        << "N"
+                                        << "" << relative.arg(QStringLiteral("~/out"));
+        QTest::newRow("tag out of the folder") << "."
+                                               << "Mv11"
+                                               << "/../../evil" << tag.arg(QStringLiteral("/../../evil"));
+        QTest::newRow("tag with a slash") << "."
+                                          << "Mv11"
+                                          << "A/B" << tag.arg(QStringLiteral("A/B"));
+        QTest::newRow("tag with a backslash") << "."
+                                              << "Mv11"
+                                              << "A\\B" << tag.arg(QStringLiteral("A\\B"));
+        QTest::newRow("tag ..") << "."
+                                << "Mv11"
+                                << ".." << tag.arg(QStringLiteral(".."));
+        QTest::newRow("tag .") << "."
+                               << "Mv11"
+                               << "." << tag.arg(QStringLiteral("."));
+        QTest::newRow("tag with a line feed") << "."
+                                              << "Mv11"
+                                              << "A\nOK" << tag.arg(QStringLiteral("A\nOK"));
+        QTest::newRow("tag with a tab") << "."
+                                        << "Mv11"
+                                        << "A\tB" << tag.arg(QStringLiteral("A\tB"));
+        QTest::newRow("NeoGrid ignores the tag") << "."
+                                                 << "N"
+                                                 << "/../../evil"
+                                                 << "";
+        QTest::newRow("tag with dots and a blank") << "."
+                                                   << "Mv11"
+                                                   << "A. B.."
+                                                   << "";
     }
     void refusedFolderOrTag()
     {
@@ -1491,9 +1569,8 @@ private slots:
         const QString out = folder(QStringLiteral("out"));
         addIntegration(1, 1, out);
         TF_IntegracaoNeoGridDataModule dm(m_db->admin());
-        dm.Q_EmpresaSelecionada.setSql(QStringLiteral(
-            "select codigo_empresa from orbex_ven.tabela_inexistente"
-            " where 0 = :id_integracao_neogrid and :data_final is not null"));
+        dm.Q_EmpresaSelecionada.setSql(QStringLiteral("select codigo_empresa from orbex_ven.tabela_inexistente"
+                                                      " where 0 = :id_integracao_neogrid and :data_final is not null"));
         QVERIFY_THROWS_EXCEPTION(std::exception, run(dm, 0));
         QCOMPARE(history().size(), 0);
         QCOMPARE(entries(out), QStringList());

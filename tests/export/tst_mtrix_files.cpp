@@ -37,13 +37,10 @@ class TestMtrixFiles : public QObject
     std::unique_ptr<TestDb> m_db;
     std::unique_ptr<QTemporaryDir> m_out;
 
-    void loadFixture(const QString &name)
-    {
-        m_db->runScriptFile(QStringLiteral(FIXTURE_DIR "/") + name);
-    }
+    void loadFixture(const QString &name) { m_db->runScriptFile(QStringLiteral(FIXTURE_DIR "/") + name); }
 
     using Generator = GeneratedFile (TF_IntegracaoNeoGridDataModule::*)(int, const QString &, const QString &,
-                                                                         const QDate &, const QDate &);
+                                                                        const QDate &, const QDate &);
 
     QByteArray generate(Generator gerar, const QDate &from, const QDate &to)
     {
@@ -60,7 +57,8 @@ class TestMtrixFiles : public QObject
         const QStringList want = QString::fromUtf8(expected).split(QStringLiteral("\r\n"));
         for (qsizetype i = 0; i < std::min(got.size(), want.size()); ++i) {
             if (got[i] != want[i]) {
-                qWarning("line %lld:\n got  [%s]\n want [%s]", qlonglong(i + 1), qPrintable(got[i]), qPrintable(want[i]));
+                qWarning("line %lld:\n got  [%s]\n want [%s]", qlonglong(i + 1), qPrintable(got[i]),
+                         qPrintable(want[i]));
                 QCOMPARE(got[i], want[i]);
             }
         }
@@ -100,8 +98,9 @@ private slots:
     void vendasMendedWidthsAndPostalCode()
     {
         loadFixture(QStringLiteral("mtrix_vendas.sql"));
-        compareFiles(generate(&TF_IntegracaoNeoGridDataModule::gerar_mtrix_vendas, QDate(2024, 3, 1), QDate(2024, 3, 31)),
-                     expectedFile(QStringLiteral("VENDAS.TXT")));
+        compareFiles(
+            generate(&TF_IntegracaoNeoGridDataModule::gerar_mtrix_vendas, QDate(2024, 3, 1), QDate(2024, 3, 31)),
+            expectedFile(QStringLiteral("VENDAS.TXT")));
     }
 
     void clientes_data()
@@ -112,9 +111,11 @@ private slots:
         // 12.34 %, 0.5 %, 2 %, -5.5 %, 90.66 %; cancelled invoices count.
         // Mended: a customer without a telephone or a postal code still gets
         // a record of 326 characters.
-        QTest::newRow("shares; mend: missing telephone and postal code as blanks") << QDate(2024, 3, 1) << QDate(2024, 3, 31) << QStringLiteral("CLIENTES_MARCO.TXT");
+        QTest::newRow("shares; mend: missing telephone and postal code as blanks")
+            << QDate(2024, 3, 1) << QDate(2024, 3, 31) << QStringLiteral("CLIENTES_MARCO.TXT");
         // Sales and returns cancel out: every share is 0.
-        QTest::newRow("zero total; mend: missing telephone as blanks") << QDate(2024, 5, 1) << QDate(2024, 5, 31) << QStringLiteral("CLIENTES_MAIO.TXT");
+        QTest::newRow("zero total; mend: missing telephone as blanks")
+            << QDate(2024, 5, 1) << QDate(2024, 5, 31) << QStringLiteral("CLIENTES_MAIO.TXT");
     }
     void clientes()
     {
@@ -131,12 +132,12 @@ private slots:
     // file, the field, the value and the record, instead of being cut.
     void numberFields_data()
     {
-        QTest::addColumn<QString>("file");         // VENDAS, ESTOQUE or CLIENTES
+        QTest::addColumn<QString>("file");   // VENDAS, ESTOQUE or CLIENTES
         QTest::addColumn<QStringList>("setup");
-        QTest::addColumn<QString>("record");       // a text only that record holds
-        QTest::addColumn<int>("position");         // where the field starts
-        QTest::addColumn<QString>("expected");     // the field's text; empty when the file fails
-        QTest::addColumn<QStringList>("failure");  // parts of the failure's message
+        QTest::addColumn<QString>("record");        // a text only that record holds
+        QTest::addColumn<int>("position");          // where the field starts
+        QTest::addColumn<QString>("expected");      // the field's text; empty when the file fails
+        QTest::addColumn<QStringList>("failure");   // parts of the failure's message
 
         const QString item = QStringLiteral("update orbex_nfe.item_nota set quantidade = %1, total_item = %2 "
                                             "where id_nota_fiscal = %3 and numero_item = 1");
@@ -190,9 +191,11 @@ private slots:
         // customer 5 buys on 23; the share is field 16.
         auto clientes = [&](const char *tag, int sale1, int return4, int sale5, const char *cnpj, const char *expected,
                             QStringList failure = {}) {
-            const QString total = QStringLiteral("update orbex_nfe.item_nota set total_item = %1 where id_nota_fiscal = %2");
+            const QString total =
+                QStringLiteral("update orbex_nfe.item_nota set total_item = %1 where id_nota_fiscal = %2");
             QTest::newRow(tag) << QStringLiteral("CLIENTES")
-                               << QStringList{total.arg(sale1).arg(21), total.arg(return4).arg(22), total.arg(sale5).arg(23)}
+                               << QStringList{total.arg(sale1).arg(21), total.arg(return4).arg(22),
+                                              total.arg(sale5).arg(23)}
                                << QStringLiteral("D12345678000195") + QLatin1String(cnpj) << 320
                                << QString::fromUtf8(expected) << failure;
         };
@@ -217,12 +220,13 @@ private slots:
         QFETCH(int, position);
         QFETCH(QString, expected);
         QFETCH(QStringList, failure);
-        loadFixture(file == QLatin1String("ESTOQUE") ? QStringLiteral("mtrix_estoque.sql") : QStringLiteral("mtrix_vendas.sql"));
+        loadFixture(file == QLatin1String("ESTOQUE") ? QStringLiteral("mtrix_estoque.sql")
+                                                     : QStringLiteral("mtrix_vendas.sql"));
         for (const QString &stmt : setup)
             m_db->exec(stmt);
-        const Generator gerar = file == QLatin1String("VENDAS")    ? &TF_IntegracaoNeoGridDataModule::gerar_mtrix_vendas
-                                : file == QLatin1String("ESTOQUE") ? &TF_IntegracaoNeoGridDataModule::gerar_mtrix_estoque
-                                                                   : &TF_IntegracaoNeoGridDataModule::gerar_mtrix_clientes;
+        const Generator gerar = file == QLatin1String("VENDAS") ? &TF_IntegracaoNeoGridDataModule::gerar_mtrix_vendas
+            : file == QLatin1String("ESTOQUE")                  ? &TF_IntegracaoNeoGridDataModule::gerar_mtrix_estoque
+                                                                : &TF_IntegracaoNeoGridDataModule::gerar_mtrix_clientes;
         const QDate from = file == QLatin1String("CLIENTES") ? QDate(2024, 4, 1) : QDate(2024, 3, 1);
         const QString path = QDir(m_out->path()).filePath(QStringLiteral("OUT.TXT"));
         TF_IntegracaoNeoGridDataModule dm(m_db->admin());
@@ -239,7 +243,8 @@ private slots:
         }
         QVERIFY2(failure.isEmpty(), "the file was written");
         const QStringList lines = QString::fromUtf8(readAll(path)).split(QStringLiteral("\r\n"));
-        const auto line = std::find_if(lines.begin(), lines.end(), [&](const QString &l) { return l.contains(record); });
+        const auto line =
+            std::find_if(lines.begin(), lines.end(), [&](const QString &l) { return l.contains(record); });
         QVERIFY2(line != lines.end(), qPrintable(record));
         QCOMPARE(line->mid(position, expected.size()), expected);
         QCOMPARE(line->size(), lines[1].size());   // the record keeps its width
@@ -249,16 +254,18 @@ private slots:
     void estoque()
     {
         loadFixture(QStringLiteral("mtrix_estoque.sql"));
-        compareFiles(generate(&TF_IntegracaoNeoGridDataModule::gerar_mtrix_estoque, QDate(2024, 3, 1), QDate(2024, 3, 31)),
-                     expectedFile(QStringLiteral("ESTOQUE.TXT")));
+        compareFiles(
+            generate(&TF_IntegracaoNeoGridDataModule::gerar_mtrix_estoque, QDate(2024, 3, 1), QDate(2024, 3, 31)),
+            expectedFile(QStringLiteral("ESTOQUE.TXT")));
     }
 
     // Bar-code types by length, inactive products, the supplier's CNPJ as
     // stored; the header date year first.
     void produtos()
     {
-        compareFiles(generate(&TF_IntegracaoNeoGridDataModule::gerar_mtrix_produtos, QDate(2024, 3, 1), QDate(2024, 3, 31)),
-                     expectedFile(QStringLiteral("PRODUTOS.TXT")));
+        compareFiles(
+            generate(&TF_IntegracaoNeoGridDataModule::gerar_mtrix_produtos, QDate(2024, 3, 1), QDate(2024, 3, 31)),
+            expectedFile(QStringLiteral("PRODUTOS.TXT")));
     }
 
     void forcavendas_data()
@@ -269,7 +276,8 @@ private slots:
         QTest::newRow("month end") << QDate(2024, 6, 30) << QStringLiteral("FORCAVENDAS_20240630.TXT");
         // From 15 February: that day is in, the 14th is not. Of two invoices
         // on a customer's latest day, the one with the higher key counts.
-        QTest::newRow("mid month; latest day's highest invoice key") << QDate(2024, 5, 15) << QStringLiteral("FORCAVENDAS_20240515.TXT");
+        QTest::newRow("mid month; latest day's highest invoice key")
+            << QDate(2024, 5, 15) << QStringLiteral("FORCAVENDAS_20240515.TXT");
     }
     void forcavendas()
     {
@@ -306,7 +314,8 @@ private slots:
         // The length in characters of every line.
         const auto widths = [&] {
             QList<qsizetype> out;
-            for (const QString &line : QString::fromUtf8(generate(gerar[generator], QDate(2024, 3, 1), to)).split(QStringLiteral("\r\n")))
+            for (const QString &line :
+                 QString::fromUtf8(generate(gerar[generator], QDate(2024, 3, 1), to)).split(QStringLiteral("\r\n")))
                 out << line.size();
             std::sort(out.begin(), out.end());
             return out;
@@ -314,10 +323,9 @@ private slots:
         const QList<qsizetype> clean = widths();
         QVERIFY(clean.size() > 2);
         const QString hostile = QStringLiteral("concat(concat('A;B', chr(13)), concat(chr(10), 'C'))");
-        for (const char *update : {"update orbex_ven.produto set descricao = %1",
-                                   "update orbex_mat.fornecedor set razao_social = %1",
-                                   "update orbex_fin.cliente set razao_social = %1",
-                                   "update orbex_fin.representante set razao_social = %1"})
+        for (const char *update :
+             {"update orbex_ven.produto set descricao = %1", "update orbex_mat.fornecedor set razao_social = %1",
+              "update orbex_fin.cliente set razao_social = %1", "update orbex_fin.representante set razao_social = %1"})
             m_db->exec(QString::fromLatin1(update).arg(hostile));
         QCOMPARE(widths(), clean);
     }
@@ -334,20 +342,23 @@ private slots:
         QTest::addColumn<QChar>("detail");
         QTest::addColumn<int>("width");
         QTest::addColumn<QStringList>("updates");
-        QTest::newRow("mend 7: VENDAS 177") << QStringLiteral("mtrix_vendas.sql") << 0 << QDate(2024, 3, 31) << QChar(u'D') << 177
-                                            << QStringList{"update orbex_nfe.nota_fiscal set serie = %1"};
+        QTest::newRow("mend 7: VENDAS 177")
+            << QStringLiteral("mtrix_vendas.sql") << 0 << QDate(2024, 3, 31) << QChar(u'D') << 177
+            << QStringList{"update orbex_nfe.nota_fiscal set serie = %1"};
         QTest::newRow("mend 7: CLIENTES 326")
             << QStringLiteral("mtrix_vendas.sql") << 1 << QDate(2024, 3, 31) << QChar(u'D') << 326
-            << QStringList{"update orbex_fin.cliente set razao_social = %1, endereco = %1, bairro = %1, cidade = %1, contato = %1",
+            << QStringList{"update orbex_fin.cliente set razao_social = %1, endereco = %1, bairro = %1, cidade = %1, "
+                           "contato = %1",
                            "update orbex_ven.entidade set fone = %1"};
-        QTest::newRow("mend 7: FORCAVENDAS 229") << QStringLiteral("mtrix_forcavendas.sql") << 2 << QDate(2024, 6, 30) << QChar(u'D')
-                                                 << 229 << QStringList{"update orbex_fin.representante set razao_social = %1"};
+        QTest::newRow("mend 7: FORCAVENDAS 229")
+            << QStringLiteral("mtrix_forcavendas.sql") << 2 << QDate(2024, 6, 30) << QChar(u'D') << 229
+            << QStringList{"update orbex_fin.representante set razao_social = %1"};
         QTest::newRow("mend 7: ESTOQUE 81")
             << QStringLiteral("mtrix_estoque.sql") << 3 << QDate(2024, 3, 31) << QChar(u'E') << 81
             << QStringList{"update orbex_ven.produto set codigo_produto = %1 where sequencial_produto = 106"};
-        QTest::newRow("mend 7: PRODUTOS 277")
-            << QString() << 4 << QDate(2024, 3, 31) << QChar(u'V') << 277
-            << QStringList{"update orbex_ven.produto set descricao = %1", "update orbex_mat.fornecedor set razao_social = %1"};
+        QTest::newRow("mend 7: PRODUTOS 277") << QString() << 4 << QDate(2024, 3, 31) << QChar(u'V') << 277
+                                              << QStringList{"update orbex_ven.produto set descricao = %1",
+                                                             "update orbex_mat.fornecedor set razao_social = %1"};
     }
     void invalidUtf8AndNulKeepTheWidths()
     {
@@ -368,7 +379,8 @@ private slots:
                                    &TF_IntegracaoNeoGridDataModule::gerar_mtrix_produtos};
         // The records of a file; the closing CR LF leaves one empty piece.
         const auto records = [&] {
-            QStringList lines = QString::fromUtf8(generate(gerar[generator], QDate(2024, 3, 1), to)).split(QStringLiteral("\r\n"));
+            QStringList lines =
+                QString::fromUtf8(generate(gerar[generator], QDate(2024, 3, 1), to)).split(QStringLiteral("\r\n"));
             if (!lines.isEmpty() && lines.last().isEmpty())
                 lines.removeLast();
             return lines;
@@ -377,8 +389,9 @@ private slots:
         // A leading U+FEFF, a cut three-byte sequence, a NUL, a stray
         // continuation byte, a cut four-byte sequence, a byte UTF-8 never
         // uses and an overlong form, among valid letters, long enough to be cut.
-        const QString hostile = QStringLiteral("cast(x'%1' as text)")
-                                    .arg(QStringLiteral("EFBBBF") + QStringLiteral("E2824100BF80F09F98FFC3A7C0AF20").repeated(12));
+        const QString hostile =
+            QStringLiteral("cast(x'%1' as text)")
+                .arg(QStringLiteral("EFBBBF") + QStringLiteral("E2824100BF80F09F98FFC3A7C0AF20").repeated(12));
         for (const QString &update : updates)
             m_db->exec(update.arg(hostile));
         const QStringList mended = records();
@@ -392,11 +405,13 @@ private slots:
                 continue;
             }
             ++details;
-            QVERIFY2(mended[i].size() == width, qPrintable(QStringLiteral("%1 characters: [%2]").arg(mended[i].size()).arg(mended[i])));
+            QVERIFY2(mended[i].size() == width,
+                     qPrintable(QStringLiteral("%1 characters: [%2]").arg(mended[i].size()).arg(mended[i])));
             QCOMPARE(clean[i].size(), width);
         }
         QVERIFY(details > 0);
-        QVERIFY2(mended.join(u'\n').contains(QChar(QChar::ReplacementCharacter)), "the stored bytes did not reach the file");
+        QVERIFY2(mended.join(u'\n').contains(QChar(QChar::ReplacementCharacter)),
+                 "the stored bytes did not reach the file");
     }
 };
 

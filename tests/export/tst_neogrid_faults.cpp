@@ -91,9 +91,8 @@ private slots:
         case QueryFails:
             writeFile(QDir(folder).filePath(name), "older run");
             remaining << name;
-            dm.Q_Vendas.setSql(QStringLiteral(
-                "select 'V' tipo_registro from orbex_ven.tabela_inexistente\n"
-                " where 1 = :id_integracao_neogrid and :data_inicial <= :data_final"));
+            dm.Q_Vendas.setSql(QStringLiteral("select 'V' tipo_registro from orbex_ven.tabela_inexistente\n"
+                                              " where 1 = :id_integracao_neogrid and :data_inicial <= :data_final"));
             messageParts << QStringLiteral("tabela_inexistente");
             break;
         case MissingFolder:
@@ -157,7 +156,9 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ExportFileError, ExportFile(set, QStringLiteral("X.TXT")));
         set.publish();
         QCOMPARE(entries(out.path()), QStringList{QStringLiteral("X.TXT")});
-        QCOMPARE(readAll(QDir(out.path()).filePath(QStringLiteral("X.TXT"))), QByteArray("\xEF\xBB\xBF" "first\r\n"));
+        QCOMPARE(readAll(QDir(out.path()).filePath(QStringLiteral("X.TXT"))),
+                 QByteArray("\xEF\xBB\xBF"
+                            "first\r\n"));
     }
 
     // A file name comes from the integration's data (its tag): one that

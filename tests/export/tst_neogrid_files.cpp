@@ -76,7 +76,8 @@ private slots:
         // into a table: the sales files read them inline, to the same bytes.
         QTest::newRow("SELLOUT, read-only session") << "sellout read-only" << 1 << "01_KVD_SELLOUT_20240331.txt";
         QTest::newRow("PDVS, read-only session") << "pdvs read-only" << 1 << "01_KVD_PDVS_20240331.txt";
-        QTest::newRow("SELLOUTALL, read-only session") << "selloutall read-only" << 1 << "01_KVD_SELLOUTALL_20240331.txt";
+        QTest::newRow("SELLOUTALL, read-only session")
+            << "selloutall read-only" << 1 << "01_KVD_SELLOUTALL_20240331.txt";
     }
 
     void wholeFile()
@@ -93,8 +94,9 @@ private slots:
             readOnly = m_db->connect();
             readOnly->setServerClock(kServerClock);
             QSqlQuery q(readOnly->db());
-            QVERIFY2(q.exec(TestDb::backend() == Backend::PostgreSQL ? QStringLiteral("set default_transaction_read_only = on")
-                                                                      : QStringLiteral("pragma query_only = 1")),
+            QVERIFY2(q.exec(TestDb::backend() == Backend::PostgreSQL
+                                ? QStringLiteral("set default_transaction_read_only = on")
+                                : QStringLiteral("pragma query_only = 1")),
                      qPrintable(q.lastError().text()));
         }
         TF_IntegracaoNeoGridDataModule dm(readOnly ? *readOnly : m_db->admin());
@@ -132,12 +134,15 @@ private slots:
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("leading comments") << "-- a note\n/* and a block */\n" << "" << true;
-        QTest::newRow("own WITH item") << "WITH extra AS (select 1 um from orbex.config_orbex)\n" << "" << true;
-        QTest::newRow("own WITH after a comment")
-            << "/* note */ with extra as (select 1 um from orbex.config_orbex), outra as (select 2 dois from orbex.config_orbex)\n"
-            << "" << true;
-        QTest::newRow("neither select nor with") << "(" << ")" << false;
+        QTest::newRow("leading comments") << "-- a note\n/* and a block */\n"
+                                          << "" << true;
+        QTest::newRow("own WITH item") << "WITH extra AS (select 1 um from orbex.config_orbex)\n"
+                                       << "" << true;
+        QTest::newRow("own WITH after a comment") << "/* note */ with extra as (select 1 um from orbex.config_orbex), "
+                                                     "outra as (select 2 dois from orbex.config_orbex)\n"
+                                                  << "" << true;
+        QTest::newRow("neither select nor with") << "("
+                                                 << ")" << false;
     }
 
     void readOnlyLinesInFront()
@@ -151,13 +156,16 @@ private slots:
         std::unique_ptr<Connection> readOnly = m_db->connect();
         readOnly->setServerClock(kServerClock);
         QSqlQuery q(readOnly->db());
-        QVERIFY2(q.exec(TestDb::backend() == Backend::PostgreSQL ? QStringLiteral("set default_transaction_read_only = on")
-                                                                  : QStringLiteral("pragma query_only = 1")),
+        QVERIFY2(q.exec(TestDb::backend() == Backend::PostgreSQL
+                            ? QStringLiteral("set default_transaction_read_only = on")
+                            : QStringLiteral("pragma query_only = 1")),
                  qPrintable(q.lastError().text()));
         TF_IntegracaoNeoGridDataModule dm(*readOnly);
-        dm.Q_ResumoVendas.setSql(before + TF_IntegracaoNeoGridDataModule::querySql(QStringLiteral("Q_ResumoVendas")) + after);
+        dm.Q_ResumoVendas.setSql(before + TF_IntegracaoNeoGridDataModule::querySql(QStringLiteral("Q_ResumoVendas"))
+                                 + after);
         if (!accepted) {
-            QVERIFY_THROWS_EXCEPTION(std::exception, dm.gerar_selloutall(1, out.path(), fileName, kDataInicial, kDataFinal));
+            QVERIFY_THROWS_EXCEPTION(std::exception,
+                                     dm.gerar_selloutall(1, out.path(), fileName, kDataInicial, kDataFinal));
             QVERIFY(!QFile::exists(QDir(out.path()).filePath(fileName)));
             return;
         }
@@ -176,10 +184,13 @@ private slots:
         const auto withoutComments = [](const QString &sql) {
             QString text;
             for (const QString &line : sql.split(u'\n'))
-                text += line.left(line.indexOf(QLatin1String("--")) < 0 ? line.size() : line.indexOf(QLatin1String("--"))) + u' ';
+                text +=
+                    line.left(line.indexOf(QLatin1String("--")) < 0 ? line.size() : line.indexOf(QLatin1String("--")))
+                    + u' ';
             return text.simplified();
         };
-        const QString shape = withoutComments(TF_IntegracaoNeoGridDataModule::querySql(QStringLiteral("T_LinhaPeriodo")));
+        const QString shape =
+            withoutComments(TF_IntegracaoNeoGridDataModule::querySql(QStringLiteral("T_LinhaPeriodo")));
         const QString oracle = withoutComments(QString::fromUtf8(readAll(QStringLiteral(ORACLE_TABLES_SQL))));
         const QString create = QStringLiteral("CREATE GLOBAL TEMPORARY TABLE orbex_ven.linha_periodo_neogrid "
                                               "ON COMMIT PRESERVE ROWS AS ");
@@ -219,9 +230,12 @@ private slots:
     {
         QTest::addColumn<QString>("generator");
         QTest::addColumn<QString>("fileName");
-        QTest::newRow("SELLOUT") << "sellout" << "01_KVD_SELLOUT_20240331.txt";
-        QTest::newRow("PDVS") << "pdvs" << "01_KVD_PDVS_20240331.txt";
-        QTest::newRow("SELLOUTALL") << "selloutall" << "01_KVD_SELLOUTALL_20240331.txt";
+        QTest::newRow("SELLOUT") << "sellout"
+                                 << "01_KVD_SELLOUT_20240331.txt";
+        QTest::newRow("PDVS") << "pdvs"
+                              << "01_KVD_PDVS_20240331.txt";
+        QTest::newRow("SELLOUTALL") << "selloutall"
+                                    << "01_KVD_SELLOUTALL_20240331.txt";
     }
     void wholeLastDay()
     {
@@ -231,14 +245,17 @@ private slots:
         loadFixture(db, QStringLiteral("neogrid.sql"));
         db.admin().setServerClock(kServerClock);
         // Invoice 1 is of the last day; invoice 6, of February, moves to the next day.
-        db.exec(QStringLiteral("update orbex_nfe.nota_fiscal set data_emissao = '2024-03-31 23:59:59' where id_nota_fiscal = 1"));
-        db.exec(QStringLiteral("update orbex_nfe.nota_fiscal set data_emissao = '2024-04-01 00:00:00' where id_nota_fiscal = 6"));
+        db.exec(QStringLiteral(
+            "update orbex_nfe.nota_fiscal set data_emissao = '2024-03-31 23:59:59' where id_nota_fiscal = 1"));
+        db.exec(QStringLiteral(
+            "update orbex_nfe.nota_fiscal set data_emissao = '2024-04-01 00:00:00' where id_nota_fiscal = 6"));
         QTemporaryDir out;
         TF_IntegracaoNeoGridDataModule dm(db.admin());
-        const QString path =
-            generator == QLatin1String("sellout") ? dm.gerar_sellout(1, out.path(), fileName, kDataInicial, kDataFinal).path
-            : generator == QLatin1String("pdvs")  ? dm.gerar_pdvs(1, out.path(), fileName, kDataInicial, kDataFinal).path
-                                                  : dm.gerar_selloutall(1, out.path(), fileName, kDataInicial, kDataFinal).path;
+        const QString path = generator == QLatin1String("sellout")
+            ? dm.gerar_sellout(1, out.path(), fileName, kDataInicial, kDataFinal).path
+            : generator == QLatin1String("pdvs")
+            ? dm.gerar_pdvs(1, out.path(), fileName, kDataInicial, kDataFinal).path
+            : dm.gerar_selloutall(1, out.path(), fileName, kDataInicial, kDataFinal).path;
         const QByteArray expected = readAll(QStringLiteral(EXPECTED_DIR "/neogrid/") + fileName);
         QCOMPARE(textLines(readAll(path)), textLines(expected));
     }
@@ -269,11 +286,12 @@ private slots:
             return std::make_pair(result, files);
         };
         const auto clean = shapes();
-        const QString hostile = QStringLiteral("concat(concat('A;B', chr(13)), concat(chr(10), concat('C', concat(chr(9), '\"D\"'))))");
-        for (const char *update : {"update orbex_ven.produto set descricao = %1",
-                                   "update orbex_mat.fornecedor set razao_social = %1",
-                                   "update orbex_fin.cliente set razao_social = %1, cidade = %1, bairro = %1",
-                                   "update orbex_fin.representante set razao_social = %1"})
+        const QString hostile =
+            QStringLiteral("concat(concat('A;B', chr(13)), concat(chr(10), concat('C', concat(chr(9), '\"D\"'))))");
+        for (const char *update :
+             {"update orbex_ven.produto set descricao = %1", "update orbex_mat.fornecedor set razao_social = %1",
+              "update orbex_fin.cliente set razao_social = %1, cidade = %1, bairro = %1",
+              "update orbex_fin.representante set razao_social = %1"})
             db.exec(QString::fromLatin1(update).arg(hostile));
         const auto dirty = shapes();
         QCOMPARE(dirty.first, clean.first);

@@ -35,13 +35,10 @@ private slots:
         const QString en = QStringLiteral("en_US"), br = QStringLiteral("pt_BR");
         QTest::newRow("text, null and number")
             << "select 'V' a, null b, 12 c from dual" << false << en << QStringList{"V;;12"};
-        QTest::newRow("one field, no separator")
-            << "select 'V' a from dual" << false << en << QStringList{"V"};
-        QTest::newRow("no rows, no line")
-            << "select 'V' a from dual where 1 = 0" << false << en << QStringList{};
-        QTest::newRow("one line per row")
-            << "select 'A' a, 1 b from dual union all select 'B', 2 from dual" << false << en
-            << QStringList{"A;1", "B;2"};
+        QTest::newRow("one field, no separator") << "select 'V' a from dual" << false << en << QStringList{"V"};
+        QTest::newRow("no rows, no line") << "select 'V' a from dual where 1 = 0" << false << en << QStringList{};
+        QTest::newRow("one line per row") << "select 'A' a, 1 b from dual union all select 'B', 2 from dual" << false
+                                          << en << QStringList{"A;1", "B;2"};
         QTest::newRow("fixed fields joined, widths in characters")
             << "select 'H' a, 'VENDA11' b, 'AÇÚCAR CRISTAL' c from dual" << true << en
             << QStringList{"HVENDA11AÇÚCAR CRISTAL"};
@@ -49,8 +46,8 @@ private slots:
         QTest::newRow("mend: separator inside a value becomes a blank")
             << "select 'A;B' a, 'C' b from dual" << false << en << QStringList{"A B;C"};
         QTest::newRow("mend: CR and LF inside a value become blanks, one each")
-            << "select concat(concat('A', chr(13)), concat(chr(10), 'B')) a, concat('C', chr(10)) b from dual" << false << en
-            << QStringList{"A  B;C "};
+            << "select concat(concat('A', chr(13)), concat(chr(10), 'B')) a, concat('C', chr(10)) b from dual" << false
+            << en << QStringList{"A  B;C "};
         QTest::newRow("mend: fixed record keeps its width, line breaks blanked, separator kept")
             << "select 'H' a, concat(concat('X;', chr(10)), 'Y') b, 'Z' c from dual" << true << en
             << QStringList{"HX; YZ"};
@@ -73,7 +70,8 @@ private slots:
             QTest::newRow("a later text in a number column is written as a number")
                 << "select 7 a from dual union all select '12.50' from dual" << false << br << QStringList{"7", "12,5"};
             QTest::newRow("an invalid UTF-8 sequence is written as U+FFFD")
-                << "select cast(x'41C328' as text) a from dual" << false << en << QStringList{QStringLiteral("A\uFFFD(")};
+                << "select cast(x'41C328' as text) a from dual" << false << en
+                << QStringList{QStringLiteral("A\uFFFD(")};
             // Mended: one U+FFFD per byte outside UTF-8, as the SQL text
             // functions count it; a leading U+FEFF is a character like any other.
             QTest::newRow("mend 7: one U+FFFD per stray byte, a leading U+FEFF kept")

@@ -55,10 +55,14 @@ struct KeyScreen
     }
     QWidget *control(const QString &name) const
     {
-        if (name == QLatin1String("edit")) return edit;
-        if (name == QLatin1String("memo")) return memo;
-        if (name == QLatin1String("dbGrid")) return dbGrid;
-        if (name == QLatin1String("cxGrid")) return cxGrid;
+        if (name == QLatin1String("edit"))
+            return edit;
+        if (name == QLatin1String("memo"))
+            return memo;
+        if (name == QLatin1String("dbGrid"))
+            return dbGrid;
+        if (name == QLatin1String("cxGrid"))
+            return cxGrid;
         return last;
     }
 };
@@ -132,11 +136,11 @@ public:
 class RestrictionReader : public TCF_DetailGridXE
 {
 public:
-    using TCF_DetailGridXE::TCF_DetailGridXE;
     using TCF_DetailGridXE::readRestrictions;
+    using TCF_DetailGridXE::TCF_DetailGridXE;
 };
 
-} // namespace
+}   // namespace
 
 // The root, single-record, list and detail screens: header, command buttons,
 // Enter as Tab, Ctrl+F4, and errors escaping a handler.
@@ -236,9 +240,12 @@ private slots:
     {
         QFETCH(QString, screen);
         std::unique_ptr<TCF_Global_FormXE> form;
-        if (screen == QLatin1String("single")) form = createScreen<TCF_Single_FormXE>(m_ui->session);
-        else if (screen == QLatin1String("list")) form = createScreen<TCF_EntryGridXE>(m_ui->session);
-        else form = createScreen<TCF_DetailGridXE>(m_ui->session);
+        if (screen == QLatin1String("single"))
+            form = createScreen<TCF_Single_FormXE>(m_ui->session);
+        else if (screen == QLatin1String("list"))
+            form = createScreen<TCF_EntryGridXE>(m_ui->session);
+        else
+            form = createScreen<TCF_DetailGridXE>(m_ui->session);
         const auto buttons = control<TToolBar>(form, "ToolBar1")->findChildren<TCommandButton *>();
         QVERIFY(!buttons.isEmpty());
         for (TCommandButton *b : buttons) {
@@ -381,7 +388,8 @@ private slots:
     {
         QTest::addColumn<bool>("silent");
         QTest::addColumn<QStringList>("errors");
-        QTest::newRow("error box with the message") << false << QStringList{QStringLiteral("ORA-00001: unique constraint violated")};
+        QTest::newRow("error box with the message")
+            << false << QStringList{QStringLiteral("ORA-00001: unique constraint violated")};
         QTest::newRow("silent abort shows nothing") << true << QStringList{};
     }
     void handlerErrorIsShown()
@@ -501,8 +509,8 @@ private slots:
         } else {
             TF_PesquisaGlobalXE lookup(other.main());
             whenModal([](QWidget *) { pressKey(Qt::Key_Return); });
-            const QVariant chosen = lookup.Open(QStringLiteral("select codigo_fornecedor from orbex_mat.fornecedor"), 1, 1,
-                                                1, pgSingle, QString());
+            const QVariant chosen = lookup.Open(QStringLiteral("select codigo_fornecedor from orbex_mat.fornecedor"), 1,
+                                                1, 1, pgSingle, QString());
             QCOMPARE(chosen.toInt(), 901);
         }
     }

@@ -48,10 +48,13 @@ class FailingRestrictions : public StandInHostDatabase
 public:
     Backend backend() const override { return TestDb::backend(); }
     void prepareNextValue(Query &, const QString &) const override {}
-    void prepareRestrictionFlags(Query &q) const override { q.setSql(QStringLiteral("select no_such_function() from dual")); }
+    void prepareRestrictionFlags(Query &q) const override
+    {
+        q.setSql(QStringLiteral("select no_such_function() from dual"));
+    }
 };
 
-} // namespace
+}   // namespace
 
 // The record editor: entry operations, the transactional store, "&Novo",
 // "&Grava", "&Sair" and the typing that must reach the row first.
@@ -120,13 +123,15 @@ private slots:
         QTest::addColumn<bool>("callerTransaction");
         QTest::addColumn<QStringList>("after");
         QTest::addColumn<bool>("fails");
-        QTest::newRow("valid row") << QVariant(2) << QVariant("dois") << false << QStringList{"1/um", "2/dois"} << false;
-        QTest::newRow("caller's transaction committed too") << QVariant(2) << QVariant("dois") << true
-                                                            << QStringList{"1/um", "2/dois"} << false;
-        QTest::newRow("primary key taken: the failed apply raises, nothing committed") << QVariant(1) << QVariant("outro") << false << QStringList{"1/um"} << true;
+        QTest::newRow("valid row") << QVariant(2) << QVariant("dois") << false << QStringList{"1/um", "2/dois"}
+                                   << false;
+        QTest::newRow("caller's transaction committed too")
+            << QVariant(2) << QVariant("dois") << true << QStringList{"1/um", "2/dois"} << false;
+        QTest::newRow("primary key taken: the failed apply raises, nothing committed")
+            << QVariant(1) << QVariant("outro") << false << QStringList{"1/um"} << true;
         QTest::newRow("not null missing") << QVariant(2) << QVariant() << false << QStringList{"1/um"} << true;
-        QTest::newRow("rejected inside caller's transaction") << QVariant(1) << QVariant("x") << true
-                                                              << QStringList{"1/um"} << true;
+        QTest::newRow("rejected inside caller's transaction")
+            << QVariant(1) << QVariant("x") << true << QStringList{"1/um"} << true;
     }
     void grava()
     {

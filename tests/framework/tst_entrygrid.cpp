@@ -61,12 +61,12 @@ private slots:
         QTest::newRow("empty") << 0 << false << false << false << true << States{true, false, false, false};
         QTest::newRow("rows") << 2 << false << false << false << false << States{true, true, true, true};
         QTest::newRow("creating not allowed") << 2 << true << false << false << true << States{false, true, true, true};
-        QTest::newRow("deleting not allowed: Exclui left as it was") << 2 << false << true << false << false
-                                                                      << States{true, true, false, true};
-        QTest::newRow("hidden Exclui keeps disabled over rows") << 2 << false << false << true << false
-                                                                << States{true, true, false, true};
-        QTest::newRow("hidden Exclui keeps enabled over no rows") << 0 << false << false << true << true
-                                                                  << States{true, false, true, false};
+        QTest::newRow("deleting not allowed: Exclui left as it was")
+            << 2 << false << true << false << false << States{true, true, false, true};
+        QTest::newRow("hidden Exclui keeps disabled over rows")
+            << 2 << false << false << true << false << States{true, true, false, true};
+        QTest::newRow("hidden Exclui keeps enabled over no rows")
+            << 0 << false << false << true << true << States{true, false, true, false};
     }
     void buttonRule()
     {
@@ -110,8 +110,9 @@ private slots:
         for (QAction *a : actions)
             if (a->isVisible())
                 visible << a->objectName() + u' ' + a->shortcut().toString();
-        QCOMPARE(visible, (QStringList{"Novo1 Ins", "Altera1 Alt+Return", "Exclui1 Ctrl+Del", "N3 ", "N1 ",
-                                       "Imprime1 Ctrl+P", "N2 ", "Sair1 Ctrl+F4"}));
+        QCOMPARE(visible,
+                 (QStringList{"Novo1 Ins", "Altera1 Alt+Return", "Exclui1 Ctrl+Del", "N3 ", "N1 ", "Imprime1 Ctrl+P",
+                              "N2 ", "Sair1 Ctrl+F4"}));
         QVERIFY(!::popupMenu(f.get()));   // not the window's pop-up in the base
         QVERIFY(control<TCommandButton>(f, "btnPesquisa")->isHidden());
 
@@ -141,8 +142,9 @@ private slots:
                                 f->qryEmpresa.fieldByName(QStringLiteral("DESC_EMPRESA_FATURAMENTO")).asString(),
                                 f->qryEmpresa.fieldByName(QStringLiteral("NOME_FANTASIA")).asString()}
                         .join(u'|');
-        QCOMPARE(rows, (QStringList{"7|SP|( 07) Sete Comercio Ltda|Sete Comercio Ltda|Sete",
-                                    "12|RJ|( 12) Doze Atacado S.A.|Doze Atacado S.A.|Doze"}));
+        QCOMPARE(rows,
+                 (QStringList{"7|SP|( 07) Sete Comercio Ltda|Sete Comercio Ltda|Sete",
+                              "12|RJ|( 12) Doze Atacado S.A.|Doze Atacado S.A.|Doze"}));
     }
 };
 

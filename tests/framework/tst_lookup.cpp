@@ -76,12 +76,14 @@ private slots:
     {
         ORBEX_REQUIRE_BACKEND();
         m_ui = std::make_unique<UiSession>();
-        const char *rows[] = {
-            "1, 'ALFA HIGIENE LTDA', 'Alfa'", "2, 'Alfa Limpeza', 'Limpeza'", "3, 'D''Avila Comercio', 'Avila'",
-            "4, 'AÇÃO DISTRIBUIDORA', 'Acao'", "5, 'Beta 50% Atacado', 'Beta'", "6, null, 'Sem nome'"};
+        const char *rows[] = {"1, 'ALFA HIGIENE LTDA', 'Alfa'",  "2, 'Alfa Limpeza', 'Limpeza'",
+                              "3, 'D''Avila Comercio', 'Avila'", "4, 'AÇÃO DISTRIBUIDORA', 'Acao'",
+                              "5, 'Beta 50% Atacado', 'Beta'",   "6, null, 'Sem nome'"};
         for (const char *r : rows)
-            m_ui->db.exec(QStringLiteral("insert into orbex_mat.fornecedor (codigo_fornecedor, razao_social, nome_fantasia) "
-                                         "values (%1)").arg(QString::fromUtf8(r)));
+            m_ui->db.exec(
+                QStringLiteral("insert into orbex_mat.fornecedor (codigo_fornecedor, razao_social, nome_fantasia) "
+                               "values (%1)")
+                    .arg(QString::fromUtf8(r)));
         m_lookup = std::make_unique<TF_PesquisaGlobalXE>(m_ui->main());
     }
     void cleanupTestCase()
@@ -108,12 +110,30 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("bound");
-        QTest::newRow("Contendo") << "Contendo" << " d'av\t" << "LIKE :valor_pesquisa " << "%d'av%";
-        QTest::newRow("Iniciado") << "Iniciado" << "ab" << "LIKE :valor_pesquisa " << "ab%";
-        QTest::newRow("Finalizado") << "Finalizado" << "ab" << "LIKE :valor_pesquisa " << "%ab";
-        QTest::newRow("percent and underscore keep their meaning") << "Contendo" << "5_%" << "LIKE :valor_pesquisa " << "%5_%%";
-        QTest::newRow("=") << "=" << "12" << "= :valor_pesquisa " << "12";
-        QTest::newRow("<>") << "<>" << "x" << "<> :valor_pesquisa " << "x";
+        QTest::newRow("Contendo") << "Contendo"
+                                  << " d'av\t"
+                                  << "LIKE :valor_pesquisa "
+                                  << "%d'av%";
+        QTest::newRow("Iniciado") << "Iniciado"
+                                  << "ab"
+                                  << "LIKE :valor_pesquisa "
+                                  << "ab%";
+        QTest::newRow("Finalizado") << "Finalizado"
+                                    << "ab"
+                                    << "LIKE :valor_pesquisa "
+                                    << "%ab";
+        QTest::newRow("percent and underscore keep their meaning") << "Contendo"
+                                                                   << "5_%"
+                                                                   << "LIKE :valor_pesquisa "
+                                                                   << "%5_%%";
+        QTest::newRow("=") << "="
+                           << "12"
+                           << "= :valor_pesquisa "
+                           << "12";
+        QTest::newRow("<>") << "<>"
+                            << "x"
+                            << "<> :valor_pesquisa "
+                            << "x";
     }
     void predicado()
     {
@@ -143,7 +163,8 @@ private slots:
     {
         bool checked = false;
         const QVariant v = open([&] {
-            search(QStringLiteral("'; drop table orbex_mat.fornecedor; --"), QStringLiteral("Contendo"), lookup().RadioIdentico);
+            search(QStringLiteral("'; drop table orbex_mat.fornecedor; --"), QStringLiteral("Contendo"),
+                   lookup().RadioIdentico);
             QVERIFY(lookup().isVisible());
             QCOMPARE(gridRows(), 0);
             // The value went to the database bound, never into the statement's text.
@@ -178,11 +199,16 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("choice");
         QTest::addColumn<int>("rows");
-        QTest::newRow("upper: lower-case word found") << "beta" << "upper" << 1;
-        QTest::newRow("upper: cedilla and tilde keep their case") << "ação" << "upper" << 0;
-        QTest::newRow("upper: typed in capitals") << "AÇÃO" << "upper" << 1;
-        QTest::newRow("lower") << "ALFA L" << "lower" << 1;
-        QTest::newRow("identical: exact case only") << "Alfa" << "identical" << 1;
+        QTest::newRow("upper: lower-case word found") << "beta"
+                                                      << "upper" << 1;
+        QTest::newRow("upper: cedilla and tilde keep their case") << "ação"
+                                                                  << "upper" << 0;
+        QTest::newRow("upper: typed in capitals") << "AÇÃO"
+                                                  << "upper" << 1;
+        QTest::newRow("lower") << "ALFA L"
+                               << "lower" << 1;
+        QTest::newRow("identical: exact case only") << "Alfa"
+                                                    << "identical" << 1;
     }
     void caseChoice()
     {
@@ -192,7 +218,8 @@ private slots:
         int found = -1;
         const QVariant v = open([&] {
             QRadioButton *r = choice == QLatin1String("upper") ? lookup().RadioMaiuscula
-                              : choice == QLatin1String("lower") ? lookup().RadioMinuscula : lookup().RadioIdentico;
+                : choice == QLatin1String("lower")             ? lookup().RadioMinuscula
+                                                               : lookup().RadioIdentico;
             search(text, QStringLiteral("Iniciado"), r);
             found = lookup().isVisible() ? gridRows() : 1;
         });
@@ -230,10 +257,11 @@ private slots:
         QCOMPARE(order, (QStringList{"1", "2", "4", "5", "3"}));
         QCOMPARE(afterSearch, (QStringList{"1", "2"}));
         // The caller's statement, then each clause after its marker.
-        QCOMPARE(sql, QStringLiteral("SELECT * FROM (\n") + QString::fromUtf8(kSuppliers)
-                          + QStringLiteral("\n) PESQUISA\n/* Clausula WHERE */\n"
-                                           "WHERE Upper(\"Razão Social\") LIKE :valor_pesquisa \n"
-                                           "/* Clausula ORDER BY */\nORDER BY \"Razão Social\""));
+        QCOMPARE(sql,
+                 QStringLiteral("SELECT * FROM (\n") + QString::fromUtf8(kSuppliers)
+                     + QStringLiteral("\n) PESQUISA\n/* Clausula WHERE */\n"
+                                      "WHERE Upper(\"Razão Social\") LIKE :valor_pesquisa \n"
+                                      "/* Clausula ORDER BY */\nORDER BY \"Razão Social\""));
     }
 
     // A refused search leaves the text's places as they were: the next one runs.
@@ -242,13 +270,15 @@ private slots:
         RecordingInteraction boxes;
         int rows = -1;
         QString sql;
-        open([&] {
-            search(QStringLiteral("x"), QStringLiteral("Contendo"));   // no field chosen
-            lookup().ComboBox1->setCurrentIndex(1);
-            search(QStringLiteral("alfa"), QStringLiteral("Iniciado"));
-            rows = gridRows();
-            sql = lookup().query.sqlText();
-        }, QString::fromUtf8(kSuppliers), 1, 0, 3);
+        open(
+            [&] {
+                search(QStringLiteral("x"), QStringLiteral("Contendo"));   // no field chosen
+                lookup().ComboBox1->setCurrentIndex(1);
+                search(QStringLiteral("alfa"), QStringLiteral("Iniciado"));
+                rows = gridRows();
+                sql = lookup().query.sqlText();
+            },
+            QString::fromUtf8(kSuppliers), 1, 0, 3);
         QCOMPARE(boxes.texts(QStringLiteral("error")).size(), 1);
         QCOMPARE(rows, 2);
         QCOMPARE(sql.count(TF_PesquisaGlobalXE::WhereMarker), 1);
@@ -260,13 +290,15 @@ private slots:
         QStringList offered;
         QString chosen;
         bool hidden = false;
-        const QVariant v = open([&] {
-            for (int i = 0; i < lookup().ComboBox1->count(); ++i)
-                offered << lookup().ComboBox1->itemText(i);
-            chosen = lookup().ComboBox1->currentText();
-            hidden = lookup().DBGrid1->isColumnHidden(0);
-            search(QStringLiteral("d'a"), QStringLiteral("Iniciado"));
-        }, QString::fromUtf8(kWithRowId), 1, 2, 1);
+        const QVariant v = open(
+            [&] {
+                for (int i = 0; i < lookup().ComboBox1->count(); ++i)
+                    offered << lookup().ComboBox1->itemText(i);
+                chosen = lookup().ComboBox1->currentText();
+                hidden = lookup().DBGrid1->isColumnHidden(0);
+                search(QStringLiteral("d'a"), QStringLiteral("Iniciado"));
+            },
+            QString::fromUtf8(kWithRowId), 1, 2, 1);
         QCOMPARE(offered, (QStringList{"Razão Social", "Fantasia"}));
         QCOMPARE(chosen, QStringLiteral("Razão Social"));
         QVERIFY(hidden);
@@ -325,8 +357,10 @@ private slots:
         QTest::addColumn<int>("defaultOperator");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("op");
-        QTest::newRow("Contendo") << 1 << 3 << "Código" << "Contendo";
-        QTest::newRow("outside the lists") << 9 << 10 << "" << "";
+        QTest::newRow("Contendo") << 1 << 3 << "Código"
+                                  << "Contendo";
+        QTest::newRow("outside the lists") << 9 << 10 << ""
+                                           << "";
     }
     void defaults()
     {
@@ -335,10 +369,12 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, op);
         QString f, o;
-        open([&] {
-            f = lookup().ComboBox1->currentText();
-            o = lookup().ComboBox2->currentText();
-        }, QString::fromUtf8(kSuppliers), 1, defaultField, defaultOperator);
+        open(
+            [&] {
+                f = lookup().ComboBox1->currentText();
+                o = lookup().ComboBox2->currentText();
+            },
+            QString::fromUtf8(kSuppliers), 1, defaultField, defaultOperator);
         QCOMPARE(f, field);
         QCOMPARE(o, op);
     }
@@ -346,17 +382,19 @@ private slots:
     void rowsOnlyStyle()
     {
         bool checked = false;
-        const QVariant v = open([&] {
-            QVERIFY(!lookup().Panel1->isVisible());
-            QVERIFY(!lookup().B_Localiza->isVisible());
-            QCOMPARE(QApplication::focusWidget(), lookup().DBGrid1);
-            pressKey(Qt::Key_F3);   // no search in this style
-            QCOMPARE(gridRows(), 5);
-            pressKey(Qt::Key_Down);
-            checked = true;
-            pressKey(Qt::Key_Return);
-        }, QString::fromUtf8(kSuppliers) + QStringLiteral(" where razao_social is not null"), 2, 1, 1, pgSingle,
-           QStringLiteral(" Razão Social "));
+        const QVariant v = open(
+            [&] {
+                QVERIFY(!lookup().Panel1->isVisible());
+                QVERIFY(!lookup().B_Localiza->isVisible());
+                QCOMPARE(QApplication::focusWidget(), lookup().DBGrid1);
+                pressKey(Qt::Key_F3);   // no search in this style
+                QCOMPARE(gridRows(), 5);
+                pressKey(Qt::Key_Down);
+                checked = true;
+                pressKey(Qt::Key_Return);
+            },
+            QString::fromUtf8(kSuppliers) + QStringLiteral(" where razao_social is not null"), 2, 1, 1, pgSingle,
+            QStringLiteral(" Razão Social "));
         QVERIFY(checked);
         // Ordered by name: the second row.
         QCOMPARE(v.toString(), QStringLiteral("Alfa Limpeza"));
@@ -364,13 +402,15 @@ private slots:
 
     void doubleClickChooses()
     {
-        const QVariant v = open([&] {
-            TDBGrid *g = lookup().DBGrid1;
-            const QRect cell = g->visualRect(g->model()->index(1, 1));
-            QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
-            QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, cell.center());
-        }, QString::fromUtf8(kSuppliers) + QStringLiteral(" where codigo_fornecedor in (2, 3)"), 1, 2, 1, pgSingle,
-           QStringLiteral("Código"));
+        const QVariant v = open(
+            [&] {
+                TDBGrid *g = lookup().DBGrid1;
+                const QRect cell = g->visualRect(g->model()->index(1, 1));
+                QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+                QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+            },
+            QString::fromUtf8(kSuppliers) + QStringLiteral(" where codigo_fornecedor in (2, 3)"), 1, 2, 1, pgSingle,
+            QStringLiteral("Código"));
         QCOMPARE(v.toInt(), 3);
     }
 
@@ -389,9 +429,13 @@ private slots:
     void rejectedStatementFailsBeforeShowing()
     {
         bool shown = false;
-        QTimer::singleShot(0, [&] { shown = lookup().isVisible(); lookup().reject(); });
-        QVERIFY_THROWS_EXCEPTION(DbError, lookup().Open(QStringLiteral("select nada from tabela_que_nao_existe"), 1, 1, 1,
-                                                        pgWordSearch, QString()));
+        QTimer::singleShot(0, [&] {
+            shown = lookup().isVisible();
+            lookup().reject();
+        });
+        QVERIFY_THROWS_EXCEPTION(
+            DbError,
+            lookup().Open(QStringLiteral("select nada from tabela_que_nao_existe"), 1, 1, 1, pgWordSearch, QString()));
         QTest::qWait(0);
         QVERIFY(!shown);
     }
@@ -402,20 +446,23 @@ private slots:
         // A search with no field chosen: reported, grid empty, dialog open;
         // then OK on the closed result fails Open.
         bool checked = false;
-        QVERIFY_THROWS_EXCEPTION(DbError, open([&] {
-            search(QStringLiteral("x"), QStringLiteral("Contendo"));
-            QCOMPARE(boxes.texts(QStringLiteral("error")).size(), 1);
-            QVERIFY(lookup().isVisible());
-            QCOMPARE(gridRows(), 0);
-            checked = true;
-            QTest::mouseClick(lookup().B_OK, Qt::LeftButton);
-        }, QString::fromUtf8(kSuppliers), 1, 0, 3));
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 open(
+                                     [&] {
+                                         search(QStringLiteral("x"), QStringLiteral("Contendo"));
+                                         QCOMPARE(boxes.texts(QStringLiteral("error")).size(), 1);
+                                         QVERIFY(lookup().isVisible());
+                                         QCOMPARE(gridRows(), 0);
+                                         checked = true;
+                                         QTest::mouseClick(lookup().B_OK, Qt::LeftButton);
+                                     },
+                                     QString::fromUtf8(kSuppliers), 1, 0, 3));
         QVERIFY(checked);
         QVERIFY(QApplication::overrideCursor() == nullptr);
 
         // A result field beyond the columns fails after OK.
-        QVERIFY_THROWS_EXCEPTION(DbError, open([&] { QTest::mouseClick(lookup().B_OK, Qt::LeftButton); },
-                                               QString::fromUtf8(kSuppliers), 3));
+        QVERIFY_THROWS_EXCEPTION(
+            DbError, open([&] { QTest::mouseClick(lookup().B_OK, Qt::LeftButton); }, QString::fromUtf8(kSuppliers), 3));
         // OK on an empty result is Null.
         const QVariant v = open([&] { QTest::mouseClick(lookup().B_OK, Qt::LeftButton); },
                                 QStringLiteral("select codigo_fornecedor from orbex_mat.fornecedor where 1 = 0"));

@@ -27,7 +27,8 @@ class TestUpdateFlags : public QObject
     // Rows as "id/grupo/nome/extra", read on the second connection.
     QStringList stored()
     {
-        return rowsAsText(*m_reader, QStringLiteral("select id, grupo, nome, extra from orbex_ven.teste_flags order by id, grupo"));
+        return rowsAsText(
+            *m_reader, QStringLiteral("select id, grupo, nome, extra from orbex_ven.teste_flags order by id, grupo"));
     }
 
     // Edits the row (id, grupo) and stores it; the apply's error, if any.
@@ -74,14 +75,16 @@ private slots:
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<QStringList>("keyFields");
         QTest::addColumn<QStringList>("after");
-        QTest::newRow("two names: the row they name") << QStringList{} << QStringList{"ID", "GRUPO"}
-            << QStringList{"ID", "GRUPO"} << QStringList{"1/1/x/", "1/2/b/", "2/1/c/"};
-        QTest::newRow("one name: every row it names") << QStringList{} << QStringList{"ID"}
-            << QStringList{"ID"} << QStringList{"1/1/x/", "1/2/x/", "2/1/c/"};
-        QTest::newRow("declared key stays beside the named one") << QStringList{"ID"} << QStringList{"GRUPO"}
-            << QStringList{"ID", "GRUPO"} << QStringList{"1/1/x/", "1/2/b/", "2/1/c/"};
-        QTest::newRow("named alone, no declared key") << QStringList{} << QStringList{"GRUPO"}
-            << QStringList{"GRUPO"} << QStringList{"1/1/x/", "1/2/b/", "2/1/x/"};
+        QTest::newRow("two names: the row they name")
+            << QStringList{} << QStringList{"ID", "GRUPO"} << QStringList{"ID", "GRUPO"}
+            << QStringList{"1/1/x/", "1/2/b/", "2/1/c/"};
+        QTest::newRow("one name: every row it names")
+            << QStringList{} << QStringList{"ID"} << QStringList{"ID"} << QStringList{"1/1/x/", "1/2/x/", "2/1/c/"};
+        QTest::newRow("declared key stays beside the named one")
+            << QStringList{"ID"} << QStringList{"GRUPO"} << QStringList{"ID", "GRUPO"}
+            << QStringList{"1/1/x/", "1/2/b/", "2/1/c/"};
+        QTest::newRow("named alone, no declared key") << QStringList{} << QStringList{"GRUPO"} << QStringList{"GRUPO"}
+                                                      << QStringList{"1/1/x/", "1/2/b/", "2/1/x/"};
     }
     void keyFlags()
     {
@@ -145,8 +148,9 @@ private slots:
         Query q(&m_ui->main());
         openRows(q);
         const ProviderFlags before = q.fieldByName(QStringLiteral("GRUPO")).providerFlags();
-        QVERIFY_THROWS_EXCEPTION(DbError, m_form->SetFlagField(q, {QStringLiteral("ID"), QStringLiteral("NOPE"),
-                                                                   QStringLiteral("GRUPO")}, {}));
+        QVERIFY_THROWS_EXCEPTION(
+            DbError,
+            m_form->SetFlagField(q, {QStringLiteral("ID"), QStringLiteral("NOPE"), QStringLiteral("GRUPO")}, {}));
         QCOMPARE(q.fieldByName(QStringLiteral("ID")).providerFlags(), ProviderFlags());
         QCOMPARE(q.fieldByName(QStringLiteral("GRUPO")).providerFlags(), before);
     }

@@ -24,7 +24,7 @@
 #include <dlfcn.h>
 
 #if !defined(__i386__)
-#  error "the host's calling contract exists on 32-bit x86 only"
+#error "the host's calling contract exists on 32-bit x86 only"
 #endif
 
 namespace {
@@ -44,9 +44,9 @@ struct HostCall
     uint32_t callerEsp;
     uint32_t espBeforePush;
 };
-static_assert(offsetof(HostCall, stackWords) == 16 && offsetof(HostCall, pad) == 28
-              && offsetof(HostCall, in) == 32 && offsetof(HostCall, out) == 48
-              && offsetof(HostCall, stackChange) == 64 && offsetof(HostCall, espBeforePush) == 76);
+static_assert(offsetof(HostCall, stackWords) == 16 && offsetof(HostCall, pad) == 28 && offsetof(HostCall, in) == 32
+              && offsetof(HostCall, out) == 48 && offsetof(HostCall, stackChange) == 64
+              && offsetof(HostCall, espBeforePush) == 76);
 
 extern "C" void orbexHostCall(HostCall *call);
 
@@ -149,7 +149,9 @@ QString contractBroken(const HostCall &c)
     for (int i = 0; i < 4; ++i)
         if (c.out[i] != c.in[i])
             faults << QStringLiteral("%1 not preserved: 0x%2 became 0x%3")
-                          .arg(QLatin1String(names[i])).arg(c.in[i], 8, 16, QChar(u'0')).arg(c.out[i], 8, 16, QChar(u'0'));
+                          .arg(QLatin1String(names[i]))
+                          .arg(c.in[i], 8, 16, QChar(u'0'))
+                          .arg(c.out[i], 8, 16, QChar(u'0'));
     return faults.join(QLatin1String("; "));
 }
 
@@ -167,7 +169,7 @@ QWidgetList visibleTopLevelWidgets()
     return shown;
 }
 
-} // namespace
+}   // namespace
 
 // The test functions follow the host's calling order and run in it: load,
 // DBSyncXE, SetEmpresa, the console, LibExit.
@@ -201,8 +203,8 @@ class TestI386Abi : public QObject
         // On SQLite the host's functions live under flat names (schema__name),
         // which only the module's own session has looked up.
         const QString sql = TestDb::backend() == Backend::SQLite
-                                ? QStringLiteral("select orbex__pkg_orbex_get_empresa() EMPRESA")
-                                : QStringLiteral("select orbex.pkg_orbex_get_empresa() EMPRESA");
+            ? QStringLiteral("select orbex__pkg_orbex_get_empresa() EMPRESA")
+            : QStringLiteral("select orbex.pkg_orbex_get_empresa() EMPRESA");
         if (!q.exec(sql) || !q.next())
             return q.lastError().text();
         return q.value(0).toDouble();
@@ -246,7 +248,8 @@ private slots:
         const void *dbSync = exported("DBSyncXE");
         QVERIFY(dbSync);
         const QByteArray text = QStringLiteral("SERVER NAME=%1\r\nUSER NAME=%2\r\nPASSWORD=%3\r\nDEFAULT COMPANY=7\r\n")
-                                    .arg(m_db->server(), m_db->user(), m_db->password()).toLocal8Bit();
+                                    .arg(m_db->server(), m_db->user(), m_db->password())
+                                    .toLocal8Bit();
         const HostCall c = hostCall(dbSync, stackOffset, 0xDEADBEEFu, 0xFFFFFFFFu, address(text.constData()));
         const QString broken = contractBroken(c);
         QVERIFY2(broken.isEmpty(), qPrintable(broken));

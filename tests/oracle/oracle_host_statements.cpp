@@ -24,11 +24,13 @@ int main(int argc, char **argv)
     // Every prepare call of the Oracle host database, with values as the
     // session passes them.
     const QList<std::pair<const char *, std::function<void(Query &)>>> statements{
-        {"enable_role", [&](Query &q) { oracle.prepareEnableRole(q, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ012")); }},
+        {"enable_role",
+         [&](Query &q) { oracle.prepareEnableRole(q, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ012")); }},
         {"set_nls_parameters", [&](Query &q) { oracle.prepareSetNlsParameters(q); }},
         {"set_company", [&](Query &q) { oracle.prepareSetCompany(q, 1); }},
         {"get_company", [&](Query &q) { oracle.prepareGetCompany(q); }},
-        {"next_value", [&](Query &q) { oracle.prepareNextValue(q, QStringLiteral("orbex_ven.SQ_INTEGRACAO_NEOGRID")); }},
+        {"next_value",
+         [&](Query &q) { oracle.prepareNextValue(q, QStringLiteral("orbex_ven.SQ_INTEGRACAO_NEOGRID")); }},
         {"server_time", [&](Query &q) { oracle.prepareServerTime(q); }},
         {"restriction_flags", [&](Query &q) { oracle.prepareRestrictionFlags(q); }},
     };

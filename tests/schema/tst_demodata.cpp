@@ -32,7 +32,7 @@ const char kEnabled[] = "select count(*) from orbex_ven.produto_neogrid pn "
                         "join orbex_ven.integracao_neogrid i on i.id_integracao_neogrid = pn.id_integracao_neogrid ";
 const char kEan1314[] = "x.sequencial_produto = pn.sequencial_produto and x.padrao in ('13', '14')";
 
-} // namespace
+}   // namespace
 
 class TestDemoData : public QObject
 {
@@ -60,11 +60,16 @@ private slots:
         QCOMPARE(count(c, QStringLiteral("select count(*) from orbex_nfe.item_nota")), m_summary.invoiceItems);
         QCOMPARE(count(c, QStringLiteral("select count(*) from orbex_mat.nota_saida")), m_summary.invoices);
         QCOMPARE(count(c, QStringLiteral("select count(*) from orbex_fin.cliente")), m_summary.customers);
-        const QVariantList info = row(c, QStringLiteral("select escala, semente, data_inicial, data_final from orbex.dados_demonstracao"));
-        QCOMPARE(info, QVariantList({QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("2024-01-01"), QStringLiteral("2024-06-30")}));
+        const QVariantList info =
+            row(c, QStringLiteral("select escala, semente, data_inicial, data_final from orbex.dados_demonstracao"));
+        QCOMPARE(info,
+                 QVariantList({QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("2024-01-01"),
+                               QStringLiteral("2024-06-30")}));
         // Every invoice lies in the recorded period.
-        QCOMPARE(count(c, QStringLiteral("select count(*) from orbex_nfe.nota_fiscal "
-                                         "where data_emissao < '2024-01-01' or data_emissao > '2024-06-30'")), 0);
+        QCOMPARE(count(c,
+                       QStringLiteral("select count(*) from orbex_nfe.nota_fiscal "
+                                      "where data_emissao < '2024-01-01' or data_emissao > '2024-06-30'")),
+                 0);
     }
 
     void cases_data()
@@ -75,96 +80,149 @@ private slots:
 
         add("company with code below 10", "select count(*) from orbex_fis.empresa where codigo_empresa < 10");
         add("company with code 100 or more", "select count(*) from orbex_fis.empresa where codigo_empresa >= 100");
-        add("company without parametros", "select count(*) from orbex_fis.empresa e where not exists "
+        add("company without parametros",
+            "select count(*) from orbex_fis.empresa e where not exists "
             "(select 1 from orbex_ven.parametros p where p.codigo_empresa = e.codigo_empresa)");
-        add("supplier CNPJ with punctuation", "select count(*) from orbex_mat.fornecedor where cgc like '__.___.___/____-__' "
+        add("supplier CNPJ with punctuation",
+            "select count(*) from orbex_mat.fornecedor where cgc like '__.___.___/____-__' "
             "and codigo_fornecedor not in (select codigo_empresa from orbex_fis.empresa)");
 
-        add("enabled product with EAN-13", enabled + "where exists (select 1 from orbex_ven.produto_ean x where x.codigo_empresa = "
-            "i.codigo_empresa and x.sequencial_produto = pn.sequencial_produto and x.padrao = '13' and length(x.codigo_ean) = 13)");
-        add("enabled product with EAN-14", enabled + "where exists (select 1 from orbex_ven.produto_ean x where x.codigo_empresa = "
-            "i.codigo_empresa and x.sequencial_produto = pn.sequencial_produto and x.padrao = '14' and length(x.codigo_ean) = 14)");
-        add("enabled product with two EAN-13 in the company", enabled + "where (select count(*) from orbex_ven.produto_ean x "
-            "where x.codigo_empresa = i.codigo_empresa and x.sequencial_produto = pn.sequencial_produto and x.padrao = '13') = 2");
-        add("enabled product with a code of another pattern only", enabled + "where exists (select 1 from orbex_ven.produto_ean x "
-            "where x.codigo_empresa = i.codigo_empresa and x.sequencial_produto = pn.sequencial_produto) and not exists "
-            "(select 1 from orbex_ven.produto_ean x where " + ean + ")");
-        add("enabled product with a code of another company only", enabled + "where not exists (select 1 from orbex_ven.produto_ean x "
-            "where x.codigo_empresa = i.codigo_empresa and " + ean + ") and exists (select 1 from orbex_ven.produto_ean x "
-            "where x.codigo_empresa <> i.codigo_empresa and " + ean + ")");
-        add("enabled product without any code", enabled + "where not exists (select 1 from orbex_ven.produto_ean x "
-            "where x.sequencial_produto = pn.sequencial_produto)");
+        add("enabled product with EAN-13",
+            enabled
+                + "where exists (select 1 from orbex_ven.produto_ean x where x.codigo_empresa = "
+                  "i.codigo_empresa and x.sequencial_produto = pn.sequencial_produto and x.padrao = '13' and "
+                  "length(x.codigo_ean) = 13)");
+        add("enabled product with EAN-14",
+            enabled
+                + "where exists (select 1 from orbex_ven.produto_ean x where x.codigo_empresa = "
+                  "i.codigo_empresa and x.sequencial_produto = pn.sequencial_produto and x.padrao = '14' and "
+                  "length(x.codigo_ean) = 14)");
+        add("enabled product with two EAN-13 in the company",
+            enabled
+                + "where (select count(*) from orbex_ven.produto_ean x "
+                  "where x.codigo_empresa = i.codigo_empresa and x.sequencial_produto = pn.sequencial_produto and "
+                  "x.padrao = '13') = 2");
+        add("enabled product with a code of another pattern only",
+            enabled
+                + "where exists (select 1 from orbex_ven.produto_ean x "
+                  "where x.codigo_empresa = i.codigo_empresa and x.sequencial_produto = pn.sequencial_produto) and not "
+                  "exists "
+                  "(select 1 from orbex_ven.produto_ean x where "
+                + ean + ")");
+        add("enabled product with a code of another company only",
+            enabled
+                + "where not exists (select 1 from orbex_ven.produto_ean x "
+                  "where x.codigo_empresa = i.codigo_empresa and "
+                + ean
+                + ") and exists (select 1 from orbex_ven.produto_ean x "
+                  "where x.codigo_empresa <> i.codigo_empresa and "
+                + ean + ")");
+        add("enabled product without any code",
+            enabled
+                + "where not exists (select 1 from orbex_ven.produto_ean x "
+                  "where x.sequencial_produto = pn.sequencial_produto)");
 
-        add("enabled product whose material has no family", enabled + "join orbex_ven.produto p on p.sequencial_produto = "
-            "pn.sequencial_produto join orbex_mat.material m on m.codigo_material = p.codigo_material where m.codigo_familia is null");
+        add("enabled product whose material has no family",
+            enabled
+                + "join orbex_ven.produto p on p.sequencial_produto = "
+                  "pn.sequencial_produto join orbex_mat.material m on m.codigo_material = p.codigo_material where "
+                  "m.codigo_familia is null");
         add("blocked material", "select count(*) from orbex_mat.material where situacao = 'B'");
-        add("product sold by the KG", "select count(*) from orbex_ven.produto p join orbex_mat.unidade_medida u "
+        add("product sold by the KG",
+            "select count(*) from orbex_ven.produto p join orbex_mat.unidade_medida u "
             "on u.codigo_unidade_medida = p.codigo_unidade_medida where u.codigo_unidade_medida = 'KG'");
 
         add("customer who is a person", "select count(*) from orbex_fin.cliente where tipo_pessoa = 'F'");
         add("customer that is a company", "select count(*) from orbex_fin.cliente where tipo_pessoa = 'J'");
-        add("customer without telephone", "select count(*) from orbex_fin.cliente c join orbex_ven.entidade et "
+        add("customer without telephone",
+            "select count(*) from orbex_fin.cliente c join orbex_ven.entidade et "
             "on et.id_entidade = c.id_entidade where et.fone is null");
         add("customer without contact", "select count(*) from orbex_fin.cliente where contato is null");
-        add("customer without delivery sector", "select count(*) from orbex_fin.cliente where id_setor_entrega is null");
-        add("customer without customer type", "select count(*) from orbex_fin.cliente where sequencial_tipo_cliente is null");
+        add("customer without delivery sector",
+            "select count(*) from orbex_fin.cliente where id_setor_entrega is null");
+        add("customer without customer type",
+            "select count(*) from orbex_fin.cliente where sequencial_tipo_cliente is null");
         add("address without number", "select count(*) from orbex_fin.cliente where numero is null");
-        add("address holding ; and :", "select count(*) from orbex_fin.cliente where endereco like '%;%' and endereco like '%:%'");
+        add("address holding ; and :",
+            "select count(*) from orbex_fin.cliente where endereco like '%;%' and endereco like '%:%'");
 
-        add("invoices in January", "select count(*) from orbex_nfe.nota_fiscal where data_emissao between '2024-01-01' and '2024-01-31'");
-        add("invoices in March", "select count(*) from orbex_nfe.nota_fiscal where data_emissao between '2024-03-01' and '2024-03-31'");
-        add("invoices in June", "select count(*) from orbex_nfe.nota_fiscal where data_emissao between '2024-06-01' and '2024-06-30'");
-        add("active sale invoice", "select count(*) from orbex_nfe.nota_fiscal nf join orbex_mat.nota_saida ns "
+        add("invoices in January",
+            "select count(*) from orbex_nfe.nota_fiscal where data_emissao between '2024-01-01' and '2024-01-31'");
+        add("invoices in March",
+            "select count(*) from orbex_nfe.nota_fiscal where data_emissao between '2024-03-01' and '2024-03-31'");
+        add("invoices in June",
+            "select count(*) from orbex_nfe.nota_fiscal where data_emissao between '2024-06-01' and '2024-06-30'");
+        add("active sale invoice",
+            "select count(*) from orbex_nfe.nota_fiscal nf join orbex_mat.nota_saida ns "
             "on ns.id_nota_fiscal = nf.id_nota_fiscal where nf.situacao = 'A'");
-        add("cancelled sale invoice", "select count(*) from orbex_nfe.nota_fiscal nf join orbex_mat.nota_saida ns "
+        add("cancelled sale invoice",
+            "select count(*) from orbex_nfe.nota_fiscal nf join orbex_mat.nota_saida ns "
             "on ns.id_nota_fiscal = nf.id_nota_fiscal where nf.situacao = 'C'");
         for (const char *op : {"V", "B", "O"})
             QTest::addRow("invoice of order category %s", op)
-                << QStringLiteral("select count(*) from orbex_mat.nota_saida ns join orbex_ven.categoria_pedido c "
-                                  "on c.sequencial_categoria_pedido = ns.sequencial_categoria_pedido where c.operacao = '%1'")
+                << QStringLiteral(
+                       "select count(*) from orbex_mat.nota_saida ns join orbex_ven.categoria_pedido c "
+                       "on c.sequencial_categoria_pedido = ns.sequencial_categoria_pedido where c.operacao = '%1'")
                        .arg(QLatin1String(op));
         add("invoice with enabled and other products of an integration",
-            "select count(*) from orbex_nfe.nota_fiscal nf join orbex_ven.integracao_neogrid i on i.codigo_empresa = nf.codigo_empresa "
-            "where exists (select 1 from orbex_nfe.item_nota it join orbex_ven.produto p on p.codigo_produto = it.codigo_produto "
+            "select count(*) from orbex_nfe.nota_fiscal nf join orbex_ven.integracao_neogrid i on i.codigo_empresa = "
+            "nf.codigo_empresa "
+            "where exists (select 1 from orbex_nfe.item_nota it join orbex_ven.produto p on p.codigo_produto = "
+            "it.codigo_produto "
             "  join orbex_ven.produto_neogrid pn on pn.sequencial_produto = p.sequencial_produto "
             "   and pn.id_integracao_neogrid = i.id_integracao_neogrid where it.id_nota_fiscal = nf.id_nota_fiscal) "
-            "and exists (select 1 from orbex_nfe.item_nota it join orbex_ven.produto p on p.codigo_produto = it.codigo_produto "
+            "and exists (select 1 from orbex_nfe.item_nota it join orbex_ven.produto p on p.codigo_produto = "
+            "it.codigo_produto "
             "  where it.id_nota_fiscal = nf.id_nota_fiscal and not exists (select 1 from orbex_ven.produto_neogrid pn "
-            "  where pn.sequencial_produto = p.sequencial_produto and pn.id_integracao_neogrid = i.id_integracao_neogrid))");
-        add("sale billed before its invoice", "select count(*) from orbex_mat.nota_saida ns "
+            "  where pn.sequencial_produto = p.sequencial_produto and pn.id_integracao_neogrid = "
+            "i.id_integracao_neogrid))");
+        add("sale billed before its invoice",
+            "select count(*) from orbex_mat.nota_saida ns "
             "join orbex_ven.pedido pd on pd.sequencial_pedido = ns.sequencial_pedido "
-            "join orbex_nfe.nota_fiscal nf on nf.id_nota_fiscal = ns.id_nota_fiscal where pd.data_faturamento < nf.data_emissao");
+            "join orbex_nfe.nota_fiscal nf on nf.id_nota_fiscal = ns.id_nota_fiscal where pd.data_faturamento < "
+            "nf.data_emissao");
 
-        add("return tied to an occurrence bulletin", "select count(*) from orbex_mat.nota_entrada ne "
+        add("return tied to an occurrence bulletin",
+            "select count(*) from orbex_mat.nota_entrada ne "
             "join orbex_nfe.nota_fiscal nf on nf.id_nota_fiscal = ne.id_nota_fiscal "
-            "join orbex_mat.categoria_nota_entrada ct on ct.sequencial_categoria_entrada = ne.sequencial_categoria_entrada "
+            "join orbex_mat.categoria_nota_entrada ct on ct.sequencial_categoria_entrada = "
+            "ne.sequencial_categoria_entrada "
             "join orbex_ven.boletim_ocorrencia_dev bo on bo.sequencial_nota_entrada = ne.sequencial_nota_entrada "
             "join orbex_ven.pedido pd on pd.sequencial_pedido = bo.sequencial_pedido");
-        add("return tied to two bulletins of different orders", "select count(*) from (select bo.sequencial_nota_entrada "
+        add("return tied to two bulletins of different orders",
+            "select count(*) from (select bo.sequencial_nota_entrada "
             "from orbex_ven.boletim_ocorrencia_dev bo group by bo.sequencial_nota_entrada "
             "having count(distinct bo.sequencial_pedido) > 1) t");
 
-        const QString teams = QStringLiteral(
-            "select count(*) from (select m.id_equipe_venda from orbex_ven.equipe_venda_membro m "
-            "join orbex_fin.representante r on r.codigo_representante = m.codigo_representante group by m.id_equipe_venda "
-            "having sum(case when r.tipo_agente = 'G' then 1 else 0 end) %1 and sum(case when r.tipo_agente = 'S' then 1 else 0 end) > 0) t");
+        const QString teams =
+            QStringLiteral("select count(*) from (select m.id_equipe_venda from orbex_ven.equipe_venda_membro m "
+                           "join orbex_fin.representante r on r.codigo_representante = m.codigo_representante group by "
+                           "m.id_equipe_venda "
+                           "having sum(case when r.tipo_agente = 'G' then 1 else 0 end) %1 and sum(case when "
+                           "r.tipo_agente = 'S' then 1 else 0 end) > 0) t");
         add("sales team with manager and supervisor", teams.arg(QLatin1String("> 0")));
         add("sales team with a supervisor only", teams.arg(QLatin1String("= 0")));
-        add("invoiced order without sales team", "select count(*) from orbex_ven.pedido pd join orbex_mat.nota_saida ns "
+        add("invoiced order without sales team",
+            "select count(*) from orbex_ven.pedido pd join orbex_mat.nota_saida ns "
             "on ns.sequencial_pedido = pd.sequencial_pedido where pd.id_equipe_venda is null");
         add("negative stock", "select count(*) from orbex_mat.saldo_estoque where quantidade < 0");
 
         add("NeoGrid integration", "select count(*) from orbex_ven.integracao_neogrid where layout_integracao = 'N'");
-        add("Mtrix v11 integration", "select count(*) from orbex_ven.integracao_neogrid where layout_integracao = 'Mv11'");
+        add("Mtrix v11 integration",
+            "select count(*) from orbex_ven.integracao_neogrid where layout_integracao = 'Mv11'");
         add("active integration", "select count(*) from orbex_ven.integracao_neogrid where ativo = 1");
         add("inactive integration", "select count(*) from orbex_ven.integracao_neogrid where ativo = 0");
-        add("integration with products", "select count(*) from orbex_ven.integracao_neogrid i where exists "
+        add("integration with products",
+            "select count(*) from orbex_ven.integracao_neogrid i where exists "
             "(select 1 from orbex_ven.produto_neogrid p where p.id_integracao_neogrid = i.id_integracao_neogrid)");
-        add("integration without products", "select count(*) from orbex_ven.integracao_neogrid i where not exists "
+        add("integration without products",
+            "select count(*) from orbex_ven.integracao_neogrid i where not exists "
             "(select 1 from orbex_ven.produto_neogrid p where p.id_integracao_neogrid = i.id_integracao_neogrid)");
-        add("two integrations in one company", "select count(*) from (select codigo_empresa from orbex_ven.integracao_neogrid "
+        add("two integrations in one company",
+            "select count(*) from (select codigo_empresa from orbex_ven.integracao_neogrid "
             "group by codigo_empresa having count(*) >= 2) t");
-        add("integration in company 123", "select count(*) from orbex_ven.integracao_neogrid where codigo_empresa = 123");
+        add("integration in company 123",
+            "select count(*) from orbex_ven.integracao_neogrid where codigo_empresa = 123");
     }
     void cases()
     {
@@ -230,7 +288,8 @@ private slots:
     void sequencesFollowTheDemoKeys()
     {
         Connection &c = m_db->admin();
-        const qint64 maxProduct = count(c, QStringLiteral("select max(id_produto_neogrid) from orbex_ven.produto_neogrid"));
+        const qint64 maxProduct =
+            count(c, QStringLiteral("select max(id_produto_neogrid) from orbex_ven.produto_neogrid"));
         const QString next = c.backend() == Backend::PostgreSQL
             ? QStringLiteral("select nextval('orbex_ven.sq_produto_neogrid')")
             : QStringLiteral("update orbex_ven.orbex_sequences set last_value = last_value + 1 "
@@ -254,7 +313,8 @@ private slots:
             for (const QString &schema : ErpSchema::schemas()) {
                 Query q(&c);
                 q.setSql(QStringLiteral("select '%1.' || tbl_name || ' ' || name from %1.sqlite_master "
-                                        "where type = 'index' and name like 'ix%'").arg(schema));
+                                        "where type = 'index' and name like 'ix%'")
+                             .arg(schema));
                 for (q.open(); !q.eof(); q.next())
                     found << q.field(0).asString();
             }

@@ -36,7 +36,7 @@ QString number(const QVariant &v)
     return v.isNull() ? QStringLiteral("<null>") : QString::number(v.toString().toDouble());
 }
 
-} // namespace
+}   // namespace
 
 class TestErpStandIn : public QObject
 {
@@ -62,12 +62,14 @@ private slots:
     {
         ORBEX_REQUIRE_BACKEND();
         m_db = std::make_unique<TestDb>();
-        m_db->exec(QStringLiteral("INSERT INTO orbex_mat.saldo_estoque (codigo_material, codigo_almoxarifado, data_saldo, quantidade) "
-                                  "VALUES (1, 10, '2024-01-31', 5), (1, 10, '2024-02-29', -3.5), (1, 20, '2024-01-15', 7), "
-                                  "(2, 10, '2024-01-10', 9)"));
+        m_db->exec(QStringLiteral(
+            "INSERT INTO orbex_mat.saldo_estoque (codigo_material, codigo_almoxarifado, data_saldo, quantidade) "
+            "VALUES (1, 10, '2024-01-31', 5), (1, 10, '2024-02-29', -3.5), (1, 20, '2024-01-15', 7), "
+            "(2, 10, '2024-01-10', 9)"));
         const QString user = connectAs()->userName().toUpper();
         m_db->exec(QStringLiteral("INSERT INTO orbex.usuario_empresa (usuario, codigo_empresa) VALUES "
-                                  "('%1', 1), ('OUTRO', 2), ('PUBLIC', 3), ('%1', 100)").arg(user.toLower()));
+                                  "('%1', 1), ('OUTRO', 2), ('PUBLIC', 3), ('%1', 100)")
+                       .arg(user.toLower()));
         m_db->exec(QStringLiteral("INSERT INTO orbex_fis.empresa (codigo_empresa) VALUES (1), (2), (3), (4), (100)"));
     }
 
@@ -75,7 +77,8 @@ private slots:
     {
         QTest::addColumn<QVariant>("input");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("cnpj with punctuation") << QVariant(QStringLiteral("12.345.678/0001-95")) << QStringLiteral("12345678000195");
+        QTest::newRow("cnpj with punctuation")
+            << QVariant(QStringLiteral("12.345.678/0001-95")) << QStringLiteral("12345678000195");
         QTest::newRow("postal code") << QVariant(QStringLiteral(" 01310-100 ")) << QStringLiteral("01310100");
         QTest::newRow("digits only") << QVariant(QStringLiteral("0042")) << QStringLiteral("0042");
         QTest::newRow("no digits is null") << QVariant(QStringLiteral("abc")) << QStringLiteral("<null>");
@@ -85,7 +88,8 @@ private slots:
     {
         QFETCH(QVariant, input);
         QFETCH(QString, expected);
-        QCOMPARE(text(scalar(m_db->admin(), QStringLiteral("select orbex.so_numero(:t) from dual"), {{QStringLiteral("t"), input}})),
+        QCOMPARE(text(scalar(m_db->admin(), QStringLiteral("select orbex.so_numero(:t) from dual"),
+                             {{QStringLiteral("t"), input}})),
                  expected);
     }
 
@@ -110,9 +114,9 @@ private slots:
         QFETCH(int, warehouse);
         QFETCH(QDate, day);
         QFETCH(QString, expected);
-        const QVariant v = scalar(m_db->admin(),
-                                  QStringLiteral("select orbex_mat.estoque_atual_almoxarifado(:m, :a, :d) q from dual"),
-                                  {{QStringLiteral("m"), material}, {QStringLiteral("a"), warehouse}, {QStringLiteral("d"), day}});
+        const QVariant v =
+            scalar(m_db->admin(), QStringLiteral("select orbex_mat.estoque_atual_almoxarifado(:m, :a, :d) q from dual"),
+                   {{QStringLiteral("m"), material}, {QStringLiteral("a"), warehouse}, {QStringLiteral("d"), day}});
         QCOMPARE(number(v), expected);
     }
 
@@ -128,8 +132,10 @@ private slots:
         scalar(*first, QStringLiteral("select orbex.set_nls_parameters() from dual"));
         QCOMPARE(number(scalar(*first, get)), QStringLiteral("7"));
         QCOMPARE(number(scalar(*second, get)), QStringLiteral("123"));
-        QCOMPARE(number(scalar(*first, QStringLiteral("select orbex.nls_parameters_set() from dual"))), QStringLiteral("1"));
-        QCOMPARE(number(scalar(*second, QStringLiteral("select orbex.nls_parameters_set() from dual"))), QStringLiteral("0"));
+        QCOMPARE(number(scalar(*first, QStringLiteral("select orbex.nls_parameters_set() from dual"))),
+                 QStringLiteral("1"));
+        QCOMPARE(number(scalar(*second, QStringLiteral("select orbex.nls_parameters_set() from dual"))),
+                 QStringLiteral("0"));
 
         auto fresh = m_db->connect();
         QVERIFY(scalar(*fresh, get).isNull());
@@ -143,9 +149,11 @@ private slots:
     {
         auto c = connectAs();
         m_db->exec(QStringLiteral("INSERT INTO orbex.usuario_restricao (usuario, no_insert, no_update, no_delete) "
-                                  "VALUES ('%1', 1, 0, NULL), ('OUTRO', 1, 1, 1)").arg(c->userName().toUpper()));
+                                  "VALUES ('%1', 1, 0, NULL), ('OUTRO', 1, 1, 1)")
+                       .arg(c->userName().toUpper()));
         const auto get = [&](const char *what) {
-            return number(scalar(*c, QStringLiteral("select orbex.pkg_orbex_get_no_%1() v from dual").arg(QLatin1String(what))));
+            return number(
+                scalar(*c, QStringLiteral("select orbex.pkg_orbex_get_no_%1() v from dual").arg(QLatin1String(what))));
         };
         QCOMPARE(get("insert"), QStringLiteral("1"));
         QCOMPARE(get("update"), QStringLiteral("0"));
@@ -173,7 +181,8 @@ private slots:
         QFETCH(QVariant, company);
         QFETCH(QString, expected);
         auto c = connectAs();
-        QCOMPARE(number(scalar(*c, QStringLiteral("select orbex.permissao_empresa(:c) p from dual"), {{QStringLiteral("c"), company}})),
+        QCOMPARE(number(scalar(*c, QStringLiteral("select orbex.permissao_empresa(:c) p from dual"),
+                               {{QStringLiteral("c"), company}})),
                  expected);
     }
 
@@ -219,7 +228,8 @@ private slots:
             QCOMPARE(number(scalar(*c, QStringLiteral("select orbex.role_enabled() from dual"))), QStringLiteral("1"));
             return;
         }
-        QVERIFY2(error.contains(QLatin1String("ORA-01979: missing or invalid password for role 'ORBEX_USER'")), qPrintable(error));
+        QVERIFY2(error.contains(QLatin1String("ORA-01979: missing or invalid password for role 'ORBEX_USER'")),
+                 qPrintable(error));
         if (!password.isEmpty())
             QVERIFY2(!error.contains(password), "the error shows the password");
         QCOMPARE(number(scalar(*c, QStringLiteral("select orbex.role_enabled() from dual"))), QStringLiteral("0"));
@@ -286,7 +296,8 @@ private slots:
 
         // The configuration table holds exactly one row.
         QCOMPARE(scalar(c, QStringLiteral("select count(*) from orbex.config_orbex")).toInt(), 1);
-        QVERIFY_THROWS_EXCEPTION(DbError, db.exec(QStringLiteral("INSERT INTO orbex.config_orbex (id_config) VALUES (2)")));
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 db.exec(QStringLiteral("INSERT INTO orbex.config_orbex (id_config) VALUES (2)")));
     }
 };
 

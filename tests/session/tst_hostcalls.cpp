@@ -20,28 +20,55 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("company");
 
-        QTest::newRow("CR LF lines")
-            << QByteArray("SERVER NAME=ERP\r\nUSER NAME=ana\r\nPASSWORD=pw\r\nDEFAULT COMPANY=7\r\n")
-            << "ERP" << "ana" << "pw" << "7";
+        QTest::newRow("CR LF lines") << QByteArray(
+            "SERVER NAME=ERP\r\nUSER NAME=ana\r\nPASSWORD=pw\r\nDEFAULT COMPANY=7\r\n")
+                                     << "ERP"
+                                     << "ana"
+                                     << "pw"
+                                     << "7";
         QTest::newRow("LF lines") << QByteArray("SERVER NAME=ERP\nUSER NAME=ana\nPASSWORD=pw\nDEFAULT COMPANY=7")
-                                  << "ERP" << "ana" << "pw" << "7";
+                                  << "ERP"
+                                  << "ana"
+                                  << "pw"
+                                  << "7";
         QTest::newRow("CR lines") << QByteArray("SERVER NAME=ERP\rUSER NAME=ana\rPASSWORD=pw\rDEFAULT COMPANY=7")
-                                  << "ERP" << "ana" << "pw" << "7";
-        QTest::newRow("lower-case name") << QByteArray("server name=ERP\r\nUser Name=ana")
-                                         << "ERP" << "ana" << "" << "";
-        QTest::newRow("space before = is part of the name")
-            << QByteArray("SERVER NAME =ERP\r\nUSER NAME=ana") << "" << "ana" << "" << "";
-        QTest::newRow("value holding = and blanks kept")
-            << QByteArray("PASSWORD= a=b==c \r\nUSER NAME=ana") << "" << "ana" << " a=b==c " << "";
-        QTest::newRow("first match wins") << QByteArray("SERVER NAME=first\r\nserver name=second")
-                                          << "first" << "" << "" << "";
+                                  << "ERP"
+                                  << "ana"
+                                  << "pw"
+                                  << "7";
+        QTest::newRow("lower-case name") << QByteArray("server name=ERP\r\nUser Name=ana") << "ERP"
+                                         << "ana"
+                                         << ""
+                                         << "";
+        QTest::newRow("space before = is part of the name") << QByteArray("SERVER NAME =ERP\r\nUSER NAME=ana") << ""
+                                                            << "ana"
+                                                            << ""
+                                                            << "";
+        QTest::newRow("value holding = and blanks kept") << QByteArray("PASSWORD= a=b==c \r\nUSER NAME=ana") << ""
+                                                         << "ana"
+                                                         << " a=b==c "
+                                                         << "";
+        QTest::newRow("first match wins") << QByteArray("SERVER NAME=first\r\nserver name=second") << "first"
+                                          << ""
+                                          << ""
+                                          << "";
         QTest::newRow("other and empty lines ignored")
-            << QByteArray("\r\nHOST=x\r\nno equals sign\r\n\r\nUSER NAME=ana\r\n") << "" << "ana" << "" << "";
-        QTest::newRow("missing names") << QByteArray("") << "" << "" << "" << "";
-        QTest::newRow("empty DEFAULT COMPANY") << QByteArray("SERVER NAME=ERP\r\nDEFAULT COMPANY=\r\n")
-                                               << "ERP" << "" << "" << "";
-        QTest::newRow("8-bit text in the system encoding")
-            << QStringLiteral("USER NAME=joão").toLocal8Bit() << "" << "joão" << "" << "";
+            << QByteArray("\r\nHOST=x\r\nno equals sign\r\n\r\nUSER NAME=ana\r\n") << ""
+            << "ana"
+            << ""
+            << "";
+        QTest::newRow("missing names") << QByteArray("") << ""
+                                       << ""
+                                       << ""
+                                       << "";
+        QTest::newRow("empty DEFAULT COMPANY") << QByteArray("SERVER NAME=ERP\r\nDEFAULT COMPANY=\r\n") << "ERP"
+                                               << ""
+                                               << ""
+                                               << "";
+        QTest::newRow("8-bit text in the system encoding") << QStringLiteral("USER NAME=joão").toLocal8Bit() << ""
+                                                           << "joão"
+                                                           << ""
+                                                           << "";
     }
 
     void connectionText()
@@ -74,12 +101,18 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<double>("value");
 
-        QTest::newRow("integer") << "C" << "7" << 7.0;
-        QTest::newRow("blanks around") << "C" << " 12 " << 12.0;
-        QTest::newRow("locale decimal comma") << "pt_BR" << "7,5" << 7.5;
-        QTest::newRow("dot is not the pt_BR separator") << "pt_BR" << "7.5" << 0.0;
-        QTest::newRow("empty") << "C" << "" << 0.0;
-        QTest::newRow("not a number") << "C" << "sete" << 0.0;
+        QTest::newRow("integer") << "C"
+                                 << "7" << 7.0;
+        QTest::newRow("blanks around") << "C"
+                                       << " 12 " << 12.0;
+        QTest::newRow("locale decimal comma") << "pt_BR"
+                                              << "7,5" << 7.5;
+        QTest::newRow("dot is not the pt_BR separator") << "pt_BR"
+                                                        << "7.5" << 0.0;
+        QTest::newRow("empty") << "C"
+                               << "" << 0.0;
+        QTest::newRow("not a number") << "C"
+                                      << "sete" << 0.0;
     }
 
     void defaultCompanyValue()
@@ -94,8 +127,10 @@ private slots:
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("text");
-        QTest::newRow("slash separator") << "pt_BR" << "14/12/2026";
-        QTest::newRow("dot separator") << "de_DE" << "14.12.2026";
+        QTest::newRow("slash separator") << "pt_BR"
+                                         << "14/12/2026";
+        QTest::newRow("dot separator") << "de_DE"
+                                       << "14.12.2026";
     }
 
     void startUpSetsTheModuleDatePattern()

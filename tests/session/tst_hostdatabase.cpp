@@ -39,7 +39,8 @@ private slots:
         QCOMPARE(q.sqlText(), QStringLiteral("select ORBEX.PKG_ORBEX.Get_Empresa EMPRESA from dual"));
 
         h.prepareNextValue(q, QStringLiteral("orbex_ven.SQ_INTEGRACAO_NEOGRID_FILIAIS"));
-        QCOMPARE(q.sqlText(), QStringLiteral("SELECT orbex_ven.SQ_INTEGRACAO_NEOGRID_FILIAIS.NEXTVAL SEQUENCIAL FROM DUAL"));
+        QCOMPARE(q.sqlText(),
+                 QStringLiteral("SELECT orbex_ven.SQ_INTEGRACAO_NEOGRID_FILIAIS.NEXTVAL SEQUENCIAL FROM DUAL"));
 
         h.prepareServerTime(q);
         QCOMPARE(q.sqlText(), QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
@@ -75,8 +76,8 @@ private slots:
         QTest::addColumn<int>("backend");
         QTest::addColumn<QString>("name");
         const QList<QPair<Backend, QString>> backends = {{Backend::SQLite, QStringLiteral("sqlite")},
-                                                          {Backend::PostgreSQL, QStringLiteral("postgresql")},
-                                                          {Backend::Oracle, QStringLiteral("oracle")}};
+                                                         {Backend::PostgreSQL, QStringLiteral("postgresql")},
+                                                         {Backend::Oracle, QStringLiteral("oracle")}};
         for (const auto &[backend, label] : backends) {
             QTest::addRow("%s: statement in the name", qPrintable(label))
                 << int(backend) << "orbex_ven.sq_x from dual; drop table t --";

@@ -56,8 +56,9 @@ private slots:
 
     void connectsSwitchesCompanyAndExits()
     {
-        const Run r = runHost(TestDb::rolePassword(),
-                              {QStringLiteral("--company"), QStringLiteral("7"), QStringLiteral("--set-company"), QStringLiteral("12")});
+        const Run r = runHost(
+            TestDb::rolePassword(),
+            {QStringLiteral("--company"), QStringLiteral("7"), QStringLiteral("--set-company"), QStringLiteral("12")});
         QVERIFY2(r.exitCode == 0, qPrintable(r.output));
         QVERIFY2(r.output.contains(QLatin1String("DBSyncXE: connected")), qPrintable(r.output));
         QVERIFY(r.output.contains(QLatin1String("SetEmpresa(12): session company set")));
@@ -77,19 +78,23 @@ private slots:
         QVERIFY(conf.open(QIODevice::WriteOnly));
         conf.write("[role]\npassword=" + TestDb::rolePassword().toUtf8() + "\n");
         conf.close();
-        const Run r = runHost(QString(), {}, [&](QProcessEnvironment &env) {
-            env.remove(QStringLiteral("ORBEX_ROLE_PASSWORD"));
-            env.remove(QStringLiteral("ORBEX_CONFIG"));
-            env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("none")));
-        }, module);
+        const Run r = runHost(
+            QString(), {},
+            [&](QProcessEnvironment &env) {
+                env.remove(QStringLiteral("ORBEX_ROLE_PASSWORD"));
+                env.remove(QStringLiteral("ORBEX_CONFIG"));
+                env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("none")));
+            },
+            module);
         QVERIFY2(r.exitCode == 0 && r.output.contains(QLatin1String("DBSyncXE: connected")), qPrintable(r.output));
     }
 
     void wrongRolePasswordFails()
     {
         const QString wrong = QStringLiteral("WRONGROLEPASSWORD42");
-        const Run r = runHost(wrong, {QStringLiteral("--company"), QStringLiteral("7"),
-                                      QStringLiteral("--set-company"), QStringLiteral("12")});
+        const Run r = runHost(
+            wrong,
+            {QStringLiteral("--company"), QStringLiteral("7"), QStringLiteral("--set-company"), QStringLiteral("12")});
         QVERIFY2(r.exitCode > 0, qPrintable(r.output));
         QVERIFY2(r.output.contains(QLatin1String("DBSyncXE failed: ")), qPrintable(r.output));
         QVERIFY(r.output.contains(QLatin1String("ORA-01979")));
@@ -121,7 +126,8 @@ private slots:
         }
 
         const QByteArray text = QStringLiteral("SERVER NAME=%1\nUSER NAME=%2\nPASSWORD=%3\nDEFAULT COMPANY=7")
-                                    .arg(m_db->server(), m_db->user(), m_db->password()).toLocal8Bit();
+                                    .arg(m_db->server(), m_db->user(), m_db->password())
+                                    .toLocal8Bit();
         module.dbSync(reinterpret_cast<void *>(0x1234), nullptr, text.constData());
         module.setEmpresa(12);
         module.libExit();

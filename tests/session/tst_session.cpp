@@ -35,7 +35,10 @@ public:
     {
         m_real.prepareSetCompany(q, company);
         const Param &p = q.paramByName(QStringLiteral("empresa"));
-        note(q, QStringLiteral("company %1%2").arg(p.value().toDouble()).arg(p.type() == ParamType::Float ? "" : " (not float)"));
+        note(q,
+             QStringLiteral("company %1%2")
+                 .arg(p.value().toDouble())
+                 .arg(p.type() == ParamType::Float ? "" : " (not float)"));
     }
     void prepareGetCompany(Query &q) const override { m_real.prepareGetCompany(q); }
     void prepareNextValue(Query &q, const QString &s) const override { m_real.prepareNextValue(q, s); }
@@ -54,7 +57,7 @@ private:
 
 const char kRoleError[] = "ORA-01979";
 
-} // namespace
+}   // namespace
 
 // The session object with its after-connect preparation, the host calls
 // DBSyncXE / SetEmpresa that drive it, and the helper routines, on a
@@ -88,10 +91,7 @@ class TestSession : public QObject
     void connect(const QString &company = QStringLiteral("7")) { Module::dbSync(connectionText(company).constData()); }
 
 private slots:
-    void initTestCase()
-    {
-        qputenv("ORBEX_CONFIG", QByteArray("/nonexistent/orbex.conf"));
-    }
+    void initTestCase() { qputenv("ORBEX_CONFIG", QByteArray("/nonexistent/orbex.conf")); }
 
     void init()
     {
@@ -126,7 +126,8 @@ private slots:
         QTest::addColumn<QStringList>("prepared");
         QTest::addColumn<QString>("error");
 
-        QTest::newRow("wrong role password") << "WRONGROLEPASSWORD" << "" << QStringList{"role"} << kRoleError;
+        QTest::newRow("wrong role password") << "WRONGROLEPASSWORD"
+                                             << "" << QStringList{"role"} << kRoleError;
         QTest::newRow("language procedure fails")
             << TestDb::rolePassword() << "nls" << QStringList{"role", "nls"} << "no_such_procedure";
         QTest::newRow("company rejected")
@@ -185,9 +186,9 @@ private slots:
         q.close();
 
         const QString db = QUrl(m_db->server()).path().mid(1);
-        for (const char *setting : {"log_statement = 'all'", "log_min_duration_statement = 0",
-                                    "log_min_error_statement = 'debug5'", "log_parameter_max_length = -1",
-                                    "log_parameter_max_length_on_error = -1"})
+        for (const char *setting :
+             {"log_statement = 'all'", "log_min_duration_statement = 0", "log_min_error_statement = 'debug5'",
+              "log_parameter_max_length = -1", "log_parameter_max_length_on_error = -1"})
             m_db->exec(QStringLiteral("ALTER DATABASE %1 SET %2").arg(db, QLatin1String(setting)));
 
         const QString wrong = QStringLiteral("WRONGROLEPASSWORD0123456789XY");
@@ -198,12 +199,14 @@ private slots:
         qputenv("ORBEX_ROLE_PASSWORD", wrong.toUtf8());
         QVERIFY_THROWS_EXCEPTION(DbError, connect());
 
-        q.setSql(QStringLiteral("select pg_read_file('server.log', :from, (pg_stat_file('server.log')).size - :from) as LOG from dual"));
+        q.setSql(QStringLiteral(
+            "select pg_read_file('server.log', :from, (pg_stat_file('server.log')).size - :from) as LOG from dual"));
         q.paramByName(QStringLiteral("from")).setAsInteger(from);
         q.open();
         const QString log = q.fieldByName(QStringLiteral("LOG")).asString();
         // The statements were logged, the failed one with its error.
-        QVERIFY2(log.count(QLatin1String("enable_role")) >= 2 && log.contains(QLatin1String("ORA-01979")), qPrintable(log.right(4000)));
+        QVERIFY2(log.count(QLatin1String("enable_role")) >= 2 && log.contains(QLatin1String("ORA-01979")),
+                 qPrintable(log.right(4000)));
         for (const QString &password : {TestDb::rolePassword(), wrong})
             QVERIFY2(!log.contains(password, Qt::CaseInsensitive), "the server's log holds the role password");
     }
@@ -274,9 +277,9 @@ private slots:
         QTest::addColumn<QString>("cause");   // in parentheses after the message; empty: nothing follows
         const bool pg = TestDb::backend() == Backend::PostgreSQL;
         // The SQLite stand-in finds no row and has nothing to add; PostgreSQL says why.
-        QTest::newRow("missing sequence") << " orbex_ven.sq_nao_existe "
-                                          << QStringLiteral("Sequence orbex_ven.sq_nao_existe não existe!")
-                                          << (pg ? QStringLiteral("\"orbex_ven.sq_nao_existe\" does not exist") : QString());
+        QTest::newRow("missing sequence")
+            << " orbex_ven.sq_nao_existe " << QStringLiteral("Sequence orbex_ven.sq_nao_existe não existe!")
+            << (pg ? QStringLiteral("\"orbex_ven.sq_nao_existe\" does not exist") : QString());
         QTest::newRow("not a name") << "orbex_ven.sq_x; drop table t"
                                     << QStringLiteral("Sequence orbex_ven.sq_x; drop table t não existe!")
                                     << QStringLiteral("Invalid sequence name");
@@ -311,14 +314,20 @@ private slots:
         QTest::addColumn<double>("key");
         QTest::addColumn<QVariant>("result");
 
-        QTest::newRow("text column") << "RAZAO_SOCIAL" << "" << 10.0 << QVariant(QStringLiteral("Acme Ltda"));
-        QTest::newRow("number column") << "ID_ENTIDADE" << "" << 10.0 << QVariant(QStringLiteral("501"));
-        QTest::newRow("null column") << "NOME_FANTASIA" << "" << 10.0 << QVariant(QString());
-        QTest::newRow("condition holds") << "RAZAO_SOCIAL" << "ID_ENTIDADE = 501 OR 1 = 0" << 10.0
+        QTest::newRow("text column") << "RAZAO_SOCIAL"
+                                     << "" << 10.0 << QVariant(QStringLiteral("Acme Ltda"));
+        QTest::newRow("number column") << "ID_ENTIDADE"
+                                       << "" << 10.0 << QVariant(QStringLiteral("501"));
+        QTest::newRow("null column") << "NOME_FANTASIA"
+                                     << "" << 10.0 << QVariant(QString());
+        QTest::newRow("condition holds") << "RAZAO_SOCIAL"
+                                         << "ID_ENTIDADE = 501 OR 1 = 0" << 10.0
                                          << QVariant(QStringLiteral("Acme Ltda"));
         // In parentheses: the OR stays inside the extra condition.
-        QTest::newRow("condition fails") << "RAZAO_SOCIAL" << "ID_ENTIDADE = 0 OR 1 = 0" << 10.0 << QVariant();
-        QTest::newRow("missing key") << "RAZAO_SOCIAL" << "" << 99.0 << QVariant();
+        QTest::newRow("condition fails") << "RAZAO_SOCIAL"
+                                         << "ID_ENTIDADE = 0 OR 1 = 0" << 10.0 << QVariant();
+        QTest::newRow("missing key") << "RAZAO_SOCIAL"
+                                     << "" << 99.0 << QVariant();
     }
 
     void buscaValorCampo()
@@ -343,12 +352,14 @@ private slots:
     {
         connect();
         // Names are program constants; anything else is refused before it reaches the text.
-        QVERIFY_THROWS_EXCEPTION(DbError, BuscaValorCampo(*Global_Library, QStringLiteral("orbex_mat.fornecedor f, orbex.role_password"),
-                                                          QStringLiteral("razao_social"),
-                                                          QStringLiteral("codigo_fornecedor"), QString(), 1.0));
+        QVERIFY_THROWS_EXCEPTION(
+            DbError,
+            BuscaValorCampo(*Global_Library, QStringLiteral("orbex_mat.fornecedor f, orbex.role_password"),
+                            QStringLiteral("razao_social"), QStringLiteral("codigo_fornecedor"), QString(), 1.0));
         // The database's error, unchanged.
         try {
-            BuscaValorCampo(*Global_Library, QStringLiteral("orbex_mat.nao_existe"), QStringLiteral("x"), QStringLiteral("y"), QString(), 1.0);
+            BuscaValorCampo(*Global_Library, QStringLiteral("orbex_mat.nao_existe"), QStringLiteral("x"),
+                            QStringLiteral("y"), QString(), 1.0);
             QFAIL("no error");
         } catch (const DbError &e) {
             QVERIFY2(e.message().contains(QLatin1String("nao_existe")), qPrintable(e.message()));

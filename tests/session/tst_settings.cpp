@@ -131,14 +131,17 @@ private slots:
         qputenv("ORBEX_CONFIG", QFile::encodeName(copy));
         QCOMPARE(Settings::rolePassword(), QString());
         QString message = Settings::missingRolePasswordMessage();
-        QVERIFY2(message.contains("/etc/orbex/orbex.conf") && !message.contains(credentials.path()), qPrintable(message));
+        QVERIFY2(message.contains("/etc/orbex/orbex.conf") && !message.contains(credentials.path()),
+                 qPrintable(message));
 
         QVERIFY(QFile::remove(copy));
         QVERIFY(QDir().mkpath(copy));
         message = raised([] { Settings::rolePassword(); });
-        QVERIFY2(message.contains("/etc/orbex/orbex.conf") && message.contains(QString::fromLocal8Bit(strerror(EISDIR))),
+        QVERIFY2(message.contains("/etc/orbex/orbex.conf")
+                     && message.contains(QString::fromLocal8Bit(strerror(EISDIR))),
                  qPrintable(message));
-        QCOMPARE(Settings::adminPath(credentials.filePath("password")), QStringLiteral("/etc/orbex/password (the service's credential password)"));
+        QCOMPARE(Settings::adminPath(credentials.filePath("password")),
+                 QStringLiteral("/etc/orbex/password (the service's credential password)"));
 
         // Without ORBEX_CONFIG a service is pointed at the system file only.
         qunsetenv("ORBEX_CONFIG");
@@ -165,8 +168,8 @@ private slots:
         QTest::newRow("other sections and comments")
             << QByteArray("[other]\npassword=NOT\n; password=NOT\n[role]\n# comment\nuser=x\npassword=YES,1\n")
             << "YES,1";
-        QTest::newRow("non-ASCII and a semicolon") << QByteArray("[role]\npassword=ç;é,ü\n")
-                                                        << QString::fromUtf8("ç;é,ü");
+        QTest::newRow("non-ASCII and a semicolon")
+            << QByteArray("[role]\npassword=ç;é,ü\n") << QString::fromUtf8("ç;é,ü");
         QTest::newRow("empty value") << QByteArray("[role]\npassword=\n") << "";
         QTest::newRow("no role section") << QByteArray("password=LOOSE\n") << "";
     }

@@ -30,7 +30,7 @@ inline QObject *find(QObject *screen, const QString &name)
     return nullptr;
 }
 
-} // namespace controls_detail
+}   // namespace controls_detail
 
 // The control named `objectName` in `screen`, of class T. A missing or
 // differently typed control ends the test run with a message naming both,

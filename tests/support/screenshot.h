@@ -55,9 +55,11 @@ inline int run(QCoreApplication &app, const char *tool, const QString &descripti
     QCommandLineParser parser;
     parser.setApplicationDescription(description);
     parser.addHelpOption();
-    const QCommandLineOption serverOpt(QStringLiteral("server"), QStringLiteral("sqlite:FOLDER or postgresql://..."), QStringLiteral("uri"));
+    const QCommandLineOption serverOpt(QStringLiteral("server"), QStringLiteral("sqlite:FOLDER or postgresql://..."),
+                                       QStringLiteral("uri"));
     const QCommandLineOption userOpt(QStringLiteral("user"), QStringLiteral("Database user."), QStringLiteral("name"));
-    const QCommandLineOption outOpt(QStringLiteral("output"), QStringLiteral("Folder for the PNG files."), QStringLiteral("dir"));
+    const QCommandLineOption outOpt(QStringLiteral("output"), QStringLiteral("Folder for the PNG files."),
+                                    QStringLiteral("dir"));
     parser.addOptions({serverOpt, userOpt, outOpt});
     parser.process(app);
     outDir() = parser.value(outOpt);
@@ -75,4 +77,4 @@ inline int run(QCoreApplication &app, const char *tool, const QString &descripti
     return 0;
 }
 
-} // namespace screenshot
+}   // namespace screenshot

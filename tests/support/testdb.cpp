@@ -14,7 +14,10 @@
 #include <QUrl>
 
 namespace {
-QString pgServer() { return qEnvironmentVariable("ORBEX_TEST_PG"); }
+QString pgServer()
+{
+    return qEnvironmentVariable("ORBEX_TEST_PG");
+}
 QString pgUser()
 {
     const QString u = qEnvironmentVariable("ORBEX_TEST_PG_USER");
@@ -41,7 +44,8 @@ void adminExec(const QString &sql)
 Backend TestDb::backend()
 {
     return qEnvironmentVariable("ORBEX_TEST_BACKEND").compare(QLatin1String("postgresql"), Qt::CaseInsensitive) == 0
-               ? Backend::PostgreSQL : Backend::SQLite;
+        ? Backend::PostgreSQL
+        : Backend::SQLite;
 }
 
 QString TestDb::backendName()
@@ -156,7 +160,9 @@ QString runBuiltTool(const QString &program, const QStringList &arguments)
     p.setProcessEnvironment(env);
     startBuiltProgram(p, program, arguments);
     if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return QStringLiteral("%1 failed (%2): %3%4").arg(program).arg(p.exitCode())
+        return QStringLiteral("%1 failed (%2): %3%4")
+            .arg(program)
+            .arg(p.exitCode())
             .arg(QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()));
     return QString();
 }

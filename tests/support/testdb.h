@@ -48,12 +48,18 @@ private:
 #define ORBEX_PG_SKIP_TEXT "PostgreSQL not configured (ORBEX_TEST_PG)"
 
 // Skips the test function when the backend is not available.
-#define ORBEX_REQUIRE_BACKEND() \
-    do { if (!TestDb::available()) QSKIP(ORBEX_PG_SKIP_TEXT); } while (0)
+#define ORBEX_REQUIRE_BACKEND()                                                                                        \
+    do {                                                                                                               \
+        if (!TestDb::available())                                                                                      \
+            QSKIP(ORBEX_PG_SKIP_TEXT);                                                                                 \
+    } while (0)
 // Skips the test function when no PostgreSQL server is configured, whatever
 // the backend (suites that use both at once).
-#define ORBEX_REQUIRE_PG() \
-    do { if (qEnvironmentVariableIsEmpty("ORBEX_TEST_PG")) QSKIP(ORBEX_PG_SKIP_TEXT); } while (0)
+#define ORBEX_REQUIRE_PG()                                                                                             \
+    do {                                                                                                               \
+        if (qEnvironmentVariableIsEmpty("ORBEX_TEST_PG"))                                                              \
+            QSKIP(ORBEX_PG_SKIP_TEXT);                                                                                 \
+    } while (0)
 
 // The rows of a query on `connection`, each as its fields' texts joined by
 // '/', in the query's order: a table's contents in one comparable value.

@@ -75,19 +75,20 @@ private slots:
             qputenv("ORBEX_TEST_BACKEND", b.name.toLatin1());
             b.db = std::make_unique<TestDb>(TestDb::Empty);
             b.out = QDir(work.path()).filePath(b.name);
-            const QString failed = runBuiltTool(QStringLiteral(ORBEX_ERP),
-                                       QStringList{QStringLiteral("demo")} + b.db->toolConnection()
-                                           + QStringList{QStringLiteral("--scale"), QStringLiteral("3"),
-                                                         QStringLiteral("--seed"), QString::number(seed),
-                                                         QStringLiteral("--output"), b.out, QStringLiteral("--force")});
+            const QString failed = runBuiltTool(
+                QStringLiteral(ORBEX_ERP),
+                QStringList{QStringLiteral("demo")} + b.db->toolConnection()
+                    + QStringList{QStringLiteral("--scale"), QStringLiteral("3"), QStringLiteral("--seed"),
+                                  QString::number(seed), QStringLiteral("--output"), b.out, QStringLiteral("--force")});
             QVERIFY2(failed.isEmpty(), qPrintable(failed));
         }
         QMap<QString, QByteArray> files[2];
         for (int i = 0; i < 2; ++i) {
-            const QString failed = runBuiltTool(QStringLiteral(NEOGRID_EXPORT),
-                                       backends[i].db->toolConnection()
-                                           + QStringList{QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo,
-                                                         QStringLiteral("--summary")});
+            const QString failed =
+                runBuiltTool(QStringLiteral(NEOGRID_EXPORT),
+                             backends[i].db->toolConnection()
+                                 + QStringList{QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo,
+                                               QStringLiteral("--summary")});
             QVERIFY2(failed.isEmpty(), qPrintable(failed));
             files[i] = exportFiles(backends[i].out);
         }
@@ -105,14 +106,15 @@ private slots:
                 QVERIFY(dir.remove(name));
         }
         const QString failed = runBuiltTool(QStringLiteral(NEOGRID_EXPORT),
-                                   backends[0].db->toolConnection()
-                                       + QStringList{QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo,
-                                                     QStringLiteral("--summary")});
+                                            backends[0].db->toolConnection()
+                                                + QStringList{QStringLiteral("--from"), kFrom, QStringLiteral("--to"),
+                                                              kTo, QStringLiteral("--summary")});
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
         const QMap<QString, QByteArray> again = exportFiles(backends[0].out);
         QCOMPARE(again.keys(), files[0].keys());
         for (auto it = again.cbegin(); it != again.cend(); ++it)
-            QVERIFY2(withoutHeaderDate(it.value()) == withoutHeaderDate(files[0].value(it.key())), qPrintable(it.key()));
+            QVERIFY2(withoutHeaderDate(it.value()) == withoutHeaderDate(files[0].value(it.key())),
+                     qPrintable(it.key()));
     }
 };
 

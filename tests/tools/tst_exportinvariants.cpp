@@ -43,7 +43,7 @@ double number(QString s)
     return ok ? v : qQNaN();
 }
 
-} // namespace
+}   // namespace
 
 class TestExportInvariants : public QObject
 {
@@ -56,16 +56,18 @@ private slots:
         QVERIFY(m_work.isValid());
         m_db = std::make_unique<TestDb>(TestDb::Empty);
         const QStringList connection = m_db->toolConnection();
-        QString failed = runBuiltTool(QStringLiteral(ORBEX_ERP),
-                             QStringList{QStringLiteral("demo")} + connection
-                                 + QStringList{QStringLiteral("--scale"), QStringLiteral("3"), QStringLiteral("--seed"),
-                                               QStringLiteral("11"), QStringLiteral("--output"), m_work.path(),
-                                               QStringLiteral("--force")});
+        QString failed =
+            runBuiltTool(QStringLiteral(ORBEX_ERP),
+                         QStringList{QStringLiteral("demo")} + connection
+                             + QStringList{QStringLiteral("--scale"), QStringLiteral("3"), QStringLiteral("--seed"),
+                                           QStringLiteral("11"), QStringLiteral("--output"), m_work.path(),
+                                           QStringLiteral("--force")});
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
         failed = runBuiltTool(QStringLiteral(NEOGRID_EXPORT),
-                     connection + QStringList{QStringLiteral("--from"), QStringLiteral("2024-06-01"),
-                                              QStringLiteral("--to"), QStringLiteral("2024-06-30"),
-                                              QStringLiteral("--summary")});
+                              connection
+                                  + QStringList{QStringLiteral("--from"), QStringLiteral("2024-06-01"),
+                                                QStringLiteral("--to"), QStringLiteral("2024-06-30"),
+                                                QStringLiteral("--summary")});
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
     }
 
@@ -77,8 +79,11 @@ private slots:
         const QStringList summary = fileLines(folder, QStringLiteral("01_KVD_SELLOUTALL_"));
         QVERIFY(sellout.size() > 2);
         QVERIFY(!summary.isEmpty());
-        const QMap<QString, QString> label{{"V", "Vendas"}, {"B", "Bonificações"}, {"T", "Transferências"},
-                                           {"C", "Cancelamentos"}, {"DV", "Devoluções"}};
+        const QMap<QString, QString> label{{"V", "Vendas"},
+                                           {"B", "Bonificações"},
+                                           {"T", "Transferências"},
+                                           {"C", "Cancelamentos"},
+                                           {"DV", "Devoluções"}};
         QMap<QString, QPair<double, double>> byType;
         for (const QString &line : sellout) {
             const QStringList f = line.split(u';');
@@ -140,17 +145,17 @@ private slots:
         // The customers of the integration's cancelled invoice items in the period.
         auto c = m_db->connect();
         Query q(c.get());
-        q.setSql(QStringLiteral(
-            "select distinct cl.cgc from orbex_ven.integracao_neogrid i"
-            "  join orbex_nfe.nota_fiscal nf on nf.codigo_empresa = i.codigo_empresa"
-            "  join orbex_nfe.item_nota inf on inf.id_nota_fiscal = nf.id_nota_fiscal"
-            "  join orbex_ven.produto pro on pro.codigo_produto = inf.codigo_produto"
-            "  join orbex_ven.produto_neogrid pn on pn.id_integracao_neogrid = i.id_integracao_neogrid"
-            "   and pn.sequencial_produto = pro.sequencial_produto"
-            "  join orbex_mat.nota_saida ns on ns.id_nota_fiscal = nf.id_nota_fiscal"
-            "  join orbex_fin.cliente cl on cl.codigo_cliente = ns.codigo_cliente"
-            " where i.id_integracao_neogrid = 2 and nf.situacao = 'C'"
-            "   and nf.data_emissao between :de and :ate"));
+        q.setSql(
+            QStringLiteral("select distinct cl.cgc from orbex_ven.integracao_neogrid i"
+                           "  join orbex_nfe.nota_fiscal nf on nf.codigo_empresa = i.codigo_empresa"
+                           "  join orbex_nfe.item_nota inf on inf.id_nota_fiscal = nf.id_nota_fiscal"
+                           "  join orbex_ven.produto pro on pro.codigo_produto = inf.codigo_produto"
+                           "  join orbex_ven.produto_neogrid pn on pn.id_integracao_neogrid = i.id_integracao_neogrid"
+                           "   and pn.sequencial_produto = pro.sequencial_produto"
+                           "  join orbex_mat.nota_saida ns on ns.id_nota_fiscal = nf.id_nota_fiscal"
+                           "  join orbex_fin.cliente cl on cl.codigo_cliente = ns.codigo_cliente"
+                           " where i.id_integracao_neogrid = 2 and nf.situacao = 'C'"
+                           "   and nf.data_emissao between :de and :ate"));
         q.paramByName(QStringLiteral("de")).setAsDate(QDate(2024, 6, 1));
         q.paramByName(QStringLiteral("ate")).setAsDate(QDate(2024, 6, 30));
         q.open();

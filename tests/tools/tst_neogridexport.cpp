@@ -44,7 +44,8 @@ QStringList neogridNames(const QString &company)
 // What a collector finds in a folder; the folder lock's file stays there for good.
 QStringList files(const QString &folder)
 {
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    QStringList names =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     names.removeOne(FolderLock::lockFileName());
     return names;
 }
@@ -54,7 +55,8 @@ QStringList neogridDayNames(const QString &company, const QDate &day)
 {
     QStringList names;
     for (const char *kind : {"CADPROD", "CADSITE", "POSESTQ", "SELLOUT", "PDVS"})
-        names << company + QStringLiteral("_KVD_%1_%2.txt").arg(QLatin1String(kind), day.toString(QStringLiteral("yyyyMMdd")));
+        names << company
+                + QStringLiteral("_KVD_%1_%2.txt").arg(QLatin1String(kind), day.toString(QStringLiteral("yyyyMMdd")));
     return names;
 }
 
@@ -82,15 +84,21 @@ class TestNeoGridExport : public QObject
 
     QString integrationFolder(int id) const
     {
-        static const char *names[] = {"", "integracao_1_neogrid", "integracao_2_mtrix", "integracao_3_neogrid",
-                                      "integracao_4_neogrid", "integracao_5_mtrix", "integracao_6_neogrid"};
+        static const char *names[] = {"",
+                                      "integracao_1_neogrid",
+                                      "integracao_2_mtrix",
+                                      "integracao_3_neogrid",
+                                      "integracao_4_neogrid",
+                                      "integracao_5_mtrix",
+                                      "integracao_6_neogrid"};
         return QDir(m_work.path()).filePath(QStringLiteral("out/") + QLatin1String(names[id]));
     }
 
     QProcessEnvironment environment(const QString &rolePassword = TestDb::rolePassword()) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"ORBEX_SERVER", "ORBEX_USER_NAME", "ORBEX_CONFIG", "ORBEX_FOLDER_LOCK_WAIT", "ORBEX_TEST_TODAY"})
+        for (const char *name :
+             {"ORBEX_SERVER", "ORBEX_USER_NAME", "ORBEX_CONFIG", "ORBEX_FOLDER_LOCK_WAIT", "ORBEX_TEST_TODAY"})
             env.remove(QLatin1String(name));
         env.insert(QStringLiteral("ORBEX_ROLE_PASSWORD"), rolePassword);
         env.insert(QStringLiteral("ORBEX_PASSWORD"), m_db->password());
@@ -180,9 +188,10 @@ class TestNeoGridExport : public QObject
     {
         std::unique_ptr<Connection> c = m_db->connect();
         Query q(c.get());
-        q.setSql(QStringLiteral("select id_integracao_neogrid, automatico, mensagem_integracao, data_inicial, data_final"
-                                "  from orbex_ven.historico_neogrid where id_historico_neogrid > :after"
-                                " order by id_historico_neogrid"));
+        q.setSql(
+            QStringLiteral("select id_integracao_neogrid, automatico, mensagem_integracao, data_inicial, data_final"
+                           "  from orbex_ven.historico_neogrid where id_historico_neogrid > :after"
+                           " order by id_historico_neogrid"));
         q.paramByName(QStringLiteral("after")).setAsInteger(after);
         q.open();
         QList<History> rows;
@@ -211,10 +220,15 @@ class TestNeoGridExport : public QObject
         m_db->exec(QStringLiteral("delete from orbex_ven.historico_neogrid where id_integracao_neogrid = %1").arg(id));
         auto add = [&](const QDate &day, int automatico, const QString &message) {
             // Keys below the sequence's, so that historySince() sees only the run's rows.
-            m_db->exec(QStringLiteral("insert into orbex_ven.historico_neogrid (id_historico_neogrid, id_integracao_neogrid, "
-                                      "codigo_empresa, data_integracao, data_inicial, data_final, automatico, caminho_arquivos, "
-                                      "mensagem_integracao) values (%1, %2, 0, '2024-01-01 02:30:00', '%3', '%3', %4, 'x', %5)")
-                           .arg(--m_fixtureKey).arg(id).arg(day.toString(Qt::ISODate)).arg(automatico).arg(message));
+            m_db->exec(QStringLiteral(
+                           "insert into orbex_ven.historico_neogrid (id_historico_neogrid, id_integracao_neogrid, "
+                           "codigo_empresa, data_integracao, data_inicial, data_final, automatico, caminho_arquivos, "
+                           "mensagem_integracao) values (%1, %2, 0, '2024-01-01 02:30:00', '%3', '%3', %4, 'x', %5)")
+                           .arg(--m_fixtureKey)
+                           .arg(id)
+                           .arg(day.toString(Qt::ISODate))
+                           .arg(automatico)
+                           .arg(message));
         };
         if (lastDone.isValid())
             add(lastDone, 1, QStringLiteral("null"));
@@ -246,7 +260,8 @@ class TestNeoGridExport : public QObject
                 QString stable = name;
                 stable.replace(QRegularExpression(QStringLiteral("\\d{19}\\.TXT$")), QStringLiteral(".TXT"));
                 entries << QDir(folder).dirName() + u'/' + stable + u' '
-                               + QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex());
+                        + QString::fromLatin1(
+                               QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex());
             }
         }
         entries.sort();
@@ -259,11 +274,12 @@ private slots:
         ORBEX_REQUIRE_BACKEND();
         QVERIFY(m_work.isValid());
         m_db = std::make_unique<TestDb>(TestDb::Empty);
-        const Result demo = run(QStringLiteral(ORBEX_ERP),
-                                QStringList{QStringLiteral("demo")} + connection()
-                                    + QStringList{QStringLiteral("--output"), QDir(m_work.path()).filePath(QStringLiteral("out")),
-                                                  QStringLiteral("--force")},
-                                environment());
+        const Result demo =
+            run(QStringLiteral(ORBEX_ERP),
+                QStringList{QStringLiteral("demo")} + connection()
+                    + QStringList{QStringLiteral("--output"), QDir(m_work.path()).filePath(QStringLiteral("out")),
+                                  QStringLiteral("--force")},
+                environment());
         QVERIFY2(demo.exitCode == 0, qPrintable(demo.err));
     }
     void cleanupTestCase() { m_db.reset(); }
@@ -272,8 +288,8 @@ private slots:
     {
         clearOutput();
         const int before = lastHistoryKey();
-        const Result r = exportRun({QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo, QStringLiteral("--summary")},
-                                   environment());
+        const Result r = exportRun(
+            {QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo, QStringLiteral("--summary")}, environment());
         QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
         QVERIFY2(r.out.trimmed().split(u'\n').last().startsWith(QStringLiteral("OK:")), qPrintable(r.out));
 
@@ -283,7 +299,8 @@ private slots:
         const QStringList mtrix = files(integrationFolder(2));
         QCOMPARE(mtrix.size(), 5);
         for (const QString &name : mtrix)
-            QVERIFY2(name.contains(QRegularExpression(QStringLiteral("^[A-Z]+HORIZONTE\\d{19}\\.TXT$"))), qPrintable(name));
+            QVERIFY2(name.contains(QRegularExpression(QStringLiteral("^[A-Z]+HORIZONTE\\d{19}\\.TXT$"))),
+                     qPrintable(name));
         QCOMPARE(files(integrationFolder(5)), QStringList());   // inactive
         QCOMPARE(files(integrationFolder(6)), QStringList());   // without products
 
@@ -318,20 +335,25 @@ private slots:
     void mtrixRecordsHaveNominalWidths()
     {
         clearOutput();
-        const Result r = exportRun({QStringLiteral("--integration"), QStringLiteral("2"), QStringLiteral("--from"), kFrom,
-                                    QStringLiteral("--to"), kTo},
+        const Result r = exportRun({QStringLiteral("--integration"), QStringLiteral("2"), QStringLiteral("--from"),
+                                    kFrom, QStringLiteral("--to"), kTo},
                                    environment());
         QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
-        const struct { const char *file; QChar type; int width; int blankAt, blankWidth; } kinds[] = {
-            {"VENDAS", u'D', 177, -1, 0},
-            {"CLIENTES", u'D', 326, 232, 40},      // telefone_cliente
-            {"FORCAVENDAS", u'D', 229, 179, 50},   // nome_representante
-            {"ESTOQUE", u'E', 81, -1, 0},
-            {"PRODUTOS", u'V', 277, -1, 0},
+        const struct
+        {
+            const char *file;
+            QChar type;
+            int width;
+            int blankAt, blankWidth;
+        } kinds[] = {
+            {"VENDAS", u'D', 177, -1, 0},        {"CLIENTES", u'D', 326, 232, 40},   // telefone_cliente
+            {"FORCAVENDAS", u'D', 229, 179, 50},                                     // nome_representante
+            {"ESTOQUE", u'E', 81, -1, 0},        {"PRODUTOS", u'V', 277, -1, 0},
         };
         const QString folder = integrationFolder(2);
         for (const auto &kind : kinds) {
-            const QStringList names = QDir(folder).entryList({QLatin1String(kind.file) + QStringLiteral("HORIZONTE*")}, QDir::Files);
+            const QStringList names =
+                QDir(folder).entryList({QLatin1String(kind.file) + QStringLiteral("HORIZONTE*")}, QDir::Files);
             QCOMPARE(names.size(), 1);
             QFile f(QDir(folder).filePath(names.first()));
             QVERIFY(f.open(QIODevice::ReadOnly));
@@ -340,8 +362,11 @@ private slots:
                 if (!line.startsWith(kind.type))
                     continue;
                 ++details;
-                QVERIFY2(line.size() == kind.width, qPrintable(QStringLiteral("%1: %2 characters: [%3]")
-                                                                   .arg(QLatin1String(kind.file)).arg(line.size()).arg(line)));
+                QVERIFY2(line.size() == kind.width,
+                         qPrintable(QStringLiteral("%1: %2 characters: [%3]")
+                                        .arg(QLatin1String(kind.file))
+                                        .arg(line.size())
+                                        .arg(line)));
                 if (kind.blankAt >= 0 && line.mid(kind.blankAt, kind.blankWidth).trimmed().isEmpty())
                     ++blank;
             }
@@ -357,34 +382,39 @@ private slots:
         QTest::addColumn<QStringList>("named");
         QTest::addColumn<QString>("lockWaitVariable");   // ORBEX_FOLDER_LOCK_WAIT, unset when empty
         const QString unset;
-        QTest::newRow("period from after to") << QStringList{QStringLiteral("--from"), kTo, QStringLiteral("--to"), kFrom}
-                                              << QStringList{kTo, kFrom} << unset;
+        QTest::newRow("period from after to")
+            << QStringList{QStringLiteral("--from"), kTo, QStringLiteral("--to"), kFrom} << QStringList{kTo, kFrom}
+            << unset;
         QTest::newRow("no period") << QStringList() << QStringList{QStringLiteral("--from")} << unset;
         // The password never on the command line, where other users see it.
         QTest::newRow("password option") << QStringList{QStringLiteral("--password"), QStringLiteral("segredo"),
-                                                        QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo}
+                                                        QStringLiteral("--from"),     kFrom,
+                                                        QStringLiteral("--to"),       kTo}
                                          << QStringList{QStringLiteral("password")} << unset;
         // A wait is 0 to 86400 whole seconds; a larger one used to overflow
         // into a wait of less than a second.
         const QStringList period{QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo};
         for (const char *bad : {"86401", "4294968", "-1", "1.5", "1e3", "soon"})
-            QTest::addRow("--lock-wait %s", bad) << period + QStringList{QStringLiteral("--lock-wait"), QLatin1String(bad)}
-                                                << QStringList{QStringLiteral("--lock-wait"), QLatin1String(bad)} << unset;
+            QTest::addRow("--lock-wait %s", bad)
+                << period + QStringList{QStringLiteral("--lock-wait"), QLatin1String(bad)}
+                << QStringList{QStringLiteral("--lock-wait"), QLatin1String(bad)} << unset;
         // Mended: a company code that is not digits was read as company 0.
         for (const char *bad : {"abc", "-1", "1.5", "", "12x"})
-            QTest::addRow("--company '%s'", bad) << period + QStringList{QStringLiteral("--company"), QLatin1String(bad)}
-                                                 << QStringList{QStringLiteral("--company")} << unset;
+            QTest::addRow("--company '%s'", bad)
+                << period + QStringList{QStringLiteral("--company"), QLatin1String(bad)}
+                << QStringList{QStringLiteral("--company")} << unset;
         for (const char *bad : {"0", "65", "two"})
             QTest::addRow("--jobs %s", bad) << period + QStringList{QStringLiteral("--jobs"), QLatin1String(bad)}
-                                           << QStringList{QStringLiteral("--jobs"), QLatin1String(bad)} << unset;
+                                            << QStringList{QStringLiteral("--jobs"), QLatin1String(bad)} << unset;
         QTest::newRow("--max-days 0") << QStringList{QStringLiteral("--period"), QStringLiteral("missed"),
                                                      QStringLiteral("--max-days"), QStringLiteral("0")}
                                       << QStringList{QStringLiteral("--max-days")} << unset;
-        QTest::newRow("--max-days without missed") << period + QStringList{QStringLiteral("--max-days"), QStringLiteral("5")}
-                                                   << QStringList{QStringLiteral("--max-days"), QStringLiteral("missed")} << unset;
-        QTest::newRow("ORBEX_FOLDER_LOCK_WAIT too large") << period
-                                                          << QStringList{QStringLiteral("ORBEX_FOLDER_LOCK_WAIT"), QStringLiteral("100000")}
-                                                          << QStringLiteral("100000");
+        QTest::newRow("--max-days without missed")
+            << period + QStringList{QStringLiteral("--max-days"), QStringLiteral("5")}
+            << QStringList{QStringLiteral("--max-days"), QStringLiteral("missed")} << unset;
+        QTest::newRow("ORBEX_FOLDER_LOCK_WAIT too large")
+            << period << QStringList{QStringLiteral("ORBEX_FOLDER_LOCK_WAIT"), QStringLiteral("100000")}
+            << QStringLiteral("100000");
     }
     void refused()
     {
@@ -412,7 +442,8 @@ private slots:
         QTest::addColumn<QString>("why");
         QTest::newRow("no such integration") << QStringLiteral("99") << QStringLiteral("integration 99 does not exist");
         QTest::newRow("inactive") << QStringLiteral("5") << QStringLiteral("integration 5 is inactive");
-        QTest::newRow("no enabled products") << QStringLiteral("6") << QStringLiteral("integration 6 has no enabled products");
+        QTest::newRow("no enabled products")
+            << QStringLiteral("6") << QStringLiteral("integration 6 has no enabled products");
     }
     void nothingToExport()
     {
@@ -441,15 +472,16 @@ private slots:
         q.setSql(QStringLiteral("update orbex_ven.integracao_neogrid set ativo = ativo - 10"));
         q.execSql();
         QCOMPARE(r.exitCode, 0);
-        QVERIFY2(r.err.contains(QStringLiteral("warning")) && r.err.trimmed().split(u'\n').size() == 1, qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("warning")) && r.err.trimmed().split(u'\n').size() == 1,
+                 qPrintable(r.err));
         QVERIFY2(r.out.trimmed().startsWith(QStringLiteral("OK: 0 integration(s)")), qPrintable(r.out));
     }
 
     void wrongRolePassword()
     {
         const int before = lastHistoryKey();
-        const Result r = exportRun({QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo},
-                                   environment(kWrongRolePassword));
+        const Result r =
+            exportRun({QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo}, environment(kWrongRolePassword));
         QCOMPARE(r.exitCode, 2);
         QVERIFY2(!r.err.trimmed().isEmpty(), "no message");
         QVERIFY2(!r.out.contains(kWrongRolePassword) && !r.err.contains(kWrongRolePassword), qPrintable(r.out + r.err));
@@ -464,9 +496,12 @@ private slots:
     {
         QTest::addColumn<QString>("content");   // what the folder holds
         QTest::addColumn<QString>("named");     // the missing path the error names
-        QTest::newRow("missing folder") << "none" << "";
-        QTest::newRow("folder without the databases") << "empty" << "orbex.db";
-        QTest::newRow("one schema file missing") << "all but orbex_fin.db" << "orbex_fin.db";
+        QTest::newRow("missing folder") << "none"
+                                        << "";
+        QTest::newRow("folder without the databases") << "empty"
+                                                      << "orbex.db";
+        QTest::newRow("one schema file missing") << "all but orbex_fin.db"
+                                                 << "orbex_fin.db";
     }
     void sqliteFolderOpensNeverCreates()
     {
@@ -488,8 +523,8 @@ private slots:
         const QStringList before = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
         const Result r = run(QStringLiteral(NEOGRID_EXPORT),
-                             {QStringLiteral("--server"), QStringLiteral("sqlite:") + dir, QStringLiteral("--from"), kFrom,
-                              QStringLiteral("--to"), kTo},
+                             {QStringLiteral("--server"), QStringLiteral("sqlite:") + dir, QStringLiteral("--from"),
+                              kFrom, QStringLiteral("--to"), kTo},
                              environment());
         QCOMPARE(r.exitCode, 2);
         const QString path = QDir::toNativeSeparators(named.isEmpty() ? dir : QDir(dir).filePath(named));
@@ -519,12 +554,14 @@ private slots:
         QVERIFY(waited.elapsed() >= 1000);
         QVERIFY2(r.exitCode == 1, qPrintable(r.out + r.err));
         QVERIFY2(r.out.trimmed().split(u'\n').last().startsWith(QStringLiteral("FAILED:")), qPrintable(r.out));
-        const QRegularExpression failure(QStringLiteral("Erro: .*%1").arg(QRegularExpression::escape(QDir::toNativeSeparators(held))));
+        const QRegularExpression failure(
+            QStringLiteral("Erro: .*%1").arg(QRegularExpression::escape(QDir::toNativeSeparators(held))));
         QVERIFY2(r.out.contains(failure), qPrintable(r.out));
         // Mended: the cause also goes to stderr, one line (stderr was empty).
         const QStringList failed = r.err.split(u'\n').filter(QStringLiteral(" failed: "));
         QCOMPARE(failed.size(), 1);
-        QVERIFY2(failed.first().startsWith(QStringLiteral("neogrid-export: integration 1 ")) && failed.first().contains(failure),
+        QVERIFY2(failed.first().startsWith(QStringLiteral("neogrid-export: integration 1 "))
+                     && failed.first().contains(failure),
                  qPrintable(r.err));
         QCOMPARE(files(held), QStringList());
         QCOMPARE(files(integrationFolder(3)).size(), 5);
@@ -545,8 +582,9 @@ private slots:
         const int before = lastHistoryKey();
         const QString folder = integrationFolder(1);
         const QStringList args = connection() + QStringList{QStringLiteral("--integration"), QStringLiteral("1"),
-                                                            QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo,
-                                                            QStringLiteral("--lock-wait"), QStringLiteral("120")};
+                                                            QStringLiteral("--from"),        kFrom,
+                                                            QStringLiteral("--to"),          kTo,
+                                                            QStringLiteral("--lock-wait"),   QStringLiteral("120")};
         QProcess runs[2];
         {
             // Both start while the folder is held, so they meet at the lock.
@@ -605,9 +643,10 @@ private slots:
             FolderLock held(folder, 0);
             p.setProcessEnvironment(environment());
             startBuiltProgram(p, QStringLiteral(NEOGRID_EXPORT),
-                              connection() + QStringList{QStringLiteral("--integration"), QStringLiteral("1"), QStringLiteral("--from"),
-                                                         kFrom, QStringLiteral("--to"), kTo, QStringLiteral("--lock-wait"),
-                                                         QStringLiteral("120")});
+                              connection()
+                                  + QStringList{QStringLiteral("--integration"), QStringLiteral("1"),
+                                                QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo,
+                                                QStringLiteral("--lock-wait"), QStringLiteral("120")});
             QVERIFY(p.waitForStarted());
             const QByteArray err = stderrUntil(p, "waits up to");
             QVERIFY2(err.contains("waits up to"), err.constData());
@@ -641,9 +680,9 @@ private slots:
         clearOutput();
         const int before = lastHistoryKey();
         // --timings writes to stderr after every file.
-        const Result r = exportThroughShell(script, {QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo,
-                                                     QStringLiteral("--timings")},
-                                            environment());
+        const Result r = exportThroughShell(
+            script, {QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo, QStringLiteral("--timings")},
+            environment());
         QVERIFY2(r.exitCode == 0, qPrintable(QString::number(r.exitCode) + r.out + r.err));
         QCOMPARE(historySince(before).size(), 4);
         QCOMPARE(files(integrationFolder(4)).size(), 5);
@@ -669,7 +708,8 @@ private slots:
         startBuiltProgram(p, QStringLiteral(NEOGRID_EXPORT),
                           connection() + QStringList{QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo});
         QVERIFY(p.waitForFinished(300000));
-        const QString out = QString::fromUtf8(p.readAllStandardOutput()), err = QString::fromUtf8(p.readAllStandardError());
+        const QString out = QString::fromUtf8(p.readAllStandardOutput()),
+                      err = QString::fromUtf8(p.readAllStandardError());
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QVERIFY2(p.exitCode() == 1, qPrintable(out + err));
         const QString cause = QString::fromLocal8Bit(strerror(EFBIG));
@@ -714,20 +754,23 @@ private slots:
             FolderLock held(integrationFolder(1), 0);
             p.setProcessEnvironment(environment());
             startBuiltProgram(p, QStringLiteral(NEOGRID_EXPORT),
-                              connection() + QStringList{QStringLiteral("--integration"), QStringLiteral("1"),
-                                                         QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo,
-                                                         QStringLiteral("--lock-wait"), QStringLiteral("120")});
+                              connection()
+                                  + QStringList{QStringLiteral("--integration"), QStringLiteral("1"),
+                                                QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo,
+                                                QStringLiteral("--lock-wait"), QStringLiteral("120")});
             QVERIFY(p.waitForStarted());
             const QByteArray err = stderrUntil(p, "waits up to");
             QVERIFY2(err.contains("waits up to"), err.constData());
             if (pg) {
                 holderConnection = m_db->connect();
                 QSqlQuery q(holderConnection->db());
-                QVERIFY2(q.exec(QStringLiteral("BEGIN")) && q.exec(QStringLiteral("LOCK TABLE orbex_mat.material IN ACCESS EXCLUSIVE MODE")),
+                QVERIFY2(q.exec(QStringLiteral("BEGIN"))
+                             && q.exec(QStringLiteral("LOCK TABLE orbex_mat.material IN ACCESS EXCLUSIVE MODE")),
                          qPrintable(q.lastError().text()));
             } else {
                 file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), fileConnection);
-                file.setDatabaseName(QDir(SqliteDialect::folderOf(m_db->server())).filePath(QStringLiteral("orbex_mat.db")));
+                file.setDatabaseName(
+                    QDir(SqliteDialect::folderOf(m_db->server())).filePath(QStringLiteral("orbex_mat.db")));
                 QVERIFY(file.open());
                 QSqlQuery q(file);
                 QVERIFY2(q.exec(QStringLiteral("BEGIN EXCLUSIVE")), qPrintable(q.lastError().text()));
@@ -777,10 +820,11 @@ private slots:
     void controlCharactersEscaped()
     {
         clearOutput();
-        const QString forged = QDir(m_work.path()).filePath(QStringLiteral("missing\nOK: 9 integration(s), 54 file(s)\rX\x1b[2K"));
+        const QString forged =
+            QDir(m_work.path()).filePath(QStringLiteral("missing\nOK: 9 integration(s), 54 file(s)\rX\x1b[2K"));
         setFolder(1, forged);
-        const Result r = exportRun({QStringLiteral("--integration"), QStringLiteral("1"), QStringLiteral("--from"), kFrom,
-                                    QStringLiteral("--to"), kTo},
+        const Result r = exportRun({QStringLiteral("--integration"), QStringLiteral("1"), QStringLiteral("--from"),
+                                    kFrom, QStringLiteral("--to"), kTo},
                                    environment());
         setFolder(1, integrationFolder(1));
         QVERIFY2(r.exitCode == 1, qPrintable(r.out + r.err));
@@ -790,7 +834,8 @@ private slots:
                 QVERIFY2(!line.contains(u'\r') && !line.contains(QChar(0x1b)), qPrintable(text));
             }
         }
-        QVERIFY2(r.out.contains(QStringLiteral("missing\\nOK: 9 integration(s), 54 file(s)\\rX\\x1b[2K")), qPrintable(r.out));
+        QVERIFY2(r.out.contains(QStringLiteral("missing\\nOK: 9 integration(s), 54 file(s)\\rX\\x1b[2K")),
+                 qPrintable(r.out));
         QCOMPARE(r.err.split(u'\n', Qt::SkipEmptyParts).filter(QStringLiteral(" failed: ")).size(), 1);
     }
 
@@ -804,8 +849,8 @@ private slots:
             FolderLock other(integrationFolder(1), 0);
             // JOURNAL_STREAM names the stderr the program gets, as systemd sets it.
             r = exportThroughShell(QStringLiteral("JOURNAL_STREAM=$(stat -L -c %d:%i /proc/self/fd/2) exec \"$@\""),
-                                   {QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo, QStringLiteral("--lock-wait"),
-                                    QStringLiteral("0"), QStringLiteral("--timings")},
+                                   {QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo,
+                                    QStringLiteral("--lock-wait"), QStringLiteral("0"), QStringLiteral("--timings")},
                                    environment());
         }
         QVERIFY2(r.exitCode == 1, qPrintable(r.out + r.err));
@@ -815,7 +860,8 @@ private slots:
             QVERIFY2(QRegularExpression(QStringLiteral("^<[346]>")).match(line).hasMatch(), qPrintable(line));
         const QStringList failed = lines.filter(QStringLiteral(" failed: "));
         QCOMPARE(failed.size(), 1);
-        QVERIFY2(failed.first().startsWith(QStringLiteral("<3>neogrid-export: integration 1 ")), qPrintable(failed.first()));
+        QVERIFY2(failed.first().startsWith(QStringLiteral("<3>neogrid-export: integration 1 ")),
+                 qPrintable(failed.first()));
         QVERIFY(!lines.filter(QRegularExpression(QStringLiteral("^<6>time "))).isEmpty());
         // stdout keeps its plain lines.
         QVERIFY2(!r.out.contains(u'<'), qPrintable(r.out));
@@ -850,16 +896,16 @@ private slots:
         QProcessEnvironment env = environment();
         env.remove(QStringLiteral("ORBEX_ROLE_PASSWORD"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), scratch.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("PATH"), QFileInfo(QStringLiteral(NEOGRID_EXPORT)).absolutePath() + u':'
-                                               + env.value(QStringLiteral("PATH")));
+        env.insert(QStringLiteral("PATH"),
+                   QFileInfo(QStringLiteral(NEOGRID_EXPORT)).absolutePath() + u':' + env.value(QStringLiteral("PATH")));
         QProcess p;
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(scratch.filePath(QStringLiteral("cwd")));
-        p.start(QStringLiteral("bash"), QStringList{QStringLiteral("-c"), QStringLiteral("exec neogrid-export \"$@\""),
-                                                    QStringLiteral("bash")}
-                                            + connection()
-                                            + QStringList{QStringLiteral("--integration"), QStringLiteral("1"),
-                                                          QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo});
+        p.start(QStringLiteral("bash"),
+                QStringList{QStringLiteral("-c"), QStringLiteral("exec neogrid-export \"$@\""), QStringLiteral("bash")}
+                    + connection()
+                    + QStringList{QStringLiteral("--integration"), QStringLiteral("1"), QStringLiteral("--from"), kFrom,
+                                  QStringLiteral("--to"), kTo});
         QVERIFY(p.waitForFinished(300000));
         QVERIFY2(p.exitCode() == 0, (p.readAllStandardOutput() + p.readAllStandardError()).constData());
     }
@@ -873,12 +919,13 @@ private slots:
         url.setPassword(QStringLiteral("s3cr3tpw"));
         // The database holds the ERP already: refused, naming it.
         const Result r = run(QStringLiteral(ORBEX_ERP),
-                             {QStringLiteral("create"), QStringLiteral("--server"), url.toString(), QStringLiteral("--user"),
-                              m_db->user()},
+                             {QStringLiteral("create"), QStringLiteral("--server"), url.toString(),
+                              QStringLiteral("--user"), m_db->user()},
                              environment());
         QCOMPARE(r.exitCode, 3);
         QVERIFY2(r.err.contains(QStringLiteral(":***@")), qPrintable(r.err));
-        QVERIFY2(!r.out.contains(QStringLiteral("s3cr3tpw")) && !r.err.contains(QStringLiteral("s3cr3tpw")), qPrintable(r.out + r.err));
+        QVERIFY2(!r.out.contains(QStringLiteral("s3cr3tpw")) && !r.err.contains(QStringLiteral("s3cr3tpw")),
+                 qPrintable(r.out + r.err));
     }
 
     // --verify after a run: every folder as published (exit 0); one byte
@@ -887,8 +934,8 @@ private slots:
     void verifyAfterARun()
     {
         clearOutput();
-        const Result exported = exportRun({QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo, QStringLiteral("--summary")},
-                                          environment());
+        const Result exported = exportRun(
+            {QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo, QStringLiteral("--summary")}, environment());
         QVERIFY2(exported.exitCode == 0, qPrintable(exported.out + exported.err));
         const auto verify = [&](const QStringList &more = {}) {
             return exportRun(QStringList{QStringLiteral("--verify")} + more, environment());
@@ -934,18 +981,22 @@ private slots:
     {
         QTest::addColumn<QDate>("lastDone");   // invalid: never exported
         QTest::addColumn<QDate>("today");
-        QTest::addColumn<QString>("maxDays");  // empty: the default
+        QTest::addColumn<QString>("maxDays");   // empty: the default
         QTest::addColumn<QList<QDate>>("days");
-        QTest::addColumn<QString>("warning");  // what stderr must say, if anything
+        QTest::addColumn<QString>("warning");   // what stderr must say, if anything
         const QDate july1(2024, 7, 1);
-        QTest::newRow("two nights off") << july1 << july1.addDays(3) << QString() << QList<QDate>{july1.addDays(1), july1.addDays(2)}
-                                        << QString();
-        QTest::newRow("last night only") << july1 << july1.addDays(2) << QString() << QList<QDate>{july1.addDays(1)} << QString();
-        QTest::newRow("a new integration") << QDate() << july1.addDays(3) << QString() << QList<QDate>{july1.addDays(2)} << QString();
-        QTest::newRow("nothing missed") << july1.addDays(2) << july1.addDays(3) << QString() << QList<QDate>() << QStringLiteral("nothing missed");
-        QTest::newRow("longer than --max-days") << july1 << july1.addDays(10) << QStringLiteral("3")
-                                                << QList<QDate>{july1.addDays(7), july1.addDays(8), july1.addDays(9)}
-                                                << QStringLiteral("export 2024-07-02 to 2024-07-07 with --from and --to");
+        QTest::newRow("two nights off") << july1 << july1.addDays(3) << QString()
+                                        << QList<QDate>{july1.addDays(1), july1.addDays(2)} << QString();
+        QTest::newRow("last night only") << july1 << july1.addDays(2) << QString() << QList<QDate>{july1.addDays(1)}
+                                         << QString();
+        QTest::newRow("a new integration")
+            << QDate() << july1.addDays(3) << QString() << QList<QDate>{july1.addDays(2)} << QString();
+        QTest::newRow("nothing missed") << july1.addDays(2) << july1.addDays(3) << QString() << QList<QDate>()
+                                        << QStringLiteral("nothing missed");
+        QTest::newRow("longer than --max-days")
+            << july1 << july1.addDays(10) << QStringLiteral("3")
+            << QList<QDate>{july1.addDays(7), july1.addDays(8), july1.addDays(9)}
+            << QStringLiteral("export 2024-07-02 to 2024-07-07 with --from and --to");
     }
     void missedNights()
     {
@@ -958,7 +1009,8 @@ private slots:
         setHistory(4, lastDone);
         QProcessEnvironment env = environment();
         env.insert(QStringLiteral("ORBEX_TEST_TODAY"), today.toString(Qt::ISODate));
-        QStringList args{QStringLiteral("--integration"), QStringLiteral("4"), QStringLiteral("--period"), QStringLiteral("missed")};
+        QStringList args{QStringLiteral("--integration"), QStringLiteral("4"), QStringLiteral("--period"),
+                         QStringLiteral("missed")};
         if (!maxDays.isEmpty())
             args << QStringLiteral("--max-days") << maxDays;
 
@@ -984,7 +1036,8 @@ private slots:
         // The next run the same day: nothing left.
         const int after = lastHistoryKey();
         const Result again = exportRun(args, env);
-        QVERIFY2(again.exitCode == 0 && again.err.contains(QStringLiteral("nothing missed")), qPrintable(again.out + again.err));
+        QVERIFY2(again.exitCode == 0 && again.err.contains(QStringLiteral("nothing missed")),
+                 qPrintable(again.out + again.err));
         QCOMPARE(historySince(after).size(), 0);
     }
 
@@ -998,8 +1051,9 @@ private slots:
         setHistory(4, july1);
         QProcessEnvironment env = environment();
         env.insert(QStringLiteral("ORBEX_TEST_TODAY"), july1.addDays(3).toString(Qt::ISODate));
-        const QStringList args{QStringLiteral("--integration"), QStringLiteral("1"), QStringLiteral("--period"),
-                               QStringLiteral("missed"), QStringLiteral("--lock-wait"), QStringLiteral("0")};
+        const QStringList args{QStringLiteral("--integration"), QStringLiteral("1"),
+                               QStringLiteral("--period"),      QStringLiteral("missed"),
+                               QStringLiteral("--lock-wait"),   QStringLiteral("0")};
         int before = lastHistoryKey();
         Result r;
         {
@@ -1021,7 +1075,8 @@ private slots:
         QCOMPARE(h.size(), 2);
         QCOMPARE(isoDays({h[0].to, h[1].to}), isoDays({july1.addDays(1), july1.addDays(2)}));
         QCOMPARE(h[0].message + h[1].message, QString());
-        QStringList expected = neogridDayNames(QStringLiteral("01"), july1.addDays(1)) + neogridDayNames(QStringLiteral("01"), july1.addDays(2));
+        QStringList expected = neogridDayNames(QStringLiteral("01"), july1.addDays(1))
+            + neogridDayNames(QStringLiteral("01"), july1.addDays(2));
         expected.sort();
         QCOMPARE(files(integrationFolder(1)), expected);
     }
@@ -1034,32 +1089,58 @@ private slots:
     {
         const QString shared = QDir(m_work.path()).filePath(QStringLiteral("out/integracao_203"));
         QVERIFY(QDir().mkpath(shared));
-        const struct { int id, source; QString folder; } clones[] = {
-            {201, 2, integrationFolder(2)}, {202, 1, integrationFolder(1)}, {203, 3, shared}};
+        const struct
+        {
+            int id, source;
+            QString folder;
+        } clones[] = {{201, 2, integrationFolder(2)}, {202, 1, integrationFolder(1)}, {203, 3, shared}};
         for (const auto &c : clones) {
-            m_db->exec(QStringLiteral("insert into orbex_ven.integracao_neogrid (id_integracao_neogrid, codigo_empresa, codigo_fornecedor, "
-                                      "integracao_neogrid_caminho, layout_integracao, sigla_nome_arquivo, ativo) select %1, codigo_empresa, "
-                                      "codigo_fornecedor, '%3', layout_integracao, sigla_nome_arquivo, 1 from orbex_ven.integracao_neogrid "
-                                      "where id_integracao_neogrid = %2").arg(c.id).arg(c.source).arg(c.folder));
-            m_db->exec(QStringLiteral("insert into orbex_ven.produto_neogrid (id_produto_neogrid, codigo_empresa, id_integracao_neogrid, "
-                                      "sequencial_produto, integracao_ativa) select id_produto_neogrid + %1 * 100000, codigo_empresa, %1, "
-                                      "sequencial_produto, integracao_ativa from orbex_ven.produto_neogrid where id_integracao_neogrid = %2")
-                           .arg(c.id).arg(c.source));
-            m_db->exec(QStringLiteral("insert into orbex_ven.integracao_neogrid_filiais (id_integracao_neogrid_filiais, id_integracao_neogrid, "
-                                      "codigo_fornecedor) select id_integracao_neogrid_filiais + %1 * 100000, %1, codigo_fornecedor "
-                                      "from orbex_ven.integracao_neogrid_filiais where id_integracao_neogrid = %2").arg(c.id).arg(c.source));
+            m_db->exec(QStringLiteral("insert into orbex_ven.integracao_neogrid (id_integracao_neogrid, "
+                                      "codigo_empresa, codigo_fornecedor, "
+                                      "integracao_neogrid_caminho, layout_integracao, sigla_nome_arquivo, ativo) "
+                                      "select %1, codigo_empresa, "
+                                      "codigo_fornecedor, '%3', layout_integracao, sigla_nome_arquivo, 1 from "
+                                      "orbex_ven.integracao_neogrid "
+                                      "where id_integracao_neogrid = %2")
+                           .arg(c.id)
+                           .arg(c.source)
+                           .arg(c.folder));
+            m_db->exec(
+                QStringLiteral(
+                    "insert into orbex_ven.produto_neogrid (id_produto_neogrid, codigo_empresa, id_integracao_neogrid, "
+                    "sequencial_produto, integracao_ativa) select id_produto_neogrid + %1 * 100000, codigo_empresa, "
+                    "%1, "
+                    "sequencial_produto, integracao_ativa from orbex_ven.produto_neogrid where id_integracao_neogrid = "
+                    "%2")
+                    .arg(c.id)
+                    .arg(c.source));
+            m_db->exec(
+                QStringLiteral(
+                    "insert into orbex_ven.integracao_neogrid_filiais (id_integracao_neogrid_filiais, "
+                    "id_integracao_neogrid, "
+                    "codigo_fornecedor) select id_integracao_neogrid_filiais + %1 * 100000, %1, codigo_fornecedor "
+                    "from orbex_ven.integracao_neogrid_filiais where id_integracao_neogrid = %2")
+                    .arg(c.id)
+                    .arg(c.source));
         }
         const auto cleanup = qScopeGuard([&] {
             for (const char *table : {"integracao_neogrid", "produto_neogrid", "integracao_neogrid_filiais"})
-                m_db->exec(QStringLiteral("delete from orbex_ven.%1 where id_integracao_neogrid > 200").arg(QLatin1String(table)));
+                m_db->exec(QStringLiteral("delete from orbex_ven.%1 where id_integracao_neogrid > 200")
+                               .arg(QLatin1String(table)));
             setJournalMode(QStringLiteral("delete"));
             for (const QString &f : files(shared))
                 QFile::remove(QDir(shared).filePath(f));
         });
-        const QStringList folders{integrationFolder(1), integrationFolder(2), integrationFolder(3), integrationFolder(4), shared};
-        const QStringList period{QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo, QStringLiteral("--summary")};
+        const QStringList folders{integrationFolder(1), integrationFolder(2), integrationFolder(3),
+                                  integrationFolder(4), shared};
+        const QStringList period{QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo,
+                                 QStringLiteral("--summary")};
 
-        struct Outcome { int exitCode; QStringList history, files; };
+        struct Outcome
+        {
+            int exitCode;
+            QStringList history, files;
+        };
         auto runWith = [&](const QString &jobs) {
             clearOutput();
             for (const QString &f : files(shared))
@@ -1068,15 +1149,16 @@ private slots:
             const Result r = exportRun(period + QStringList{QStringLiteral("--jobs"), jobs}, environment());
             Outcome o{r.exitCode, {}, snapshot(folders)};
             for (const History &row : historySince(before))
-                o.history << QStringLiteral("%1 %2").arg(row.id).arg(row.message.isEmpty() ? QStringLiteral("ok")
-                                                                                           : row.message.section(u':', 0, 1));
+                o.history << QStringLiteral("%1 %2").arg(row.id).arg(
+                    row.message.isEmpty() ? QStringLiteral("ok") : row.message.section(u':', 0, 1));
             o.history.sort();
             return std::make_pair(o, r);
         };
 
         const auto [one, oneRun] = runWith(QStringLiteral("1"));
         QCOMPARE(one.exitCode, 1);
-        QVERIFY2(oneRun.out.contains(QStringLiteral("já foi gerado nesta execução pela integração 1 ")), qPrintable(oneRun.out));
+        QVERIFY2(oneRun.out.contains(QStringLiteral("já foi gerado nesta execução pela integração 1 ")),
+                 qPrintable(oneRun.out));
         QCOMPARE(one.files.size(), 6 + 10 + 6 + 6 + 6);
         if (TestDb::backend() == Backend::SQLite) {
             // Rollback journal: a history row could wait on another reader, so one at a time.
@@ -1106,9 +1188,10 @@ private slots:
             FolderLock held1(integrationFolder(1), 0), held2(integrationFolder(2), 0), held4(integrationFolder(4), 0);
             p.setProcessEnvironment(environment());
             startBuiltProgram(p, QStringLiteral(NEOGRID_EXPORT),
-                              connection() + QStringList{QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo,
-                                                         QStringLiteral("--jobs"), QStringLiteral("3"),
-                                                         QStringLiteral("--lock-wait"), QStringLiteral("120")});
+                              connection()
+                                  + QStringList{QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo,
+                                                QStringLiteral("--jobs"), QStringLiteral("3"),
+                                                QStringLiteral("--lock-wait"), QStringLiteral("120")});
             QVERIFY(p.waitForStarted());
             const QByteArray err = stderrUntil(p, "waits up to", 3);
             QVERIFY2(err.count("waits up to") == 3, err.constData());
@@ -1120,7 +1203,8 @@ private slots:
         QList<int> ids;
         for (const History &row : historySince(before)) {
             ids << row.id;
-            QVERIFY2(row.message.startsWith(QStringLiteral("Erro: ")) && row.message.contains(QStringLiteral("SIGTERM")),
+            QVERIFY2(row.message.startsWith(QStringLiteral("Erro: "))
+                         && row.message.contains(QStringLiteral("SIGTERM")),
                      qPrintable(row.message));
         }
         std::sort(ids.begin(), ids.end());
@@ -1146,10 +1230,12 @@ private slots:
         QFETCH(QStringList, args);
         QFETCH(QList<int>, expected);
         m_db->exec(QStringLiteral("update orbex_ven.integracao_neogrid set integracao_neogrid_caminho = '%1/'"
-                                  " where id_integracao_neogrid = 6").arg(integrationFolder(1)));
+                                  " where id_integracao_neogrid = 6")
+                       .arg(integrationFolder(1)));
         const auto restore = qScopeGuard([this] {
             m_db->exec(QStringLiteral("update orbex_ven.integracao_neogrid set integracao_neogrid_caminho = '%1'"
-                                      " where id_integracao_neogrid = 6").arg(integrationFolder(6)));
+                                      " where id_integracao_neogrid = 6")
+                           .arg(integrationFolder(6)));
         });
         const int before = lastHistoryKey();
         const Result r = exportRun(args << QStringLiteral("--list-folders"), environment());
@@ -1221,8 +1307,9 @@ private slots:
     {
         const Result r = run(QStringLiteral(NEOGRID_EXPORT), {QStringLiteral("--help")}, environment());
         QCOMPARE(r.exitCode, 0);
-        for (const char *topic : {"--server", "--integration", "--from", "--to", "--period", "missed", "--max-days", "--jobs",
-                                  "--summary", "--lock-wait", "--verify", "ORBEX_PASSWORD", "Exit status", "orbex.conf(5)", "SIGHUP"})
+        for (const char *topic :
+             {"--server", "--integration", "--from", "--to", "--period", "missed", "--max-days", "--jobs", "--summary",
+              "--lock-wait", "--verify", "ORBEX_PASSWORD", "Exit status", "orbex.conf(5)", "SIGHUP"})
             QVERIFY2(r.out.contains(QLatin1String(topic)), topic);
     }
 
@@ -1234,7 +1321,7 @@ private slots:
         QTest::addColumn<QDate>("today");
         QTest::addColumn<QDate>("expectedFrom");   // invalid: refused
         QTest::addColumn<QDate>("expectedTo");
-        QTest::addColumn<QStringList>("named");    // what the refusal names
+        QTest::addColumn<QStringList>("named");   // what the refusal names
         const QString none;
         const QDate refused;
         const QDate july(2024, 7, 1);
@@ -1242,22 +1329,29 @@ private slots:
                                              << QDate(2024, 2, 29) << QDate(2024, 2, 29) << QStringList();
         QTest::newRow("missed: up to yesterday") << none << none << QStringLiteral("missed") << QDate(2024, 3, 1)
                                                  << QDate(2024, 2, 29) << QDate(2024, 2, 29) << QStringList();
-        QTest::newRow("previous-month across a year") << none << none << QStringLiteral("previous-month") << QDate(2024, 1, 15)
-                                                      << QDate(2023, 12, 1) << QDate(2023, 12, 31) << QStringList();
-        QTest::newRow("current-month on the 1st") << none << none << QStringLiteral("current-month") << QDate(2024, 3, 1)
-                                                  << QDate(2024, 2, 1) << QDate(2024, 2, 29) << QStringList();
-        QTest::newRow("current-month mid-month") << none << none << QStringLiteral("current-month") << QDate(2024, 3, 15)
-                                                 << QDate(2024, 3, 1) << QDate(2024, 3, 14) << QStringList();
-        QTest::newRow("previous-week across a year") << none << none << QStringLiteral("previous-week") << QDate(2024, 1, 3)
-                                                     << QDate(2023, 12, 25) << QDate(2023, 12, 31) << QStringList();
-        QTest::newRow("dates") << kFrom << kTo << none << july << QDate(2024, 6, 1) << QDate(2024, 6, 30) << QStringList();
-        QTest::newRow("one day") << kTo << kTo << none << july << QDate(2024, 6, 30) << QDate(2024, 6, 30) << QStringList();
+        QTest::newRow("previous-month across a year")
+            << none << none << QStringLiteral("previous-month") << QDate(2024, 1, 15) << QDate(2023, 12, 1)
+            << QDate(2023, 12, 31) << QStringList();
+        QTest::newRow("current-month on the 1st")
+            << none << none << QStringLiteral("current-month") << QDate(2024, 3, 1) << QDate(2024, 2, 1)
+            << QDate(2024, 2, 29) << QStringList();
+        QTest::newRow("current-month mid-month")
+            << none << none << QStringLiteral("current-month") << QDate(2024, 3, 15) << QDate(2024, 3, 1)
+            << QDate(2024, 3, 14) << QStringList();
+        QTest::newRow("previous-week across a year")
+            << none << none << QStringLiteral("previous-week") << QDate(2024, 1, 3) << QDate(2023, 12, 25)
+            << QDate(2023, 12, 31) << QStringList();
+        QTest::newRow("dates") << kFrom << kTo << none << july << QDate(2024, 6, 1) << QDate(2024, 6, 30)
+                               << QStringList();
+        QTest::newRow("one day") << kTo << kTo << none << july << QDate(2024, 6, 30) << QDate(2024, 6, 30)
+                                 << QStringList();
         QTest::newRow("from after to") << kTo << kFrom << none << july << refused << refused << QStringList{kTo, kFrom};
         QTest::newRow("no such day") << QStringLiteral("2023-02-29") << kTo << none << july << refused << refused
                                      << QStringList{QStringLiteral("2023-02-29")};
         QTest::newRow("not ISO") << QStringLiteral("01/06/2024") << kTo << none << july << refused << refused
                                  << QStringList{QStringLiteral("01/06/2024")};
-        QTest::newRow("only from") << kFrom << none << none << july << refused << refused << QStringList{QStringLiteral("--to")};
+        QTest::newRow("only from") << kFrom << none << none << july << refused << refused
+                                   << QStringList{QStringLiteral("--to")};
         QTest::newRow("name and dates") << kFrom << kTo << QStringLiteral("yesterday") << july << refused << refused
                                         << QStringList{QStringLiteral("--period")};
         QTest::newRow("unknown name") << none << none << QStringLiteral("last-year") << july << refused << refused

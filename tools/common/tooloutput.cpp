@@ -39,7 +39,7 @@ void messageHandler(QtMsgType type, const QMessageLogContext &context, const QSt
         return;
     using ToolOutput::Priority;
     const Priority priority = type == QtDebugMsg || type == QtInfoMsg ? Priority::Info
-                              : type == QtWarningMsg                  ? Priority::Warning
+        : type == QtWarningMsg                                        ? Priority::Warning
                                                                       : Priority::Error;
     ToolOutput::err(priority, message);
     if (type == QtFatalMsg)

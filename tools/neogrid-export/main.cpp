@@ -36,107 +36,108 @@ enum Exit { AllSucceeded = 0, SomeFailed = 1, BadUsage = 2 };
 // history row before the process gives up on it.
 constexpr int kStopGraceSeconds = 5;
 
-const char *helpText =
-    "Usage: neogrid-export [--server URI] [--user NAME] [--company N] [--password-file FILE]\n"
-    "                      [--integration ID] (--from DATE --to DATE | --period NAME)\n"
-    "                      [--summary] [--timings] [--lock-wait SECONDS] [--jobs N]\n"
-    "       neogrid-export [--server URI] [--user NAME] [--integration ID] --verify\n"
-    "       neogrid-export [--server URI] [--user NAME] [--integration ID] --list-folders\n"
-    "\n"
-    "Exports the NeoGrid / Mtrix v11 files of every active integration (or one)\n"
-    "for a period, writing each integration's files into its folder and one\n"
-    "history row per integration (marked \"Automático\").\n"
-    "\n"
-    "Connection (as the host ERP would connect):\n"
-    "  --server URI        sqlite:FOLDER, postgresql://host:port/db or an Oracle name\n"
-    "                      (default: environment ORBEX_SERVER); a sqlite folder\n"
-    "                      must hold the ERP's databases (orbex-erp creates them)\n"
-    "  --user NAME         database user (default: ORBEX_USER_NAME)\n"
-    "  --company N         the session's default company (default: 0)\n"
-    "  The user's password comes from the environment variable ORBEX_PASSWORD or\n"
-    "  from --password-file FILE (first line); never from the command line.\n"
-    "  The application role's password comes from ORBEX_ROLE_PASSWORD or the\n"
-    "  settings file: ORBEX_CONFIG, else /etc/orbex/orbex.conf, else\n"
-    "  ~/.config/orbex/orbex.conf, never the working folder (see orbex.conf(5)).\n"
-    "\n"
-    "What to export:\n"
-    "  --integration ID    one integration; 0 (default) for all active ones\n"
-    "  --from YYYY-MM-DD --to YYYY-MM-DD   the period, both days included\n"
-    "  --period NAME       instead of --from/--to: missed, yesterday, today,\n"
-    "                      previous-month, current-month (to yesterday),\n"
-    "                      previous-week (Monday to Sunday); missed: for each\n"
-    "                      integration every day after its last successful\n"
-    "                      automatic run up to yesterday, one run per day in\n"
-    "                      order (yesterday alone when it has none)\n"
-    "  --max-days DAYS     with missed: at most the last DAYS days (default 31);\n"
-    "                      older missed days are named in a warning\n"
-    "  --summary           also write the NeoGrid sell-out summary (SELLOUTALL)\n"
-    "  --timings           print the seconds each file took to stderr\n"
-    "  --lock-wait SECONDS how long to wait for an output folder that another\n"
-    "                      run is writing (default 30, or ORBEX_FOLDER_LOCK_WAIT);\n"
-    "                      then that integration fails\n"
-    "  --jobs N            up to N integrations at once, each on its own\n"
-    "                      connection (default 1); one folder's integrations\n"
-    "                      run one after another\n"
-    "  --list-folders      print the output folder of each active integration (or\n"
-    "                      of --integration ID), one per line, and export nothing:\n"
-    "                      the folders the scheduled run's account must write\n"
-    "\n"
-    "Output: per integration, the files written with their line counts or the\n"
-    "error, then one result line. Each failed integration's cause also goes to\n"
-    "stderr as one line, and progress when stderr is a terminal. Control\n"
-    "characters in names, folders and messages are shown escaped (\\n, \\xHH).\n"
-    "Under systemd's journal (JOURNAL_STREAM) each stderr line starts with its\n"
-    "priority: <3> error, <4> warning, <6> information.\n"
-    "A closed standard output or error does not stop the run.\n"
-    "Exit status: 0 every integration succeeded (a run of all that finds none\n"
-    "active warns and exits 0); 1 an integration failed or a history row was not\n"
-    "written; 2 bad usage, configuration or connection, or --integration names\n"
-    "one that does not exist, is inactive or has no enabled products;\n"
-    "129 / 130 / 143 stopped by SIGHUP / SIGINT / SIGTERM: the file being written\n"
-    "is discarded, a query under way is interrupted, the integration's history\n"
-    "row says so and no further integration starts.\n"
-    "\n"
-    "Checking the folders:\n"
-    "  --verify            compare each active integration's folder (or the one of\n"
-    "                      --integration) with the last set it published: one\n"
-    "                      line per file, unchanged, changed (its SHA-256 or size\n"
-    "                      differs), missing, or unknown (a file of the\n"
-    "                      integration's names that is not in that set); exit 0\n"
-    "                      when everything matches, 1 otherwise\n"
-    "\n"
-    "  --help              this text\n"
-    "  --version           the program's version\n"
-    "\n"
-    "See neogrid-export(1) and orbex.conf(5).\n";
+const char *helpText = "Usage: neogrid-export [--server URI] [--user NAME] [--company N] [--password-file FILE]\n"
+                       "                      [--integration ID] (--from DATE --to DATE | --period NAME)\n"
+                       "                      [--summary] [--timings] [--lock-wait SECONDS] [--jobs N]\n"
+                       "       neogrid-export [--server URI] [--user NAME] [--integration ID] --verify\n"
+                       "       neogrid-export [--server URI] [--user NAME] [--integration ID] --list-folders\n"
+                       "\n"
+                       "Exports the NeoGrid / Mtrix v11 files of every active integration (or one)\n"
+                       "for a period, writing each integration's files into its folder and one\n"
+                       "history row per integration (marked \"Automático\").\n"
+                       "\n"
+                       "Connection (as the host ERP would connect):\n"
+                       "  --server URI        sqlite:FOLDER, postgresql://host:port/db or an Oracle name\n"
+                       "                      (default: environment ORBEX_SERVER); a sqlite folder\n"
+                       "                      must hold the ERP's databases (orbex-erp creates them)\n"
+                       "  --user NAME         database user (default: ORBEX_USER_NAME)\n"
+                       "  --company N         the session's default company (default: 0)\n"
+                       "  The user's password comes from the environment variable ORBEX_PASSWORD or\n"
+                       "  from --password-file FILE (first line); never from the command line.\n"
+                       "  The application role's password comes from ORBEX_ROLE_PASSWORD or the\n"
+                       "  settings file: ORBEX_CONFIG, else /etc/orbex/orbex.conf, else\n"
+                       "  ~/.config/orbex/orbex.conf, never the working folder (see orbex.conf(5)).\n"
+                       "\n"
+                       "What to export:\n"
+                       "  --integration ID    one integration; 0 (default) for all active ones\n"
+                       "  --from YYYY-MM-DD --to YYYY-MM-DD   the period, both days included\n"
+                       "  --period NAME       instead of --from/--to: missed, yesterday, today,\n"
+                       "                      previous-month, current-month (to yesterday),\n"
+                       "                      previous-week (Monday to Sunday); missed: for each\n"
+                       "                      integration every day after its last successful\n"
+                       "                      automatic run up to yesterday, one run per day in\n"
+                       "                      order (yesterday alone when it has none)\n"
+                       "  --max-days DAYS     with missed: at most the last DAYS days (default 31);\n"
+                       "                      older missed days are named in a warning\n"
+                       "  --summary           also write the NeoGrid sell-out summary (SELLOUTALL)\n"
+                       "  --timings           print the seconds each file took to stderr\n"
+                       "  --lock-wait SECONDS how long to wait for an output folder that another\n"
+                       "                      run is writing (default 30, or ORBEX_FOLDER_LOCK_WAIT);\n"
+                       "                      then that integration fails\n"
+                       "  --jobs N            up to N integrations at once, each on its own\n"
+                       "                      connection (default 1); one folder's integrations\n"
+                       "                      run one after another\n"
+                       "  --list-folders      print the output folder of each active integration (or\n"
+                       "                      of --integration ID), one per line, and export nothing:\n"
+                       "                      the folders the scheduled run's account must write\n"
+                       "\n"
+                       "Output: per integration, the files written with their line counts or the\n"
+                       "error, then one result line. Each failed integration's cause also goes to\n"
+                       "stderr as one line, and progress when stderr is a terminal. Control\n"
+                       "characters in names, folders and messages are shown escaped (\\n, \\xHH).\n"
+                       "Under systemd's journal (JOURNAL_STREAM) each stderr line starts with its\n"
+                       "priority: <3> error, <4> warning, <6> information.\n"
+                       "A closed standard output or error does not stop the run.\n"
+                       "Exit status: 0 every integration succeeded (a run of all that finds none\n"
+                       "active warns and exits 0); 1 an integration failed or a history row was not\n"
+                       "written; 2 bad usage, configuration or connection, or --integration names\n"
+                       "one that does not exist, is inactive or has no enabled products;\n"
+                       "129 / 130 / 143 stopped by SIGHUP / SIGINT / SIGTERM: the file being written\n"
+                       "is discarded, a query under way is interrupted, the integration's history\n"
+                       "row says so and no further integration starts.\n"
+                       "\n"
+                       "Checking the folders:\n"
+                       "  --verify            compare each active integration's folder (or the one of\n"
+                       "                      --integration) with the last set it published: one\n"
+                       "                      line per file, unchanged, changed (its SHA-256 or size\n"
+                       "                      differs), missing, or unknown (a file of the\n"
+                       "                      integration's names that is not in that set); exit 0\n"
+                       "                      when everything matches, 1 otherwise\n"
+                       "\n"
+                       "  --help              this text\n"
+                       "  --version           the program's version\n"
+                       "\n"
+                       "See neogrid-export(1) and orbex.conf(5).\n";
 
 class CliReporter : public RunReporter
 {
 public:
-    explicit CliReporter(bool timings)
-        : m_progress(::isatty(STDERR_FILENO)), m_timings(timings)
-    {
-    }
+    explicit CliReporter(bool timings) : m_progress(::isatty(STDERR_FILENO)), m_timings(timings) {}
 
     void integrationStarted(const IntegrationOutcome &o) override
     {
         m_clock.start();
         if (m_progress)
-            ToolOutput::err(ToolOutput::Priority::Info, QStringLiteral("Exporting integration %1 (company %2, layout %3)...")
-                                                            .arg(o.id).arg(o.company)
-                                                            .arg(o.layout.isEmpty() ? QStringLiteral("-") : o.layout));
+            ToolOutput::err(ToolOutput::Priority::Info,
+                            QStringLiteral("Exporting integration %1 (company %2, layout %3)...")
+                                .arg(o.id)
+                                .arg(o.company)
+                                .arg(o.layout.isEmpty() ? QStringLiteral("-") : o.layout));
     }
     void waitingForFolder(const IntegrationOutcome &o, int seconds) override
     {
         ToolOutput::info(QStringLiteral("integration %1 waits up to %2 s for %3, which another export is writing")
-                             .arg(o.id).arg(seconds).arg(o.folder));
+                             .arg(o.id)
+                             .arg(seconds)
+                             .arg(o.folder));
     }
     void fileStaged(const GeneratedFile &f) override
     {
         // A file's time runs from the end of the one before it.
         if (m_timings)
-            ToolOutput::err(ToolOutput::Priority::Info, QStringLiteral("time ") + f.fileName + u' '
-                                                            + QString::number(m_clock.restart() / 1000.0, 'f', 3));
+            ToolOutput::err(ToolOutput::Priority::Info,
+                            QStringLiteral("time ") + f.fileName + u' '
+                                + QString::number(m_clock.restart() / 1000.0, 'f', 3));
     }
     void fileWritten(const IntegrationOutcome &, const GeneratedFile &f) override
     {
@@ -145,12 +146,16 @@ public:
     }
     void integrationFinished(const IntegrationOutcome &o) override
     {
-        ToolOutput::out(QStringLiteral("Integration %1 (company %2, supplier %3, layout %4) -> %5")
-                            .arg(o.id).arg(o.company)
-                            .arg(o.supplier, o.layout == QLatin1String("N") ? QStringLiteral("NeoGrid") : QStringLiteral("Mtrix v11"),
-                                 o.folder));
+        ToolOutput::out(
+            QStringLiteral("Integration %1 (company %2, supplier %3, layout %4) -> %5")
+                .arg(o.id)
+                .arg(o.company)
+                .arg(o.supplier,
+                     o.layout == QLatin1String("N") ? QStringLiteral("NeoGrid") : QStringLiteral("Mtrix v11"),
+                     o.folder));
         for (const GeneratedFile &f : o.files)
-            ToolOutput::out(QStringLiteral("  ") + f.path + QStringLiteral("  ") + QString::number(f.lines) + QStringLiteral(" lines"));
+            ToolOutput::out(QStringLiteral("  ") + f.path + QStringLiteral("  ") + QString::number(f.lines)
+                            + QStringLiteral(" lines"));
         // The summary stays on stdout; the cause of a failure goes to stderr
         // too, one line, for a scheduler's mail and the journal's error level.
         const QString who = QStringLiteral("integration %1 (company %2)").arg(o.id).arg(o.company);
@@ -182,10 +187,10 @@ int usageError(const QString &message)
 
 QString signalName(int signal)
 {
-    return signal == SIGINT    ? QStringLiteral("SIGINT")
-           : signal == SIGTERM ? QStringLiteral("SIGTERM")
-           : signal == SIGHUP  ? QStringLiteral("SIGHUP")
-                               : QStringLiteral("a signal");
+    return signal == SIGINT ? QStringLiteral("SIGINT")
+        : signal == SIGTERM ? QStringLiteral("SIGTERM")
+        : signal == SIGHUP  ? QStringLiteral("SIGHUP")
+                            : QStringLiteral("a signal");
 }
 
 // SIGINT, SIGTERM and SIGHUP (the operator's terminal closing) are taken by a
@@ -208,15 +213,18 @@ void watchSignals(sigset_t set)
     sigtimedwait(&set, &info, &grace);
     ExportFile::removeAllStaging();
     ToolOutput::error(QStringLiteral("stopped by %1; the file being written was discarded, "
-                                     "no history row was written for it").arg(signalName(signal)));
+                                     "no history row was written for it")
+                          .arg(signalName(signal)));
     _exit(128 + signal);
 }
 
 // The result line of a run a signal stopped (a query it interrupted included).
 int stopped(int signal, qsizetype integrations)
 {
-    ToolOutput::out(QStringLiteral("INTERRUPTED: stopped by %1 after %2 integration(s); the file being written was discarded")
-                        .arg(signalName(signal)).arg(integrations));
+    ToolOutput::out(
+        QStringLiteral("INTERRUPTED: stopped by %1 after %2 integration(s); the file being written was discarded")
+            .arg(signalName(signal))
+            .arg(integrations));
     return 128 + signal;
 }
 
@@ -236,7 +244,8 @@ QString whyNotSelected(Connection &c, int integration)
         return QStringLiteral("integration %1 has no enabled products").arg(integration);
     if (q.fieldByName(QStringLiteral("empresas")).asInteger() == 0)
         return QStringLiteral("integration %1 belongs to company %2, which does not exist")
-            .arg(integration).arg(q.fieldByName(QStringLiteral("codigo_empresa")).asString());
+            .arg(integration)
+            .arg(q.fieldByName(QStringLiteral("codigo_empresa")).asString());
     return QStringLiteral("integration %1 was not selected").arg(integration);
 }
 
@@ -252,7 +261,8 @@ int printFolders(Connection &c, int integration)
     for (const QString &folder : found.folders)
         ToolOutput::out(folder);
     for (int id : found.withoutFolder)
-        ToolOutput::warning(QStringLiteral("integration %1 has no folder; its files would go to the working folder").arg(id));
+        ToolOutput::warning(
+            QStringLiteral("integration %1 has no folder; its files would go to the working folder").arg(id));
     return AllSucceeded;
 }
 
@@ -336,10 +346,13 @@ std::optional<int> readLockWait(const QCommandLineParser &p, Options &o)
     if (qEnvironmentVariableIsSet("ORBEX_FOLDER_LOCK_WAIT")
         && !FolderLock::parseWaitSeconds(qEnvironmentVariable("ORBEX_FOLDER_LOCK_WAIT"), &lockWait))
         return usageError(QStringLiteral("ORBEX_FOLDER_LOCK_WAIT takes whole seconds from 0 to %1, not '%2'")
-                              .arg(FolderLock::kMaxWaitSeconds).arg(qEnvironmentVariable("ORBEX_FOLDER_LOCK_WAIT")));
-    if (p.isSet(QStringLiteral("lock-wait")) && !FolderLock::parseWaitSeconds(p.value(QStringLiteral("lock-wait")), &lockWait))
+                              .arg(FolderLock::kMaxWaitSeconds)
+                              .arg(qEnvironmentVariable("ORBEX_FOLDER_LOCK_WAIT")));
+    if (p.isSet(QStringLiteral("lock-wait"))
+        && !FolderLock::parseWaitSeconds(p.value(QStringLiteral("lock-wait")), &lockWait))
         return usageError(QStringLiteral("--lock-wait takes whole seconds from 0 to %1, not '%2'")
-                              .arg(FolderLock::kMaxWaitSeconds).arg(p.value(QStringLiteral("lock-wait"))));
+                              .arg(FolderLock::kMaxWaitSeconds)
+                              .arg(p.value(QStringLiteral("lock-wait"))));
     o.settings.lockWaitMs = lockWait * 1000;
     return std::nullopt;
 }
@@ -347,10 +360,12 @@ std::optional<int> readLockWait(const QCommandLineParser &p, Options &o)
 // The server, the user and the password (environment or file).
 std::optional<int> readLogin(const QCommandLineParser &p, Options &o)
 {
-    o.server = p.isSet(QStringLiteral("server")) ? p.value(QStringLiteral("server")) : qEnvironmentVariable("ORBEX_SERVER");
+    o.server =
+        p.isSet(QStringLiteral("server")) ? p.value(QStringLiteral("server")) : qEnvironmentVariable("ORBEX_SERVER");
     if (o.server.isEmpty())
         return usageError(QStringLiteral("no database: give --server or set ORBEX_SERVER"));
-    o.user = p.isSet(QStringLiteral("user")) ? p.value(QStringLiteral("user")) : qEnvironmentVariable("ORBEX_USER_NAME");
+    o.user =
+        p.isSet(QStringLiteral("user")) ? p.value(QStringLiteral("user")) : qEnvironmentVariable("ORBEX_USER_NAME");
     o.password = qEnvironmentVariable("ORBEX_PASSWORD");
     if (p.isSet(QStringLiteral("password-file"))) {
         QFile f(p.value(QStringLiteral("password-file")));
@@ -427,7 +442,8 @@ void reportLostOutput()
 {
     if (const QString why = ToolOutput::stdoutFailure(); !why.isEmpty())
         ToolOutput::warning(QStringLiteral("the standard output could not be written (%1); "
-                                           "the history rows hold each integration's outcome").arg(why));
+                                           "the history rows hold each integration's outcome")
+                                .arg(why));
 }
 
 // The result line of a finished run, and its exit code.
@@ -439,9 +455,13 @@ int finish(const RunOutcome &run, const Period &period)
         unrecorded += o.historyError.isEmpty() ? 0 : 1;
         files += int(o.files.size());
     }
-    const QString periodText = period.from.toString(Qt::ISODate) + QStringLiteral(" to ") + period.to.toString(Qt::ISODate);
+    const QString periodText =
+        period.from.toString(Qt::ISODate) + QStringLiteral(" to ") + period.to.toString(Qt::ISODate);
     if (failed == 0 && unrecorded == 0) {
-        ToolOutput::out(QStringLiteral("OK: %1 integration(s), %2 file(s), period %3").arg(run.integrations.size()).arg(files).arg(periodText));
+        ToolOutput::out(QStringLiteral("OK: %1 integration(s), %2 file(s), period %3")
+                            .arg(run.integrations.size())
+                            .arg(files)
+                            .arg(periodText));
         reportLostOutput();
         return AllSucceeded;
     }
@@ -480,7 +500,8 @@ int exportPeriod(Connection &c, Options &o)
     ExportRunInfo runInfo;
     try {
         const bool timings = o.timings;
-        run = runExport(c, settings, [timings] { return std::make_unique<CliReporter>(timings); }, runInfo);
+        run = runExport(
+            c, settings, [timings] { return std::make_unique<CliReporter>(timings); }, runInfo);
         if (runInfo.firstDay.isValid())
             o.period = {runInfo.firstDay, runInfo.lastDay, o.period.missed};
     } catch (const std::exception &e) {
@@ -523,7 +544,7 @@ public:
     SessionScope &operator=(const SessionScope &) = delete;
 };
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {

@@ -55,11 +55,31 @@ public:
     // A missed run prints the day before each outcome: Mtrix names carry none.
     void setDay(const QDate &day) { m_day = day; }
 
-    void runStarted(int n) override { std::lock_guard g(m_turn); m_inner->runStarted(n); }
-    void integrationStarted(const IntegrationOutcome &o) override { std::lock_guard g(m_turn); m_inner->integrationStarted(o); }
-    void waitingForFolder(const IntegrationOutcome &o, int s) override { std::lock_guard g(m_turn); m_inner->waitingForFolder(o, s); }
-    void linesWritten(const QString &f, int n) override { std::lock_guard g(m_turn); m_inner->linesWritten(f, n); }
-    void fileStaged(const GeneratedFile &f) override { std::lock_guard g(m_turn); m_inner->fileStaged(f); }
+    void runStarted(int n) override
+    {
+        std::lock_guard g(m_turn);
+        m_inner->runStarted(n);
+    }
+    void integrationStarted(const IntegrationOutcome &o) override
+    {
+        std::lock_guard g(m_turn);
+        m_inner->integrationStarted(o);
+    }
+    void waitingForFolder(const IntegrationOutcome &o, int s) override
+    {
+        std::lock_guard g(m_turn);
+        m_inner->waitingForFolder(o, s);
+    }
+    void linesWritten(const QString &f, int n) override
+    {
+        std::lock_guard g(m_turn);
+        m_inner->linesWritten(f, n);
+    }
+    void fileStaged(const GeneratedFile &f) override
+    {
+        std::lock_guard g(m_turn);
+        m_inner->fileStaged(f);
+    }
     void fileWritten(const IntegrationOutcome &o, const GeneratedFile &f) override
     {
         std::lock_guard g(m_turn);
@@ -108,8 +128,7 @@ public:
         if (failure)
             std::rethrow_exception(failure);
 
-        std::sort(m_outcomes.begin(), m_outcomes.end(),
-                  [](const auto &a, const auto &b) { return a.first < b.first; });
+        std::sort(m_outcomes.begin(), m_outcomes.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
         RunOutcome run;
         for (const auto &o : m_outcomes)
             run.integrations << o.second;
@@ -135,8 +154,11 @@ private:
             c.open();
         } catch (const std::exception &e) {
             std::lock_guard g(m_turn);
-            ToolOutput::warning(QStringLiteral("connection %1 of --jobs %2 could not connect (%3); the others take its integrations")
-                                    .arg(n + 1).arg(m_s.jobs).arg(errorText(e)));
+            ToolOutput::warning(
+                QStringLiteral("connection %1 of --jobs %2 could not connect (%3); the others take its integrations")
+                    .arg(n + 1)
+                    .arg(m_s.jobs)
+                    .arg(errorText(e)));
             return;
         }
         try {
@@ -177,8 +199,10 @@ private:
                         if (t.from >= m_s.period.to)
                             continue;
                         std::lock_guard g(m_turn);
-                        ToolOutput::info(QStringLiteral("integration %1 failed on %2; its days after that are left for the next run")
-                                             .arg(t.integration.id).arg(t.from.toString(Qt::ISODate)));
+                        ToolOutput::info(
+                            QStringLiteral("integration %1 failed on %2; its days after that are left for the next run")
+                                .arg(t.integration.id)
+                                .arg(t.from.toString(Qt::ISODate)));
                     }
                 }
             }
@@ -216,7 +240,7 @@ private:
     std::mutex m_queue, m_turn, m_connecting;
 };
 
-} // namespace
+}   // namespace
 
 bool parseJobs(const QString &text, int *jobs, QString &error)
 {
@@ -285,16 +309,19 @@ void addMissedDays(FolderTasks &tasks, const SelectedIntegration &i, const Expor
 {
     const MissedDays d = missedDays(i.lastDone, s.period.to, s.maxDays);
     if (d.skippedFrom.isValid())
-        ToolOutput::warning(QStringLiteral("integration %1 was last exported for %2: only the last %3 days (%4 to %5) are "
-                                           "exported now (--max-days); export %6 to %7 with --from and --to")
-                                .arg(i.id).arg(i.lastDone.toString(Qt::ISODate)).arg(s.maxDays)
-                                .arg(d.from.toString(Qt::ISODate), d.to.toString(Qt::ISODate),
-                                     d.skippedFrom.toString(Qt::ISODate), d.skippedTo.toString(Qt::ISODate)));
+        ToolOutput::warning(
+            QStringLiteral("integration %1 was last exported for %2: only the last %3 days (%4 to %5) are "
+                           "exported now (--max-days); export %6 to %7 with --from and --to")
+                .arg(i.id)
+                .arg(i.lastDone.toString(Qt::ISODate))
+                .arg(s.maxDays)
+                .arg(d.from.toString(Qt::ISODate), d.to.toString(Qt::ISODate), d.skippedFrom.toString(Qt::ISODate),
+                     d.skippedTo.toString(Qt::ISODate)));
     for (QDate day = d.from; d.due() && day <= d.to; day = day.addDays(1))
         tasks.add(i, day, day);
 }
 
-} // namespace
+}   // namespace
 
 RunOutcome runExport(Connection &main, const ExportRunSettings &settings, const ReporterFactory &reporters,
                      ExportRunInfo &info)
@@ -303,7 +330,8 @@ RunOutcome runExport(Connection &main, const ExportRunSettings &settings, const 
     if (s.jobs > 1) {
         const QString why = main.dialect().concurrentWriteProblem(main.db());
         if (!why.isEmpty()) {
-            ToolOutput::warning(QStringLiteral("--jobs %1: %2; exporting one integration at a time").arg(s.jobs).arg(why));
+            ToolOutput::warning(
+                QStringLiteral("--jobs %1: %2; exporting one integration at a time").arg(s.jobs).arg(why));
             s.jobs = 1;
         }
     }

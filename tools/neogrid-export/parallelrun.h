@@ -16,8 +16,8 @@ struct ExportRunSettings
     Period period;
     bool summary = false;
     int lockWaitMs = 30000;
-    int jobs = 1;          // integrations at once, each on its own connection
-    int maxDays = 31;      // days a missed run exports per integration at most
+    int jobs = 1;       // integrations at once, each on its own connection
+    int maxDays = 31;   // days a missed run exports per integration at most
 };
 
 // Whole numbers for --jobs and --max-days; false with a message otherwise.
@@ -31,7 +31,7 @@ using ReporterFactory = std::function<std::unique_ptr<RunReporter>()>;
 // What the run found beyond its outcomes.
 struct ExportRunInfo
 {
-    int selected = 0;      // integrations the run selected, with nothing due included
+    int selected = 0;          // integrations the run selected, with nothing due included
     QDate firstDay, lastDay;   // the days the runs covered (missed runs); invalid when none
 };
 

@@ -25,7 +25,9 @@ bool resolvePeriod(const QString &from, const QString &to, const QString &name, 
             const QDate monday = today.addDays(-(today.dayOfWeek() - 1) - 7);
             out = {monday, monday.addDays(6)};
         } else {
-            error = QStringLiteral("unknown period '%1' (missed, yesterday, today, previous-month, current-month, previous-week)").arg(name);
+            error = QStringLiteral(
+                        "unknown period '%1' (missed, yesterday, today, previous-month, current-month, previous-week)")
+                        .arg(name);
             return false;
         }
         return true;

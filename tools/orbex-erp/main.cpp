@@ -24,7 +24,10 @@ struct Failure
 };
 
 // The database password never goes on the command line, where other users see it.
-QString databasePassword() { return qEnvironmentVariable("ORBEX_PASSWORD"); }
+QString databasePassword()
+{
+    return qEnvironmentVariable("ORBEX_PASSWORD");
+}
 
 void openConnection(Connection &c, const QString &server, const QString &user)
 {
@@ -42,7 +45,9 @@ void prepareEmptyDatabase(Connection &c, bool force, const QString &rolePassword
     if (!ErpSchema::isEmpty(c)) {
         if (!force)
             throw Failure{QStringLiteral("The database \"%1\" already holds ERP tables; nothing was changed "
-                                         "(use --force to drop and recreate them)").arg(ToolOutput::maskedServer(c.database())), 3};
+                                         "(use --force to drop and recreate them)")
+                              .arg(ToolOutput::maskedServer(c.database())),
+                          3};
         ErpSchema::drop(c);
     }
     installCompatFunctions(c);
@@ -97,13 +102,13 @@ std::optional<int> checkValues(Options &o, const QString &scale, const QString &
 std::optional<int> parseOptions(const QCoreApplication &app, Options &o)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Creates the ERP database of the NeoGrid/Mtrix export module.\n\n"
-        "  create   an empty ERP database (host stand-in and the module's tables)\n"
-        "  demo     the same, filled with deterministic demo data\n\n"
-        "The application role password comes from ORBEX_ROLE_PASSWORD or the settings file\n"
-        "(ORBEX_CONFIG, /etc/orbex/orbex.conf or ~/.config/orbex/orbex.conf; see orbex.conf(5));\n"
-        "a database password, if the server needs one, from ORBEX_PASSWORD."));
+    parser.setApplicationDescription(
+        QStringLiteral("Creates the ERP database of the NeoGrid/Mtrix export module.\n\n"
+                       "  create   an empty ERP database (host stand-in and the module's tables)\n"
+                       "  demo     the same, filled with deterministic demo data\n\n"
+                       "The application role password comes from ORBEX_ROLE_PASSWORD or the settings file\n"
+                       "(ORBEX_CONFIG, /etc/orbex/orbex.conf or ~/.config/orbex/orbex.conf; see orbex.conf(5));\n"
+                       "a database password, if the server needs one, from ORBEX_PASSWORD."));
     const QCommandLineOption helpOpt = parser.addHelpOption();
     const QCommandLineOption versionOpt = parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("create or demo"));
@@ -162,11 +167,16 @@ QString readRolePassword()
 void printDemoSummary(const Options &o, const DemoData::Summary &s, const QString &output, qint64 ms)
 {
     ToolOutput::out(QStringLiteral("Demo ERP database %1 (scale %2, seed %3) in %4 s:")
-                        .arg(ToolOutput::maskedServer(o.server)).arg(o.scale).arg(o.seed)
+                        .arg(ToolOutput::maskedServer(o.server))
+                        .arg(o.scale)
+                        .arg(o.seed)
                         .arg(double(ms) / 1000.0, 0, 'f', 1));
     ToolOutput::out(QStringLiteral("  invoices %1 to %2: %3 outgoing, %4 returns, %5 invoice items, %6 customers")
                         .arg(s.firstDay.toString(Qt::ISODate), s.lastDay.toString(Qt::ISODate))
-                        .arg(s.invoices).arg(s.returns).arg(s.invoiceItems).arg(s.customers));
+                        .arg(s.invoices)
+                        .arg(s.returns)
+                        .arg(s.invoiceItems)
+                        .arg(s.customers));
     ToolOutput::out(QStringLiteral("  integration folders under %1").arg(QDir::toNativeSeparators(output)));
 }
 
@@ -196,7 +206,7 @@ int createDatabase(const Options &o, const QString &rolePassword)
     }
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {

@@ -104,20 +104,26 @@ Options parseOptions(int argc, char **argv)
                 usage(arg + " needs a value");
             return argv[++i];
         };
-        if (arg == "--server") o.server = next();
-        else if (arg == "--user") o.user = next();
-        else if (arg == "--company") o.company = next();
+        if (arg == "--server")
+            o.server = next();
+        else if (arg == "--user")
+            o.user = next();
+        else if (arg == "--company")
+            o.company = next();
         else if (arg == "--set-company") {
             o.setCompany.push_back(next());
             char *end = nullptr;
             std::strtod(o.setCompany.back().c_str(), &end);
             if (o.setCompany.back().empty() || *end)
                 usage("--set-company needs a number: " + o.setCompany.back());
-        }
-        else if (arg == "--library") o.modulePath = next();
-        else if (arg == "--console" && !hasValue) o.console = true;
-        else if (arg == "--modeless" && !hasValue) o.modeless = true;
-        else usage("unknown option " + arg);
+        } else if (arg == "--library")
+            o.modulePath = next();
+        else if (arg == "--console" && !hasValue)
+            o.console = true;
+        else if (arg == "--modeless" && !hasValue)
+            o.modeless = true;
+        else
+            usage("unknown option " + arg);
     }
     if (o.server.empty())
         usage("--server is required");
@@ -191,7 +197,8 @@ bool findExports(void *module, const Options &o, ModuleExports &e)
     e.dbSync = reinterpret_cast<DBSyncXEFunc>(dlsym(module, "DBSyncXE"));
     e.setEmpresa = reinterpret_cast<SetEmpresaFunc>(dlsym(module, "SetEmpresa"));
     e.libExit = reinterpret_cast<LibExitFunc>(dlsym(module, "LibExit"));
-    e.openConsole = reinterpret_cast<Ex_F_IntegracaoNeoGridUnileverFunc>(dlsym(module, "Ex_F_IntegracaoNeoGridUnilever"));
+    e.openConsole =
+        reinterpret_cast<Ex_F_IntegracaoNeoGridUnileverFunc>(dlsym(module, "Ex_F_IntegracaoNeoGridUnilever"));
     if (e.dbSync && e.setEmpresa && e.libExit && (!o.console || e.openConsole))
         return true;
     std::cerr << "orbex-host: " << shown(o.modulePath) << " does not export DBSyncXE, SetEmpresa, LibExit"
@@ -242,7 +249,7 @@ bool runConsole(const ModuleExports &e, const Options &o, QApplication *app)
     return true;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {

@@ -12,9 +12,10 @@ extern "C" __attribute__((visibility("default"))) int sqlite3_orbexsqliteext_ini
     registerOracleFunctions(db);
     registerHostFunctions(db);
     // The shell has no session user; the module's backend registers its own.
-    sqlite3_create_function_v2(db, "session_user", 0, SQLITE_UTF8, nullptr,
-                               [](sqlite3_context *ctx, int, sqlite3_value **) { sqlite3_result_text(ctx, "", 0, SQLITE_STATIC); },
-                               nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(
+        db, "session_user", 0, SQLITE_UTF8, nullptr,
+        [](sqlite3_context *ctx, int, sqlite3_value **) { sqlite3_result_text(ctx, "", 0, SQLITE_STATIC); }, nullptr,
+        nullptr, nullptr);
     createSqliteDual(db);
     return SQLITE_OK;
 }

@@ -10,7 +10,8 @@ void PostgresDialect::configure(QSqlDatabase &db, const QString &database, const
 {
     const QUrl url(database);
     if (!url.isValid() || url.host().isEmpty())
-        throw DbError(QStringLiteral("connect"), QStringLiteral("Invalid PostgreSQL address: %1").arg(url.toDisplayString(QUrl::RemovePassword)));
+        throw DbError(QStringLiteral("connect"),
+                      QStringLiteral("Invalid PostgreSQL address: %1").arg(url.toDisplayString(QUrl::RemovePassword)));
     db.setHostName(url.host());
     db.setPort(url.port(5432));
     QString name = url.path();

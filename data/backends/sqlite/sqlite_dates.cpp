@@ -7,7 +7,10 @@
 namespace oraclefn {
 
 namespace {
-void notADate(sqlite3_context *ctx) { sqlite3_result_error(ctx, "ORA-01858: not a valid date text (expected YYYY-MM-DD[ HH:MI:SS])", -1); }
+void notADate(sqlite3_context *ctx)
+{
+    sqlite3_result_error(ctx, "ORA-01858: not a valid date text (expected YYYY-MM-DD[ HH:MI:SS])", -1);
+}
 
 bool digitsAt(const std::string &s, size_t pos, size_t n, int &value)
 {
@@ -64,8 +67,8 @@ std::optional<OraDate> dateArg(sqlite3_value *v)
 {
     if (sqlite3_value_type(v) != SQLITE_TEXT)
         return std::nullopt;
-    return parseDate(std::string(reinterpret_cast<const char *>(sqlite3_value_text(v)),
-                                 size_t(sqlite3_value_bytes(v))));
+    return parseDate(
+        std::string(reinterpret_cast<const char *>(sqlite3_value_text(v)), size_t(sqlite3_value_bytes(v))));
 }
 
 std::string dateText(const OraDate &d)
@@ -127,8 +130,8 @@ struct DateElement
 
 size_t DateElement::yearOrMonth() const
 {
-    static const char *const months[] = {"JANUARY", "FEBRUARY", "MARCH", "APRIL", "MAY", "JUNE", "JULY",
-                                         "AUGUST", "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+    static const char *const months[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
+                                         "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
     const int y = d.date.year(), mo = d.date.month();
     const QTime t = d.time;
     if (take("SSSSS"))
@@ -237,7 +240,7 @@ std::optional<OraDate> dateAndNumber(sqlite3_context *ctx, sqlite3_value **argv,
         notADate(ctx);
     return d;
 }
-} // namespace
+}   // namespace
 
 void addMonthsFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
@@ -272,4 +275,4 @@ void addDaysFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
     resultText(ctx, dateText(*d));
 }
 
-} // namespace oraclefn
+}   // namespace oraclefn

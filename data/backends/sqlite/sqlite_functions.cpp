@@ -83,14 +83,13 @@ void serverNowFunc(sqlite3_context *ctx, int, sqlite3_value **)
     resultText(ctx, now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString());
 }
 
-void reg(sqlite3 *db, const char *name, int nArg, SqlFunction fn,
-         void *userData = nullptr)
+void reg(sqlite3 *db, const char *name, int nArg, SqlFunction fn, void *userData = nullptr)
 {
-    sqlite3_create_function_v2(db, name, nArg, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, userData,
-                               fn, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, name, nArg, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, userData, fn,
+                               nullptr, nullptr, nullptr);
 }
 
-} // namespace
+}   // namespace
 
 void registerOracleFunctions(sqlite3 *db)
 {

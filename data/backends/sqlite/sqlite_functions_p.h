@@ -15,7 +15,10 @@ using Text = std::optional<std::string>;
 
 constexpr double kMaxWidth = 1e7;   // lpad/rpad/chr sanity limit
 
-inline bool isNumberType(int t) { return t == SQLITE_INTEGER || t == SQLITE_FLOAT; }
+inline bool isNumberType(int t)
+{
+    return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
+}
 
 // A number's plain decimal text (15 significant digits for REAL).
 std::string numText(sqlite3_value *v);
@@ -43,8 +46,7 @@ public:
     explicit Arg(sqlite3_value *v)
     {
         switch (sqlite3_value_type(v)) {
-        case SQLITE_NULL:
-            return;
+        case SQLITE_NULL: return;
         case SQLITE_INTEGER:
         case SQLITE_FLOAT:
             m_own = numText(v);
@@ -82,7 +84,10 @@ inline void resultText(sqlite3_context *ctx, std::string_view s)
         sqlite3_result_text(ctx, s.data(), int(s.size()), SQLITE_TRANSIENT);
 }
 
-inline void invalidNumber(sqlite3_context *ctx) { sqlite3_result_error(ctx, "ORA-01722: invalid number", -1); }
+inline void invalidNumber(sqlite3_context *ctx)
+{
+    sqlite3_result_error(ctx, "ORA-01722: invalid number", -1);
+}
 
 // The plain decimal text of a numeric argument (INTEGER, REAL or numeric TEXT).
 enum class Num { Null, Ok, Bad };
@@ -138,4 +143,4 @@ void roundFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv);
 void addMonthsFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv);
 void addDaysFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv);
 
-} // namespace oraclefn
+}   // namespace oraclefn

@@ -77,8 +77,8 @@ void truncDecimal(Decimal &n, long long digits)
 // REAL stays REAL (integer division must not appear where Oracle divides exactly).
 void resultDecimal(sqlite3_context *ctx, int type, const Decimal &n)
 {
-    const bool zero = n.intDigits.find_first_not_of('0') == std::string::npos
-        && n.frac.find_first_not_of('0') == std::string::npos;
+    const bool zero =
+        n.intDigits.find_first_not_of('0') == std::string::npos && n.frac.find_first_not_of('0') == std::string::npos;
     std::string txt = (n.neg && !zero ? "-" : "") + (n.intDigits.empty() ? std::string("0") : n.intDigits);
     if (!n.frac.empty())
         txt += '.' + n.frac;
@@ -302,4 +302,4 @@ void roundFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     resultDecimal(ctx, t, n);
 }
 
-} // namespace oraclefn
+}   // namespace oraclefn

@@ -155,12 +155,10 @@ void instrFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_int64(ctx, 0);
 }
 
-
 void nvlFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     resultValueOrNull(ctx, isNullish(argv[0]) ? argv[1] : argv[0]);
 }
-
 
 void decodeFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
@@ -258,9 +256,10 @@ void caseFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (!x)
         return sqlite3_result_null(ctx);
     // A leading U+FEFF stays; a byte outside UTF-8 becomes one U+FFFD, as in the export.
-    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
+    QStringDecoder decode(QStringDecoder::Utf8,
+                          QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
     const QString s = decode(QByteArrayView(x->data(), qsizetype(x->size())));
     resultText(ctx, (upper ? s.toUpper() : s.toLower()).toStdString());
 }
 
-} // namespace oraclefn
+}   // namespace oraclefn

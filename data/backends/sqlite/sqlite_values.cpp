@@ -17,11 +17,9 @@ std::string numText(sqlite3_value *v)
 Text textOf(sqlite3_value *v)
 {
     switch (sqlite3_value_type(v)) {
-    case SQLITE_NULL:
-        return std::nullopt;
+    case SQLITE_NULL: return std::nullopt;
     case SQLITE_INTEGER:
-    case SQLITE_FLOAT:
-        return numText(v);
+    case SQLITE_FLOAT: return numText(v);
     default: {
         const unsigned char *p = sqlite3_value_text(v);
         const int n = sqlite3_value_bytes(v);
@@ -63,8 +61,8 @@ Num decimalOf(sqlite3_value *v, std::string &out)
     }
     if (t != SQLITE_TEXT)
         return Num::Bad;
-    const QString s = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)),
-                                         sqlite3_value_bytes(v)).trimmed();
+    const QString s =
+        QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v)).trimmed();
     if (isPlainDecimal(s.toStdString())) {
         out = normalizeDecimalText(s).toStdString();
         return Num::Ok;
@@ -127,4 +125,4 @@ bool startsWithCI(const std::string &s, size_t pos, const char *token)
     return true;
 }
 
-} // namespace oraclefn
+}   // namespace oraclefn

@@ -53,12 +53,13 @@ int bind(sqlite3_stmt *stmt, int i, const QVariant &value)
         const QByteArray b = value.toByteArray();
         return sqlite3_bind_blob(stmt, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
     }
-    case QMetaType::Int: case QMetaType::Bool:
-        return sqlite3_bind_int(stmt, i, value.toInt());
-    case QMetaType::Double: case QMetaType::Float:
-        return sqlite3_bind_double(stmt, i, value.toDouble());
-    case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-        return sqlite3_bind_int64(stmt, i, value.toLongLong());
+    case QMetaType::Int:
+    case QMetaType::Bool: return sqlite3_bind_int(stmt, i, value.toInt());
+    case QMetaType::Double:
+    case QMetaType::Float: return sqlite3_bind_double(stmt, i, value.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: return sqlite3_bind_int64(stmt, i, value.toLongLong());
     default: {
         QString text;
         if (value.typeId() == QMetaType::QDateTime)
@@ -149,10 +150,8 @@ void SqliteCursor::finalize()
 bool SqliteCursor::step(const char *what)
 {
     switch (sqlite3_step(m_stmt)) {
-    case SQLITE_ROW:
-        return true;
-    case SQLITE_DONE:
-        return false;
+    case SQLITE_ROW: return true;
+    case SQLITE_DONE: return false;
     default: {
         const QString message = errorText(m_db, what);
         m_hasRow = false;
@@ -185,17 +184,12 @@ void SqliteCursor::readRow(QVector<QVariant> &row) const
             continue;
         }
         switch (sqlite3_column_type(m_stmt, i)) {
-        case SQLITE_INTEGER:
-            row[i] = qint64(sqlite3_column_int64(m_stmt, i));
-            break;
-        case SQLITE_FLOAT:
-            row[i] = sqlite3_column_double(m_stmt, i);
-            break;
-        case SQLITE_NULL:
-            row[i] = QVariant(QMetaType::fromType<QString>());
-            break;
+        case SQLITE_INTEGER: row[i] = qint64(sqlite3_column_int64(m_stmt, i)); break;
+        case SQLITE_FLOAT: row[i] = sqlite3_column_double(m_stmt, i); break;
+        case SQLITE_NULL: row[i] = QVariant(QMetaType::fromType<QString>()); break;
         case SQLITE_BLOB:
-            row[i] = QByteArray(static_cast<const char *>(sqlite3_column_blob(m_stmt, i)), sqlite3_column_bytes(m_stmt, i));
+            row[i] =
+                QByteArray(static_cast<const char *>(sqlite3_column_blob(m_stmt, i)), sqlite3_column_bytes(m_stmt, i));
             break;
         default: {
             const char *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
@@ -212,8 +206,7 @@ bool SqliteCursor::appendText(int i, QByteArray &out, bool numericColumn, bool *
     if (!m_stmt || !m_hasRow)
         return true;
     switch (sqlite3_column_type(m_stmt, i)) {
-    case SQLITE_NULL:
-        return true;
+    case SQLITE_NULL: return true;
     case SQLITE_INTEGER: {
         char buf[24];
         const auto r = std::to_chars(buf, buf + sizeof buf, sqlite3_column_int64(m_stmt, i));

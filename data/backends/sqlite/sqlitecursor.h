@@ -19,8 +19,8 @@ public:
     static sqlite3 *handleOf(Connection &connection);
 
     // Prepares, binds and runs to the first row; raises DbError with `op`.
-    SqliteCursor(Connection &connection, sqlite3 *db, const QString &sql, const QVariantList &values,
-                 const QString &op, const QString &statementText);
+    SqliteCursor(Connection &connection, sqlite3 *db, const QString &sql, const QVariantList &values, const QString &op,
+                 const QString &statementText);
     ~SqliteCursor();
     SqliteCursor(const SqliteCursor &) = delete;
     SqliteCursor &operator=(const SqliteCursor &) = delete;

@@ -34,8 +34,9 @@ void releaseUser(void *p)
 
 const QStringList &SqliteDialect::schemas()
 {
-    static const QStringList s = {QStringLiteral("orbex"), QStringLiteral("orbex_fis"), QStringLiteral("orbex_mat"),
-                                  QStringLiteral("orbex_ven"), QStringLiteral("orbex_fin"), QStringLiteral("orbex_nfe")};
+    static const QStringList s = {QStringLiteral("orbex"),     QStringLiteral("orbex_fis"),
+                                  QStringLiteral("orbex_mat"), QStringLiteral("orbex_ven"),
+                                  QStringLiteral("orbex_fin"), QStringLiteral("orbex_nfe")};
     return s;
 }
 
@@ -96,14 +97,16 @@ void SqliteDialect::checkFiles() const
     if (!missing.isEmpty())
         throw DbError(QStringLiteral("connect"),
                       QStringLiteral("Database file does not exist: %1 (the folder holds no complete ERP "
-                                     "database; orbex-erp create makes one)").arg(missing.join(QLatin1String(", "))));
+                                     "database; orbex-erp create makes one)")
+                          .arg(missing.join(QLatin1String(", "))));
 }
 
 void SqliteDialect::readQualifiedFunctions(QSqlDatabase &db) const
 {
     m_qualifiedFunctions.clear();
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT DISTINCT name FROM pragma_function_list WHERE name LIKE '%\\_\\_%' ESCAPE '\\'")))
+    if (!q.exec(
+            QStringLiteral("SELECT DISTINCT name FROM pragma_function_list WHERE name LIKE '%\\_\\_%' ESCAPE '\\'")))
         throw DbError(QStringLiteral("prepare session"), q.lastError().text());
     while (q.next()) {
         const QString flat = q.value(0).toString().toLower();
@@ -140,16 +143,14 @@ QVariant SqliteDialect::bindValue(ParamType type, const QVariant &value) const
     if (value.isNull() || type == ParamType::Null)
         return QVariant();
     switch (value.typeId()) {
-    case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QDate: return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();
         if (type == ParamType::Date)
             return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
         return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     }
-    default:
-        break;
+    default: break;
     }
     if (type == ParamType::Float)
         return value.toDouble();
@@ -218,7 +219,8 @@ QString SqliteDialect::concurrentWriteProblem(QSqlDatabase &db) const
     if (modes.isEmpty())
         return {};
     return QStringLiteral("SQLite files not in WAL mode: %1; a history row written while another "
-                          "connection reads would wait for it and could fail").arg(modes.join(QLatin1String(", ")));
+                          "connection reads would wait for it and could fail")
+        .arg(modes.join(QLatin1String(", ")));
 }
 
 void SqliteDialect::setServerClock(QSqlDatabase &db, const QDateTime &clock) const

@@ -27,6 +27,7 @@ void SqliteHostDatabase::prepareNextValue(Query &q, const QString &sequence) con
     if (!SqliteDialect::schemas().contains(schema) || !isIdentifier(s.name))
         refuseSequence(sequence);
     q.setSql(QStringLiteral("update %1.orbex_sequences set last_value = last_value + 1"
-                            " where sequence_name = :sequence returning last_value as SEQUENCIAL").arg(schema));
+                            " where sequence_name = :sequence returning last_value as SEQUENCIAL")
+                 .arg(schema));
     q.paramByName(QStringLiteral("sequence")).setAsString(s.name.toLower());
 }

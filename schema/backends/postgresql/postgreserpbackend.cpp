@@ -33,7 +33,7 @@ QString schemaList()
     return quoted.join(u',');
 }
 
-} // namespace
+}   // namespace
 
 void PostgresErpBackend::openCreating(Connection &c, const QString &password) const
 {
@@ -51,7 +51,7 @@ void PostgresErpBackend::openCreating(Connection &c, const QString &password) co
 QString PostgresErpBackend::columnType(const QString &placeholder) const
 {
     static const std::pair<const char *, const char *> types[] = {
-        {"id", "numeric"}, {"number", "numeric"}, {"text", "varchar"},
+        {"id", "numeric"}, {"number", "numeric"},     {"text", "varchar"},
         {"date", "date"},  {"datetime", "timestamp"}, {"clob", "text"},
     };
     for (const auto &[name, type] : types)
@@ -68,9 +68,11 @@ QString PostgresErpBackend::createIndex(const IndexLine &index) const
 bool PostgresErpBackend::isEmpty(Connection &c) const
 {
     // Functions do not count: the Oracle-semantics ones may be installed first.
-    return scalar(c, QStringLiteral("SELECT count(*) FROM pg_class k JOIN pg_namespace n ON n.oid = k.relnamespace "
-                                    "WHERE n.nspname IN (%1) AND k.relkind IN ('r', 'p', 'v', 'm', 'S')")
-                         .arg(schemaList())) == 0;
+    return scalar(c,
+                  QStringLiteral("SELECT count(*) FROM pg_class k JOIN pg_namespace n ON n.oid = k.relnamespace "
+                                 "WHERE n.nspname IN (%1) AND k.relkind IN ('r', 'p', 'v', 'm', 'S')")
+                      .arg(schemaList()))
+        == 0;
 }
 
 void PostgresErpBackend::drop(Connection &c) const

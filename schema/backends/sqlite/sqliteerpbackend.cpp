@@ -38,7 +38,8 @@ QString SqliteErpBackend::createIndex(const IndexLine &index) const
 bool SqliteErpBackend::isEmpty(Connection &c) const
 {
     for (const QString &s : SqliteDialect::schemas())
-        if (scalar(c, QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE type IN ('table', 'view')").arg(s)) > 0)
+        if (scalar(c, QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE type IN ('table', 'view')").arg(s))
+            > 0)
             return false;
     return true;
 }
@@ -51,7 +52,8 @@ void SqliteErpBackend::drop(Connection &c) const
         {
             Query q(&c);
             q.setSql(QStringLiteral("SELECT type, name FROM %1.sqlite_master WHERE type IN ('table', 'view')"
-                                    " AND name NOT LIKE 'sqlite_%'").arg(s));
+                                    " AND name NOT LIKE 'sqlite_%'")
+                         .arg(s));
             for (q.open(); !q.eof(); q.next())
                 statements << QStringLiteral("DROP %1 IF EXISTS %2.\"%3\"")
                                   .arg(q.field(0).asString().toUpper(), s, q.field(1).asString());

@@ -142,12 +142,14 @@ void render(const QString &server, const QString &user)
         automatic.gerar_arquivos(0, QDate(2024, 5, 1), QDate(2024, 5, 31), true, true);
     }
     Query folder(&Global_Library->DBXConnection);
-    folder.setSql(QStringLiteral("select integracao_neogrid_caminho from orbex_ven.integracao_neogrid where id_integracao_neogrid = 1"));
+    folder.setSql(QStringLiteral(
+        "select integracao_neogrid_caminho from orbex_ven.integracao_neogrid where id_integracao_neogrid = 1"));
     folder.open();
     const QString kept = folder.fieldByName(QStringLiteral("INTEGRACAO_NEOGRID_CAMINHO")).asString();
     const QString gone = QDir(QDir(kept).absolutePath()).filePath(QStringLiteral("../removida"));
     Query move(&Global_Library->DBXConnection);
-    move.setSql(QStringLiteral("update orbex_ven.integracao_neogrid set integracao_neogrid_caminho = :p where id_integracao_neogrid = 1"));
+    move.setSql(QStringLiteral(
+        "update orbex_ven.integracao_neogrid set integracao_neogrid_caminho = :p where id_integracao_neogrid = 1"));
     move.paramByName(QStringLiteral("p")).setAsString(QDir::cleanPath(gone) + QStringLiteral("/saida"));
     move.execSql();
     QFile(QDir::cleanPath(gone)).open(QIODevice::WriteOnly);   // a file where the folder's parent should be
@@ -209,10 +211,11 @@ void render(const QString &server, const QString &user)
     Module::libExit();
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {
     OrbexApplication app(argc, argv);
-    return screenshot::run(app, "console-screenshots", QStringLiteral("Renders the console's screens into PNG files."), render);
+    return screenshot::run(app, "console-screenshots", QStringLiteral("Renders the console's screens into PNG files."),
+                           render);
 }

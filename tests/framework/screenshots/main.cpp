@@ -50,10 +50,14 @@ public:
         dsMainTable->setDataSet(&MainTable);
         dsEmpresa->setDataSet(&qryEmpresa);
         grid->setDataSource(dsMainTable);
-        const char *captions[][2] = {{"ID_INTEGRACAO_NEOGRID", "Código"}, {"CODIGO_EMPRESA", "Empresa"},
-                                     {"CODIGO_FORNECEDOR", "Fornecedor"}, {"RAZAO_SOCIAL_FORNECEDOR", "Razão Social"},
-                                     {"LAYOUT_INTEGRACAO", "Layout"}, {"SIGLA_NOME_ARQUIVO", "Sigla"},
-                                     {"ATIVO", "Ativo"}, {"INTEGRACAO_NEOGRID_CAMINHO", "Pasta"}};
+        const char *captions[][2] = {{"ID_INTEGRACAO_NEOGRID", "Código"},
+                                     {"CODIGO_EMPRESA", "Empresa"},
+                                     {"CODIGO_FORNECEDOR", "Fornecedor"},
+                                     {"RAZAO_SOCIAL_FORNECEDOR", "Razão Social"},
+                                     {"LAYOUT_INTEGRACAO", "Layout"},
+                                     {"SIGLA_NOME_ARQUIVO", "Sigla"},
+                                     {"ATIVO", "Ativo"},
+                                     {"INTEGRACAO_NEOGRID_CAMINHO", "Pasta"}};
         for (const auto &c : captions)
             grid->setFieldCaption(QString::fromLatin1(c[0]), QString::fromUtf8(c[1]));
         MainTable.setSql(QString::fromLatin1(kIntegrations));
@@ -80,13 +84,14 @@ public:
         auto *form = new QFormLayout(clientArea());
         form->setContentsMargins(12, 12, 12, 12);
         form->setLabelAlignment(Qt::AlignRight);
-        const struct { const char *label, *field; int width; } rows[] = {
-            {"Código", "ID_INTEGRACAO_NEOGRID", 80},
-            {"Fornecedor Integração", "CODIGO_FORNECEDOR", 80},
-            {"Razão Social", "RAZAO_SOCIAL_FORNECEDOR", 320},
-            {"Layout", "LAYOUT_INTEGRACAO", 80},
-            {"Sigla do arquivo", "SIGLA_NOME_ARQUIVO", 160},
-            {"Pasta", "INTEGRACAO_NEOGRID_CAMINHO", 420},
+        const struct
+        {
+            const char *label, *field;
+            int width;
+        } rows[] = {
+            {"Código", "ID_INTEGRACAO_NEOGRID", 80},          {"Fornecedor Integração", "CODIGO_FORNECEDOR", 80},
+            {"Razão Social", "RAZAO_SOCIAL_FORNECEDOR", 320}, {"Layout", "LAYOUT_INTEGRACAO", 80},
+            {"Sigla do arquivo", "SIGLA_NOME_ARQUIVO", 160},  {"Pasta", "INTEGRACAO_NEOGRID_CAMINHO", 420},
         };
         for (const auto &r : rows) {
             auto *e = new TDBEdit;
@@ -150,11 +155,12 @@ void run(const QString &server, const QString &user)
     F_PesquisaGlobalXE = nullptr;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {
     OrbexApplication app(argc, argv);
     installSqliteHostFunctions();
-    return screenshot::run(app, "framework-screenshots", QStringLiteral("Renders the base screens and the lookup dialog into PNG files."), run);
+    return screenshot::run(app, "framework-screenshots",
+                           QStringLiteral("Renders the base screens and the lookup dialog into PNG files."), run);
 }
