@@ -95,6 +95,14 @@ int rowOf(DataGrid *grid, const QString &field, const QVariant &value)
     return -1;
 }
 
+// Clicks the supplier cell of the list's row for that integration.
+void selectIntegration(QWidget *list, int id)
+{
+    auto *grid = control<TcxGrid>(list, "cxGridDBTV");
+    clickCell(grid, rowOf(grid, QStringLiteral("ID_INTEGRACAO_NEOGRID"), id),
+              control<GridColumns>(list, "cxGridDBTVColumns")->gridColumn(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")));
+}
+
 // A grid's rows as its columns show them, one text per row.
 QStringList shownRows(DataGrid *grid, const GridColumns *columns)
 {
@@ -915,10 +923,7 @@ private slots:
                 QCOMPARE(ed->MainTable->state(), Query::State::Edit);
                 click(control<TCommandButton>(ed, "B_Sair"));
             });
-            clickCell(
-                control<TcxGrid>(list, "cxGridDBTV"),
-                rowOf(control<TcxGrid>(list, "cxGridDBTV"), QStringLiteral("ID_INTEGRACAO_NEOGRID"), 901),
-                control<GridColumns>(list, "cxGridDBTVColumns")->gridColumn(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")));
+            selectIntegration(list.get(), 901);
             click(control<TCommandButton>(list, "btnAltera"));
         } else {
             whenModal<TF_PesquisaGlobalXE>([](TF_PesquisaGlobalXE *d) {
@@ -1537,20 +1542,14 @@ private slots:
         QFETCH(QString, stored);
         start();
         auto list = openList();
-        clickCell(
-            control<TcxGrid>(list, "cxGridDBTV"),
-            rowOf(control<TcxGrid>(list, "cxGridDBTV"), QStringLiteral("ID_INTEGRACAO_NEOGRID"), 901),
-            control<GridColumns>(list, "cxGridDBTVColumns")->gridColumn(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")));
+        selectIntegration(list.get(), 901);
         whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
             click(control<TCommandButton>(ed, "B_Sair"));   // nothing changed: no question
             QVERIFY(!ed->isVisible());
         });
         click(control<TCommandButton>(list, "btnAltera"));
         QVERIFY(m_ui->texts(QStringLiteral("ask")).isEmpty());
-        clickCell(
-            control<TcxGrid>(list, "cxGridDBTV"),
-            rowOf(control<TcxGrid>(list, "cxGridDBTV"), QStringLiteral("ID_INTEGRACAO_NEOGRID"), 901),
-            control<GridColumns>(list, "cxGridDBTVColumns")->gridColumn(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")));
+        selectIntegration(list.get(), 901);
         whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
             control<TDBEdit>(ed, "DBEditSiglaNomeArquivo")->setFocus();
             QTest::keyClicks(control<TDBEdit>(ed, "DBEditSiglaNomeArquivo"), QStringLiteral("NOVA"));
@@ -1610,10 +1609,7 @@ private slots:
             m_ui->askAnswer = Interaction::Answer::Nao;
             click(control<TCommandButton>(ed, "B_Sair"));
         });
-        clickCell(
-            control<TcxGrid>(list, "cxGridDBTV"),
-            rowOf(control<TcxGrid>(list, "cxGridDBTV"), QStringLiteral("ID_INTEGRACAO_NEOGRID"), 901),
-            control<GridColumns>(list, "cxGridDBTVColumns")->gridColumn(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")));
+        selectIntegration(list.get(), 901);
         click(control<TCommandButton>(list, "btnAltera"));
         QVERIFY(opened);
         QVERIFY(!overridden);
@@ -1683,10 +1679,7 @@ private slots:
                         .arg(hash));
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
         auto list = openList();
-        clickCell(
-            control<TcxGrid>(list, "cxGridDBTV"),
-            rowOf(control<TcxGrid>(list, "cxGridDBTV"), QStringLiteral("ID_INTEGRACAO_NEOGRID"), 901),
-            control<GridColumns>(list, "cxGridDBTVColumns")->gridColumn(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")));
+        selectIntegration(list.get(), 901);
         whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
             pressKey(Qt::Key_H, Qt::AltModifier);
             QTRY_COMPARE(control<QTabWidget>(ed, "PageControl1")->currentWidget(), control<QWidget>(ed, "TabSheet2"));
