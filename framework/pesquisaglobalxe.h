@@ -56,35 +56,6 @@ public:
     static const QString WhereMarker;     // "/* Clausula WHERE */"
     static const QString OrderByMarker;   // "/* Clausula ORDER BY */"
 
-    // Header.
-    QWidget *Panel_ToolBar = nullptr;
-    QWidget *Panel_TopToolBar = nullptr;
-    TToolBar *ToolBar2 = nullptr;
-    TBevel *Bevel_Panel = nullptr;
-    TCommandButton *B_OK = nullptr;
-    TCommandButton *B_Cancela = nullptr;
-    QWidget *ToolButton2 = nullptr;
-    QWidget *Panel2 = nullptr;
-    TCommandButton *B_Localiza = nullptr;
-
-    // Search bar and grid (the form resource).
-    QWidget *Panel1 = nullptr;
-    QComboBox *ComboBox1 = nullptr;
-    QComboBox *ComboBox2 = nullptr;
-    QLineEdit *Word_Search = nullptr;
-    QRadioButton *RadioMaiuscula = nullptr;
-    QRadioButton *RadioMinuscula = nullptr;
-    QRadioButton *RadioIdentico = nullptr;
-    TDBGrid *DBGrid1 = nullptr;
-
-    QMenu *PopupMenu1 = nullptr;
-    QAction *Pesquisar1 = nullptr;   // F3
-    QAction *N1 = nullptr;
-    QAction *OK1 = nullptr;        // Enter
-    QAction *Cancela1 = nullptr;   // Esc
-    QMenu *PopupMenu2 = nullptr;
-    QAction *Localizar1 = nullptr;   // Enter
-
     // The SQL text is query's: the caller's statement, then the search's
     // condition and the title's order (setWhere, setOrderBy). Our buffered
     // query holds every row once open, so it is also the grid's in-memory
@@ -124,6 +95,36 @@ private:
     Predicate searchCondition() const;
     void reopen();
     void closeData();
+
+    // The controls, reached by tests through their object names.
+    // Header.
+    QWidget *Panel_ToolBar = nullptr;
+    QWidget *Panel_TopToolBar = nullptr;
+    TToolBar *ToolBar2 = nullptr;
+    TBevel *Bevel_Panel = nullptr;
+    TCommandButton *B_OK = nullptr;
+    TCommandButton *B_Cancela = nullptr;
+    QWidget *ToolButton2 = nullptr;
+    QWidget *Panel2 = nullptr;
+    TCommandButton *B_Localiza = nullptr;
+
+    // Search bar and grid (the form resource).
+    QWidget *Panel1 = nullptr;
+    QComboBox *ComboBox1 = nullptr;
+    QComboBox *ComboBox2 = nullptr;
+    QLineEdit *Word_Search = nullptr;
+    QRadioButton *RadioMaiuscula = nullptr;
+    QRadioButton *RadioMinuscula = nullptr;
+    QRadioButton *RadioIdentico = nullptr;
+    TDBGrid *DBGrid1 = nullptr;
+
+    QMenu *PopupMenu1 = nullptr;
+    QAction *Pesquisar1 = nullptr;   // F3
+    QAction *N1 = nullptr;
+    QAction *OK1 = nullptr;        // Enter
+    QAction *Cancela1 = nullptr;   // Esc
+    QMenu *PopupMenu2 = nullptr;
+    QAction *Localizar1 = nullptr;   // Enter
 
     std::unique_ptr<Ui::TF_PesquisaGlobalXE> ui;
     bool m_wordSearch = false;

@@ -44,9 +44,9 @@ const char kInativo[] = "Atenção! Esse Fornecedor encontra-se inativo no Siste
 void lookupPicks(const QString &text)
 {
     whenModal<TF_PesquisaGlobalXE>([text](TF_PesquisaGlobalXE *d) {
-        d->Word_Search->selectAll();
-        QTest::keyClicks(d->Word_Search, text);
-        QTest::keyClick(d->Word_Search, Qt::Key_Return);
+        control<QLineEdit>(d, "Word_Search")->selectAll();
+        QTest::keyClicks(control<QLineEdit>(d, "Word_Search"), text);
+        QTest::keyClick(control<QLineEdit>(d, "Word_Search"), Qt::Key_Return);
         if (d->isVisible()) {
             QTest::qFail(qPrintable(QStringLiteral("the lookup did not find exactly one row for %1").arg(text)),
                          __FILE__, __LINE__);
@@ -67,7 +67,8 @@ void pressKey(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
 
 void lookupCancels()
 {
-    whenModal<TF_PesquisaGlobalXE>([](TF_PesquisaGlobalXE *d) { QTest::mouseClick(d->B_Cancela, Qt::LeftButton); });
+    whenModal<TF_PesquisaGlobalXE>(
+        [](TF_PesquisaGlobalXE *d) { QTest::mouseClick(control<TCommandButton>(d, "B_Cancela"), Qt::LeftButton); });
 }
 
 void click(QAbstractButton *b)
@@ -927,12 +928,12 @@ private slots:
             click(control<TCommandButton>(list, "btnAltera"));
         } else {
             whenModal<TF_PesquisaGlobalXE>([](TF_PesquisaGlobalXE *d) {
-                QTest::keyClicks(d->Word_Search, QStringLiteral("GAMA"));
-                d->Word_Search->setCursorPosition(2);
+                QTest::keyClicks(control<QLineEdit>(d, "Word_Search"), QStringLiteral("GAMA"));
+                control<QLineEdit>(d, "Word_Search")->setCursorPosition(2);
                 QVERIFY(minimiseAndRestore(d) > 0);
-                QVERIFY(!d->Word_Search->hasSelectedText());
-                QCOMPARE(d->Word_Search->cursorPosition(), 2);
-                QTest::keyClick(d->Word_Search, Qt::Key_Escape);
+                QVERIFY(!control<QLineEdit>(d, "Word_Search")->hasSelectedText());
+                QCOMPARE(control<QLineEdit>(d, "Word_Search")->cursorPosition(), 2);
+                QTest::keyClick(control<QLineEdit>(d, "Word_Search"), Qt::Key_Escape);
             });
             QVERIFY(F_PesquisaGlobalXE
                         ->Open(TF_IntegracaoNeoGridUnileverDetalhe::pesquisaFornecedorSql(), 1, 2, 1, pgWordSearch,

@@ -43,24 +43,28 @@ class TestLookup : public QObject
     // Types a search and presses Enter in the search box.
     void search(const QString &text, const QString &op, QRadioButton *caseChoice = nullptr)
     {
-        (caseChoice ? caseChoice : lookup().RadioMaiuscula)->setChecked(true);
-        lookup().ComboBox2->setCurrentIndex(lookup().ComboBox2->findText(op));
-        lookup().Word_Search->setFocus();
-        lookup().Word_Search->selectAll();
+        (caseChoice ? caseChoice : control<QRadioButton>(&lookup(), "RadioMaiuscula"))->setChecked(true);
+        control<QComboBox>(&lookup(), "ComboBox2")
+            ->setCurrentIndex(control<QComboBox>(&lookup(), "ComboBox2")->findText(op));
+        control<QLineEdit>(&lookup(), "Word_Search")->setFocus();
+        control<QLineEdit>(&lookup(), "Word_Search")->selectAll();
         bool ascii = true;
         for (QChar c : text)
             ascii = ascii && c.unicode() < 128;
         if (ascii) {
-            lookup().Word_Search->clear();
-            QTest::keyClicks(lookup().Word_Search, text);
+            control<QLineEdit>(&lookup(), "Word_Search")->clear();
+            QTest::keyClicks(control<QLineEdit>(&lookup(), "Word_Search"), text);
         } else {
-            lookup().Word_Search->setText(text);   // the key simulator types ASCII only
+            control<QLineEdit>(&lookup(), "Word_Search")->setText(text);   // the key simulator types ASCII only
         }
         pressKey(Qt::Key_Return);
     }
 
-    int gridRows() { return lookup().DBGrid1->model()->rowCount(); }
-    QString cell(int row, int column) { return lookup().DBGrid1->model()->index(row, column).data().toString(); }
+    int gridRows() { return control<TDBGrid>(&lookup(), "DBGrid1")->model()->rowCount(); }
+    QString cell(int row, int column)
+    {
+        return control<TDBGrid>(&lookup(), "DBGrid1")->model()->index(row, column).data().toString();
+    }
 
     int storedSuppliers()
     {
@@ -96,12 +100,12 @@ private slots:
     {
         QCOMPARE(lookup().windowTitle(), QStringLiteral("Pesquisa "));
         QStringList ops;
-        for (int i = 0; i < lookup().ComboBox2->count(); ++i)
-            ops << lookup().ComboBox2->itemText(i);
+        for (int i = 0; i < control<QComboBox>(&lookup(), "ComboBox2")->count(); ++i)
+            ops << control<QComboBox>(&lookup(), "ComboBox2")->itemText(i);
         QCOMPARE(ops, TF_PesquisaGlobalXE::Operators);
         QCOMPARE(ops, (QStringList{"Iniciado", "Finalizado", "Contendo", "=", "<", "<=", ">", ">=", "<>"}));
-        QCOMPARE(lookup().Panel_ToolBar->height(), 37);
-        QCOMPARE(lookup().B_Localiza->toolTip(), QStringLiteral("Localiza um registro"));
+        QCOMPARE(control<QWidget>(&lookup(), "Panel_ToolBar")->height(), 37);
+        QCOMPARE(control<TCommandButton>(&lookup(), "B_Localiza")->toolTip(), QStringLiteral("Localiza um registro"));
     }
 
     void predicado_data()
@@ -164,13 +168,13 @@ private slots:
         bool checked = false;
         const QVariant v = open([&] {
             search(QStringLiteral("'; drop table orbex_mat.fornecedor; --"), QStringLiteral("Contendo"),
-                   lookup().RadioIdentico);
+                   control<QRadioButton>(&lookup(), "RadioIdentico"));
             QVERIFY(lookup().isVisible());
             QCOMPARE(gridRows(), 0);
             // The value went to the database bound, never into the statement's text.
             QVERIFY(!lookup().query.sqlText().contains(QStringLiteral("drop table")));
             // No rows: the search ended normally and Enter moved on to the grid.
-            QCOMPARE(QApplication::focusWidget(), lookup().DBGrid1);
+            QCOMPARE(QApplication::focusWidget(), control<TDBGrid>(&lookup(), "DBGrid1"));
             checked = true;
             pressKey(Qt::Key_Escape);
         });
@@ -186,9 +190,9 @@ private slots:
             search(QStringLiteral("alfa"), QStringLiteral("Iniciado"));
             QVERIFY(lookup().isVisible());
             QCOMPARE(gridRows(), 2);
-            QCOMPARE(QApplication::focusWidget(), lookup().Word_Search);
+            QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(&lookup(), "Word_Search"));
             QCOMPARE(lookup().cdsMain.recNo(), 0);
-            QCOMPARE(lookup().DBGrid1->currentIndex().row(), 0);
+            QCOMPARE(control<TDBGrid>(&lookup(), "DBGrid1")->currentIndex().row(), 0);
             checked = true;
         });
         QVERIFY(checked);
@@ -217,15 +221,15 @@ private slots:
         QFETCH(int, rows);
         int found = -1;
         const QVariant v = open([&] {
-            QRadioButton *r = choice == QLatin1String("upper") ? lookup().RadioMaiuscula
-                : choice == QLatin1String("lower")             ? lookup().RadioMinuscula
-                                                               : lookup().RadioIdentico;
+            QRadioButton *r = choice == QLatin1String("upper") ? control<QRadioButton>(&lookup(), "RadioMaiuscula")
+                : choice == QLatin1String("lower")             ? control<QRadioButton>(&lookup(), "RadioMinuscula")
+                                                               : control<QRadioButton>(&lookup(), "RadioIdentico");
             search(text, QStringLiteral("Iniciado"), r);
             found = lookup().isVisible() ? gridRows() : 1;
         });
         QCOMPARE(found, rows);
         QCOMPARE(v.isNull(), rows != 1);
-        lookup().RadioMaiuscula->setChecked(true);
+        control<QRadioButton>(&lookup(), "RadioMaiuscula")->setChecked(true);
     }
 
     void emptyTextStartsWithEverything()
@@ -244,7 +248,7 @@ private slots:
         QString sql;
         open([&] {
             search(QStringLiteral("a"), QStringLiteral("Contendo"));
-            QHeaderView *h = lookup().DBGrid1->horizontalHeader();
+            QHeaderView *h = control<TDBGrid>(&lookup(), "DBGrid1")->horizontalHeader();
             QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(1) + 5, 5));
             for (int r = 0; r < gridRows(); ++r)
                 order << cell(r, 0);
@@ -273,7 +277,7 @@ private slots:
         open(
             [&] {
                 search(QStringLiteral("x"), QStringLiteral("Contendo"));   // no field chosen
-                lookup().ComboBox1->setCurrentIndex(1);
+                control<QComboBox>(&lookup(), "ComboBox1")->setCurrentIndex(1);
                 search(QStringLiteral("alfa"), QStringLiteral("Iniciado"));
                 rows = gridRows();
                 sql = lookup().query.sqlText();
@@ -292,10 +296,10 @@ private slots:
         bool hidden = false;
         const QVariant v = open(
             [&] {
-                for (int i = 0; i < lookup().ComboBox1->count(); ++i)
-                    offered << lookup().ComboBox1->itemText(i);
-                chosen = lookup().ComboBox1->currentText();
-                hidden = lookup().DBGrid1->isColumnHidden(0);
+                for (int i = 0; i < control<QComboBox>(&lookup(), "ComboBox1")->count(); ++i)
+                    offered << control<QComboBox>(&lookup(), "ComboBox1")->itemText(i);
+                chosen = control<QComboBox>(&lookup(), "ComboBox1")->currentText();
+                hidden = control<TDBGrid>(&lookup(), "DBGrid1")->isColumnHidden(0);
                 search(QStringLiteral("d'a"), QStringLiteral("Iniciado"));
             },
             QString::fromUtf8(kWithRowId), 1, 2, 1);
@@ -317,7 +321,7 @@ private slots:
         QFETCH(QString, how);
         const QVariant v = open([&] {
             if (how == QLatin1String("button"))
-                QTest::mouseClick(lookup().B_Cancela, Qt::LeftButton);
+                QTest::mouseClick(control<TCommandButton>(&lookup(), "B_Cancela"), Qt::LeftButton);
             else if (how == QLatin1String("esc"))
                 pressKey(Qt::Key_Escape);
             else
@@ -331,24 +335,24 @@ private slots:
     void textAndCaseCarryOver()
     {
         open([&] {
-            lookup().RadioMinuscula->setChecked(true);
-            lookup().Word_Search->setText(QStringLiteral("beta"));
-            QVERIFY(lookup().B_Localiza->isEnabled());
+            control<QRadioButton>(&lookup(), "RadioMinuscula")->setChecked(true);
+            control<QLineEdit>(&lookup(), "Word_Search")->setText(QStringLiteral("beta"));
+            QVERIFY(control<TCommandButton>(&lookup(), "B_Localiza")->isEnabled());
         });
         QString selected;
         bool lower = false;
         QWidget *focus = nullptr;
         open([&] {
-            selected = lookup().Word_Search->selectedText();
-            lower = lookup().RadioMinuscula->isChecked();
+            selected = control<QLineEdit>(&lookup(), "Word_Search")->selectedText();
+            lower = control<QRadioButton>(&lookup(), "RadioMinuscula")->isChecked();
             focus = QApplication::focusWidget();
         });
         QCOMPARE(selected, QStringLiteral("beta"));
         QVERIFY(lower);
-        QCOMPARE(focus, lookup().Word_Search);
-        lookup().RadioMaiuscula->setChecked(true);
-        lookup().Word_Search->clear();
-        QVERIFY(!lookup().B_Localiza->isEnabled());
+        QCOMPARE(focus, control<QLineEdit>(&lookup(), "Word_Search"));
+        control<QRadioButton>(&lookup(), "RadioMaiuscula")->setChecked(true);
+        control<QLineEdit>(&lookup(), "Word_Search")->clear();
+        QVERIFY(!control<TCommandButton>(&lookup(), "B_Localiza")->isEnabled());
     }
 
     void defaults_data()
@@ -371,8 +375,8 @@ private slots:
         QString f, o;
         open(
             [&] {
-                f = lookup().ComboBox1->currentText();
-                o = lookup().ComboBox2->currentText();
+                f = control<QComboBox>(&lookup(), "ComboBox1")->currentText();
+                o = control<QComboBox>(&lookup(), "ComboBox2")->currentText();
             },
             QString::fromUtf8(kSuppliers), 1, defaultField, defaultOperator);
         QCOMPARE(f, field);
@@ -384,9 +388,9 @@ private slots:
         bool checked = false;
         const QVariant v = open(
             [&] {
-                QVERIFY(!lookup().Panel1->isVisible());
-                QVERIFY(!lookup().B_Localiza->isVisible());
-                QCOMPARE(QApplication::focusWidget(), lookup().DBGrid1);
+                QVERIFY(!control<QWidget>(&lookup(), "Panel1")->isVisible());
+                QVERIFY(!control<TCommandButton>(&lookup(), "B_Localiza")->isVisible());
+                QCOMPARE(QApplication::focusWidget(), control<TDBGrid>(&lookup(), "DBGrid1"));
                 pressKey(Qt::Key_F3);   // no search in this style
                 QCOMPARE(gridRows(), 5);
                 pressKey(Qt::Key_Down);
@@ -404,7 +408,7 @@ private slots:
     {
         const QVariant v = open(
             [&] {
-                TDBGrid *g = lookup().DBGrid1;
+                TDBGrid *g = control<TDBGrid>(&lookup(), "DBGrid1");
                 const QRect cell = g->visualRect(g->model()->index(1, 1));
                 QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
                 QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, cell.center());
@@ -417,13 +421,13 @@ private slots:
     void f3Searches()
     {
         const QVariant v = open([&] {
-            lookup().ComboBox2->setCurrentIndex(2);
-            lookup().Word_Search->setText(QStringLiteral("50%"));
-            lookup().DBGrid1->setFocus();
+            control<QComboBox>(&lookup(), "ComboBox2")->setCurrentIndex(2);
+            control<QLineEdit>(&lookup(), "Word_Search")->setText(QStringLiteral("50%"));
+            control<TDBGrid>(&lookup(), "DBGrid1")->setFocus();
             pressKey(Qt::Key_F3);
         });
         QCOMPARE(v.toInt(), 5);
-        lookup().Word_Search->clear();
+        control<QLineEdit>(&lookup(), "Word_Search")->clear();
     }
 
     void rejectedStatementFailsBeforeShowing()
@@ -454,7 +458,7 @@ private slots:
                                          QVERIFY(lookup().isVisible());
                                          QCOMPARE(gridRows(), 0);
                                          checked = true;
-                                         QTest::mouseClick(lookup().B_OK, Qt::LeftButton);
+                                         QTest::mouseClick(control<TCommandButton>(&lookup(), "B_OK"), Qt::LeftButton);
                                      },
                                      QString::fromUtf8(kSuppliers), 1, 0, 3));
         QVERIFY(checked);
@@ -462,9 +466,11 @@ private slots:
 
         // A result field beyond the columns fails after OK.
         QVERIFY_THROWS_EXCEPTION(
-            DbError, open([&] { QTest::mouseClick(lookup().B_OK, Qt::LeftButton); }, QString::fromUtf8(kSuppliers), 3));
+            DbError,
+            open([&] { QTest::mouseClick(control<TCommandButton>(&lookup(), "B_OK"), Qt::LeftButton); },
+                 QString::fromUtf8(kSuppliers), 3));
         // OK on an empty result is Null.
-        const QVariant v = open([&] { QTest::mouseClick(lookup().B_OK, Qt::LeftButton); },
+        const QVariant v = open([&] { QTest::mouseClick(control<TCommandButton>(&lookup(), "B_OK"), Qt::LeftButton); },
                                 QStringLiteral("select codigo_fornecedor from orbex_mat.fornecedor where 1 = 0"));
         QVERIFY(v.isNull());
     }

@@ -140,9 +140,9 @@ void run(const QString &server, const QString &user)
         "  from orbex_mat.fornecedor");
     QTimer::singleShot(0, &lookup, [&] {
         save(&lookup, QStringLiteral("TF_PesquisaGlobalXE"));
-        lookup.Word_Search->setText(QStringLiteral("higiene"));
-        lookup.ComboBox2->setCurrentIndex(2);
-        runHandler(&lookup, [&] { lookup.B_LocalizaClick(lookup.B_Localiza); });
+        control<QLineEdit>(&lookup, "Word_Search")->setText(QStringLiteral("higiene"));
+        control<QComboBox>(&lookup, "ComboBox2")->setCurrentIndex(2);
+        runHandler(&lookup, [&] { lookup.B_LocalizaClick(control<TCommandButton>(&lookup, "B_Localiza")); });
         save(&lookup, QStringLiteral("TF_PesquisaGlobalXE_pesquisa"));
         lookup.reject();
     });
