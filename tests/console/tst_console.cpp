@@ -993,24 +993,6 @@ private slots:
         bool closed = false;
         whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
             control<QTabWidget>(ed, "PageControl1")->setCurrentWidget(control<QWidget>(ed, "TabSheet2"));
-            // What a text field does with Ctrl+E under X11 key bindings (the
-            // offscreen platform binds keys as Windows does).
-            struct EndOfLine : QObject
-            {
-                bool eventFilter(QObject *, QEvent *e) override
-                {
-                    auto *k = static_cast<QKeyEvent *>(e);
-                    if (e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride)
-                        qWarning("ev %d key %x", int(e->type()), k->key());
-                    if (e->type() == QEvent::ShortcutOverride && k->key() == Qt::Key_E
-                        && k->modifiers() == Qt::ControlModifier) {
-                        e->accept();
-                        qWarning("override accepted");
-                    }
-                    return false;
-                }
-            } endOfLine;
-            control<TDBEdit>(ed, "DBEditSiglaNomeArquivo")->installEventFilter(&endOfLine);
             control<TDBEdit>(ed, "DBEditSiglaNomeArquivo")->setFocus();
             whenModal<TF_IntegracaoNeoGridUnileverPeriodoSelecionado>(
                 [&](TF_IntegracaoNeoGridUnileverPeriodoSelecionado *p) {
@@ -1585,9 +1567,10 @@ private slots:
             {
                 bool eventFilter(QObject *, QEvent *e) override
                 {
+                    if (e->type() != QEvent::ShortcutOverride)
+                        return false;
                     const auto *k = static_cast<QKeyEvent *>(e);
-                    if (e->type() == QEvent::ShortcutOverride && k->key() == Qt::Key_E
-                        && k->modifiers() == Qt::ControlModifier)
+                    if (k->key() == Qt::Key_E && k->modifiers() == Qt::ControlModifier)
                         e->accept();
                     return false;
                 }

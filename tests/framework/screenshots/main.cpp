@@ -9,6 +9,7 @@
 #include "framework/single_formxe.h"
 #include "schema/sqlite_host_functions.h"
 #include "session/global_library.h"
+#include "controls.h"
 #include "screenshot.h"
 #include <QComboBox>
 #include <QFormLayout>
