@@ -126,6 +126,18 @@ class TestNeoGridExport : public QObject
         return err;
     }
 
+    // Starts the tool on this database with `args` and a long lock wait, and
+    // returns its stderr once it says `waits` times that it waits for a folder.
+    QByteArray startWaitingForLock(QProcess &p, const QStringList &args, int waits = 1)
+    {
+        p.setProcessEnvironment(environment());
+        startBuiltProgram(p, QStringLiteral(NEOGRID_EXPORT),
+                          connection() + args + QStringList{QStringLiteral("--lock-wait"), QStringLiteral("120")});
+        if (!p.waitForStarted())
+            return QByteArray();
+        return stderrUntil(p, "waits up to", waits);
+    }
+
     static Result run(const QString &program, const QStringList &args, const QProcessEnvironment &env)
     {
         QProcess p;
@@ -641,14 +653,9 @@ private slots:
         QProcess p;
         {
             FolderLock held(folder, 0);
-            p.setProcessEnvironment(environment());
-            startBuiltProgram(p, QStringLiteral(NEOGRID_EXPORT),
-                              connection()
-                                  + QStringList{QStringLiteral("--integration"), QStringLiteral("1"),
-                                                QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo,
-                                                QStringLiteral("--lock-wait"), QStringLiteral("120")});
-            QVERIFY(p.waitForStarted());
-            const QByteArray err = stderrUntil(p, "waits up to");
+            const QByteArray err = startWaitingForLock(p,
+                                                       {QStringLiteral("--integration"), QStringLiteral("1"),
+                                                        QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo});
             QVERIFY2(err.contains("waits up to"), err.constData());
             ::kill(pid_t(p.processId()), signal);
             QVERIFY(p.waitForFinished(30000));
@@ -752,14 +759,9 @@ private slots:
             // The run connects and waits for its folder; meanwhile the lock is
             // taken (the SQLite connect reads every file's schema).
             FolderLock held(integrationFolder(1), 0);
-            p.setProcessEnvironment(environment());
-            startBuiltProgram(p, QStringLiteral(NEOGRID_EXPORT),
-                              connection()
-                                  + QStringList{QStringLiteral("--integration"), QStringLiteral("1"),
-                                                QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo,
-                                                QStringLiteral("--lock-wait"), QStringLiteral("120")});
-            QVERIFY(p.waitForStarted());
-            const QByteArray err = stderrUntil(p, "waits up to");
+            const QByteArray err = startWaitingForLock(p,
+                                                       {QStringLiteral("--integration"), QStringLiteral("1"),
+                                                        QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo});
             QVERIFY2(err.contains("waits up to"), err.constData());
             if (pg) {
                 holderConnection = m_db->connect();
@@ -1186,14 +1188,10 @@ private slots:
         {
             // Integrations run by company and key: 1 and 2 (company 1), 4 (5), then 3 (123).
             FolderLock held1(integrationFolder(1), 0), held2(integrationFolder(2), 0), held4(integrationFolder(4), 0);
-            p.setProcessEnvironment(environment());
-            startBuiltProgram(p, QStringLiteral(NEOGRID_EXPORT),
-                              connection()
-                                  + QStringList{QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo,
-                                                QStringLiteral("--jobs"), QStringLiteral("3"),
-                                                QStringLiteral("--lock-wait"), QStringLiteral("120")});
-            QVERIFY(p.waitForStarted());
-            const QByteArray err = stderrUntil(p, "waits up to", 3);
+            const QByteArray err = startWaitingForLock(p,
+                                                       {QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo,
+                                                        QStringLiteral("--jobs"), QStringLiteral("3")},
+                                                       3);
             QVERIFY2(err.count("waits up to") == 3, err.constData());
             ::kill(pid_t(p.processId()), SIGTERM);
             QVERIFY(p.waitForFinished(30000));
