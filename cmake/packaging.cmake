@@ -49,6 +49,9 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${period_lines_in
 file(READ ${period_lines_in} T_LinhaPeriodo)
 string(REGEX REPLACE "^(--[^\n]*\n)+" "" T_LinhaPeriodo "${T_LinhaPeriodo}")
 string(STRIP "${T_LinhaPeriodo}" T_LinhaPeriodo)
+# The script runs it as a quoted statement (it may run again).
+string(REPLACE "'" "''" T_LinhaPeriodo_quoted "${T_LinhaPeriodo}")
+string(REPLACE "\n" "\n    " T_LinhaPeriodo_quoted "${T_LinhaPeriodo_quoted}")
 # Where the tests (and whoever reads the Oracle texts) find the shipped script.
 set(ORBEX_ORACLE_TABLES_SQL ${CMAKE_BINARY_DIR}/packaging/oracle/module_tables.sql)
 configure_file(${PROJECT_SOURCE_DIR}/schema/oracle/module_tables.sql.in ${ORBEX_ORACLE_TABLES_SQL} @ONLY)

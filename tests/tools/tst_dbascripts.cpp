@@ -77,8 +77,10 @@ class TestDbaScripts : public QObject
                  QStringLiteral("-h"), url.host(), QStringLiteral("-p"), QString::number(url.port(5432)),
                  QStringLiteral("-U"), user, QStringLiteral("-d"), database, QStringLiteral("-f"), script});
         if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-            return QStringLiteral("psql -f %1 failed (%2): %3").arg(script).arg(p.exitCode()).arg(
-                QString::fromUtf8(p.readAllStandardError()));
+            return QStringLiteral("psql -f %1 failed (%2): %3")
+                .arg(script)
+                .arg(p.exitCode())
+                .arg(QString::fromUtf8(p.readAllStandardError()));
         return {};
     }
 
@@ -100,11 +102,13 @@ class TestDbaScripts : public QObject
         m_databases << database;
         auto c = login(database, owner());
         ErpSchema::create(*c, TestDb::rolePassword());
-        exec(*c, QStringLiteral("DROP TABLE orbex_ven.historico_neogrid_arquivo, orbex_ven.historico_neogrid, "
-                                "orbex_ven.integracao_neogrid_filiais, orbex_ven.produto_neogrid, "
-                                "orbex_ven.integracao_neogrid"));
-        exec(*c, QStringLiteral("DROP SEQUENCE orbex_ven.sq_integracao_neogrid, orbex_ven.sq_produto_neogrid, "
-                                "orbex_ven.sq_integracao_neogrid_filiais, orbex_ven.sq_historico_neogrid"));
+        exec(*c,
+             QStringLiteral("DROP TABLE orbex_ven.historico_neogrid_arquivo, orbex_ven.historico_neogrid, "
+                            "orbex_ven.integracao_neogrid_filiais, orbex_ven.produto_neogrid, "
+                            "orbex_ven.integracao_neogrid"));
+        exec(*c,
+             QStringLiteral("DROP SEQUENCE orbex_ven.sq_integracao_neogrid, orbex_ven.sq_produto_neogrid, "
+                            "orbex_ven.sq_integracao_neogrid_filiais, orbex_ven.sq_historico_neogrid"));
         return c;
     }
 
@@ -119,10 +123,11 @@ private slots:
         auto admin = login(QStringLiteral("postgres"), superUser());
         // The group roles are the cluster's; another test may have made them.
         for (const char *role : {"orbex_user", "orbex_neogrid_export"})
-            exec(*admin, QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '%1') "
-                                        "THEN CREATE ROLE %1 NOLOGIN; END IF; "
-                                        "EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$")
-                             .arg(QLatin1String(role)));
+            exec(*admin,
+                 QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '%1') "
+                                "THEN CREATE ROLE %1 NOLOGIN; END IF; "
+                                "EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$")
+                     .arg(QLatin1String(role)));
         exec(*admin, QStringLiteral("CREATE ROLE %1 LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE").arg(owner()));
         exec(*admin, QStringLiteral("CREATE ROLE %1 LOGIN IN ROLE orbex_neogrid_export").arg(exportLogin()));
         exec(*admin, QStringLiteral("CREATE ROLE %1 LOGIN IN ROLE orbex_user").arg(consoleLogin()));
@@ -149,15 +154,18 @@ private slots:
             const QString error = runShippedScripts(db);
             QVERIFY2(error.isEmpty(), qPrintable(QStringLiteral("run %1: %2").arg(run).arg(error)));
         }
-        QCOMPARE(rowsAsText(*c, QStringLiteral("select count(*) from pg_tables where schemaname = 'orbex_ven' "
-                                               "and tablename like '%neogrid%'")),
+        QCOMPARE(rowsAsText(*c,
+                            QStringLiteral("select count(*) from pg_tables where schemaname = 'orbex_ven' "
+                                           "and tablename like '%neogrid%'")),
                  QStringList{QStringLiteral("5")});
-        QCOMPARE(rowsAsText(*c, QStringLiteral("select count(*) from pg_proc p where p.pronamespace = "
-                                               "'public'::regnamespace and not exists (select 1 from pg_depend d "
-                                               "where d.objid = p.oid and d.deptype = 'e')")),
+        QCOMPARE(rowsAsText(*c,
+                            QStringLiteral("select count(*) from pg_proc p where p.pronamespace = "
+                                           "'public'::regnamespace and not exists (select 1 from pg_depend d "
+                                           "where d.objid = p.oid and d.deptype = 'e')")),
                  QStringList{QStringLiteral("0")});
-        QVERIFY(rowsAsText(*c, QStringLiteral("select count(*) from pg_proc where pronamespace = "
-                                              "'orbex_ven'::regnamespace and proname = 'decode'"))
+        QVERIFY(rowsAsText(*c,
+                           QStringLiteral("select count(*) from pg_proc where pronamespace = "
+                                          "'orbex_ven'::regnamespace and proname = 'decode'"))
                     .value(0)
                     .toInt()
                 > 0);
@@ -179,16 +187,14 @@ private slots:
         const QString error = runShippedScripts(db);
         QVERIFY2(error.isEmpty(), qPrintable(error));
 
-        const QString run =
-            runBuiltTool(QStringLiteral(NEOGRID_EXPORT),
-                         {QStringLiteral("--server"), server(db), QStringLiteral("--user"), exportLogin(),
-                          QStringLiteral("--from"), QStringLiteral("2024-06-01"), QStringLiteral("--to"),
-                          QStringLiteral("2024-06-30")});
+        const QString run = runBuiltTool(QStringLiteral(NEOGRID_EXPORT),
+                                         {QStringLiteral("--server"), server(db), QStringLiteral("--user"),
+                                          exportLogin(), QStringLiteral("--from"), QStringLiteral("2024-06-01"),
+                                          QStringLiteral("--to"), QStringLiteral("2024-06-30")});
         QVERIFY2(run.isEmpty(), qPrintable(run));
-        QVERIFY(rowsAsText(*c, QStringLiteral("select count(*) from orbex_ven.historico_neogrid_arquivo"))
-                    .value(0)
-                    .toInt()
-                > 0);
+        QVERIFY(
+            rowsAsText(*c, QStringLiteral("select count(*) from orbex_ven.historico_neogrid_arquivo")).value(0).toInt()
+            > 0);
         QVERIFY(QFileInfo::exists(QDir(out).filePath(QStringLiteral("integracao_2_mtrix"))));
     }
 
