@@ -71,12 +71,30 @@ QString resolvedFolder(const QString &folder)
     return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
 }
 
+bool isPlainFileName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(u'/')
+        && !name.contains(u'\\');
+}
+
+bool sameFolder(const FolderIdentity &here, const QString &recordedIdentity, const QString &recordedPath)
+{
+    // The journal's identity; a set recorded before it had one, by its path now.
+    if (!recordedIdentity.isEmpty())
+        return here.valid() && recordedIdentity == here.key;
+    const FolderIdentity then = FolderIdentity::of(recordedPath);
+    return then.valid() ? then == here : then.resolved == here.resolved;
+}
+
 void write(Connection &c, double historyId, const QList<GeneratedFile> &files)
 {
     Query q(&c);
     q.setSql(sql("Q_historicoArquivo"));
     for (qsizetype i = 0; i < files.size(); ++i) {
         const GeneratedFile &f = files[i];
+        // Whoever reads the manifest back opens its names inside the folder.
+        if (!isPlainFileName(f.fileName))
+            throw ExportFileError(QStringLiteral("Nome de arquivo recusado no manifesto: %1").arg(f.fileName));
         q.paramByName(QStringLiteral("id_historico_neogrid")).setAsFloat(historyId);
         q.paramByName(QStringLiteral("ordem")).setAsInteger(i + 1);
         q.paramByName(QStringLiteral("nome_arquivo")).setAsString(f.fileName);
@@ -89,13 +107,14 @@ void write(Connection &c, double historyId, const QList<GeneratedFile> &files)
 
 std::optional<Publisher> lastPublisher(Connection &c, const QString &folder, const QString &fileName)
 {
-    const QString here = resolvedFolder(folder);
+    const FolderIdentity here = FolderIdentity::of(folder);
     ReadCursor q(&c);
     q.setSql(sql("Q_PublicacoesArquivo"));
     q.paramByName(QStringLiteral("nome_arquivo")).setAsString(fileName);
     q.open();
     for (; !q.eof(); q.next()) {
-        if (resolvedFolder(q.fieldByName(QStringLiteral("caminho_arquivos")).asString()) != here)
+        if (!sameFolder(here, q.fieldByName(QStringLiteral("identidade_pasta")).asString(),
+                        q.fieldByName(QStringLiteral("caminho_arquivos")).asString()))
             continue;
         return Publisher{q.fieldByName(QStringLiteral("id_historico_neogrid")).asFloat(),
                          q.fieldByName(QStringLiteral("id_integracao_neogrid")).asInteger(),

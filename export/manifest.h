@@ -1,5 +1,6 @@
 #pragma once
 #include "export/exportfile.h"
+#include "export/folderidentity.h"
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -18,7 +19,14 @@ namespace Manifest {
 // are one folder. A folder that does not exist is only cleaned.
 QString resolvedFolder(const QString &folder);
 
-// Inserts one row per file, `ordem` 1.. in the list's order.
+// A name the manifest takes: no "/", "\" or "..", so it cannot lead out of its folder.
+bool isPlainFileName(const QString &name);
+// Whether a set recorded with this journal identity (empty for a set from
+// before the journal) and path went to the folder `here`.
+bool sameFolder(const FolderIdentity &here, const QString &recordedIdentity, const QString &recordedPath);
+
+// Inserts one row per file, `ordem` 1.. in the list's order; refuses a name
+// that is not plain.
 void write(Connection &c, double historyId, const QList<GeneratedFile> &files);
 
 struct Publisher

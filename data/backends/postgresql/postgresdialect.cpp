@@ -39,6 +39,8 @@ void PostgresDialect::prepareSession(QSqlDatabase &db) const
     // The export's period lines live in a temporary table, read through the
     // session's own buffers: room for them at a million items, still bounded.
     runStatement(db, QStringLiteral("SET temp_buffers = '32MB'"));
+    // A lock is waited for as long as SQLite's busy timeout, not without end.
+    runStatement(db, QStringLiteral("SET lock_timeout = '30s'"));
 }
 
 QString PostgresDialect::placeholder(ParamType type) const
