@@ -429,9 +429,10 @@ ExportFileSet::Recovery ExportFileSet::recover(const QString &folder, const QStr
     }
     ::close(folderFd);
     if (canFinish) {
-        *note = QStringLiteral("concluída por uma exportação seguinte: %1 de %2 arquivo(s) ainda em preparo renomeado(s)")
-                    .arg(renamed)
-                    .arg(files.size());
+        *note =
+            QStringLiteral("concluída por uma exportação seguinte: %1 de %2 arquivo(s) ainda em preparo renomeado(s)")
+                .arg(renamed)
+                .arg(files.size());
         return Recovery::Finished;
     }
     *note = QStringLiteral("desfeita por uma exportação seguinte: %1 arquivo(s) anterior(es) reposto(s), %2 novo(s) "

@@ -138,8 +138,8 @@ FolderLock::FolderLock(const QString &folder, int timeoutMs, const std::function
     ::chmod(QFile::encodeName(locks).constData(), 0700);
     // Mode 0600 whatever the umask: no other account can open it, so none
     // can hold it. O_NONBLOCK so a planted FIFO cannot hang the open.
-    m_fd = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                  0600);
+    m_fd =
+        ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (m_fd < 0)
         throw refused(QString::fromLocal8Bit(std::strerror(errno)));
     struct stat st

@@ -253,9 +253,8 @@ QStringList TF_IntegracaoNeoGridDataModule::integrationNames(const IntegrationOu
     return names;
 }
 
-void TF_IntegracaoNeoGridDataModule::publish(IntegrationOutcome &out, ExportFileSet &set,
-                                             const FolderIdentity &folder, const QDate &from, const QDate &to,
-                                             bool Automatico)
+void TF_IntegracaoNeoGridDataModule::publish(IntegrationOutcome &out, ExportFileSet &set, const FolderIdentity &folder,
+                                             const QDate &from, const QDate &to, bool Automatico)
 {
     // A stop that came while the last file was finished still publishes nothing.
     RunInterruption::check();
@@ -269,12 +268,13 @@ void TF_IntegracaoNeoGridDataModule::publish(IntegrationOutcome &out, ExportFile
     set.setJournalled();
     double key = 0;
     try {
-        key = storeHistory(out, from, to, Automatico, set.files(),
-                           [&](double id) { Publication::begin(m_connection, id, folder, set.stagingName(), to < today); });
+        key = storeHistory(out, from, to, Automatico, set.files(), [&](double id) {
+            Publication::begin(m_connection, id, folder, set.stagingName(), to < today);
+        });
     } catch (const std::exception &e) {
         set.finish();
-        throw ExportFileError(QStringLiteral("O histórico não pôde ser gravado, e nenhum arquivo foi publicado: %1")
-                                  .arg(errorText(e)));
+        throw ExportFileError(
+            QStringLiteral("O histórico não pôde ser gravado, e nenhum arquivo foi publicado: %1").arg(errorText(e)));
     }
     try {
         set.publish();
@@ -306,9 +306,9 @@ void TF_IntegracaoNeoGridDataModule::publish(IntegrationOutcome &out, ExportFile
     }
 }
 
-double TF_IntegracaoNeoGridDataModule::storeHistory(const IntegrationOutcome &out, const QDate &from,
-                                                   const QDate &to, bool Automatico, const QList<GeneratedFile> &files,
-                                                   const std::function<void(double)> &alsoStore)
+double TF_IntegracaoNeoGridDataModule::storeHistory(const IntegrationOutcome &out, const QDate &from, const QDate &to,
+                                                    bool Automatico, const QList<GeneratedFile> &files,
+                                                    const std::function<void(double)> &alsoStore)
 {
     // A stop interrupts the queries of the run, never its record.
     const QueryInterrupt::Shield shield(m_connection);

@@ -92,8 +92,7 @@ public:
 
 private:
     double proximoSequencial(const QString &name);
-    void runIntegration(IntegrationOutcome &out, const QDate &from, const QDate &to, bool Automatico,
-                        bool GerarResumo);
+    void runIntegration(IntegrationOutcome &out, const QDate &from, const QDate &to, bool Automatico, bool GerarResumo);
     // The names of the integration's files, in the layout's order, checked
     // against this run and earlier ones.
     QStringList integrationNames(const IntegrationOutcome &out, const QList<const ExportFileLayout *> &files);

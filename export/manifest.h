@@ -45,7 +45,7 @@ bool isIntegrationFileName(const QString &fileName, const QString &layout, int c
 
 struct VerifiedFile
 {
-    enum State { Unchanged, Changed, Missing, Unknown };
+    enum State { Unchanged, Changed, Missing, Unknown, Stale, Staging };
     State state = Unchanged;
     QString path;
     QString detail;   // why a file counts as changed
@@ -55,7 +55,8 @@ struct VerifiedSet
 {
     int integration = 0;
     int company = 0;
-    double historyId = 0;   // 0: the integration never published a set
+    double historyId = 0;   // the last set's; 0: the integration never published a set
+    int earlierSets = 0;    // the integration's earlier sets in the same folder
     QDateTime publishedAt;
     QString folder;   // where the set went, as stored in its history row
     QList<VerifiedFile> files;
@@ -63,10 +64,13 @@ struct VerifiedSet
 };
 
 // Checks the folder of each active integration (or of the one given, active
-// or not) against the last set it published: every file of the set
-// unchanged, changed (bytes differ) or missing, then the files of the
-// integration's own names in the folder that are not in the set (unknown),
-// leaving out those another integration published there last.
+// or not) against every set it published there, after finishing or undoing
+// a set left half published: each file against the newest manifest row of
+// its name (unchanged or changed), the last set's files that are gone
+// (missing), an older set's file beside a newer set of its date that did not
+// have it (stale), staging left behind, and files of the integration's own
+// names that no set recorded (unknown), leaving out those another
+// integration published there last.
 QList<VerifiedSet> verify(Connection &c, int integration);
 
 // One line per integration, one per file and a closing line ("OK: ..." when

@@ -1010,8 +1010,9 @@ private slots:
         QFETCH(int, renames);
         clearOutput();
         const QString out = integrationFolder(integration);
-        const QStringList args{QStringLiteral("--integration"), QString::number(integration), QStringLiteral("--from"),
-                               kFrom, QStringLiteral("--to"), kTo};
+        const QStringList args{QStringLiteral("--integration"), QString::number(integration),
+                               QStringLiteral("--from"),        kFrom,
+                               QStringLiteral("--to"),          kTo};
         const Result first = exportRun(args, environment());
         QVERIFY2(first.exitCode == 0, qPrintable(first.out + first.err));
         const int before = lastHistoryKey();
@@ -1036,9 +1037,8 @@ private slots:
         QCOMPARE(journalState(killedKey),
                  signal == QLatin1String("KILL") ? QStringLiteral("CONCLUIDO") : QStringLiteral("PUBLICADO"));
         QCOMPARE(files(out).filter(QStringLiteral(".orbex-staging.")), QStringList());
-        const Result verified =
-            exportRun({QStringLiteral("--verify"), QStringLiteral("--integration"), QString::number(integration)},
-                      environment());
+        const Result verified = exportRun(
+            {QStringLiteral("--verify"), QStringLiteral("--integration"), QString::number(integration)}, environment());
         QVERIFY2(verified.exitCode == 0, qPrintable(verified.out + verified.err));
     }
 
