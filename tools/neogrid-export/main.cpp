@@ -1,4 +1,5 @@
 // neogrid-export: the unattended export run, for schedules and operators.
+#include "data/backends/sqlite/sqlitedialect.h"
 #include "data/dberror.h"
 #include "data/query.h"
 #include "data/queryinterrupt.h"
@@ -571,6 +572,13 @@ int main(int argc, char **argv)
     if (const std::optional<int> code = readOptions(app, o))
         return *code;
 
+    // SQLite takes its process-wide settings only before it starts.
+    try {
+        SqliteDialect::configureProcess();
+    } catch (const std::exception &e) {
+        ToolOutput::error(QStringLiteral("cannot start: ") + errorText(e));
+        return BadUsage;
+    }
     installSqliteHostFunctions();
     TGlobal_Library session;
     const SessionScope scope(session);

@@ -6,6 +6,8 @@
 // its own; only a modeless console needs the host's message loop, and then the
 // host plays a Qt Widgets application. On SQLite it also plays the ERP
 // database's own functions.
+#include "data/backends/sqlite/sqlitedialect.h"
+#include "data/dberror.h"
 #include "host/neogrid.h"
 #include "schema/sqlite_host_functions.h"
 #include "tooloutput.h"
@@ -57,16 +59,17 @@ struct Options
     std::exit(2);
 }
 
-// The installed host loads the installed module; a host run from anywhere
-// else (the build tree) loads the module built beside it.
+// The host in the build tree loads the module built beside it; an installed
+// one, under whatever prefix, the module installed with it.
 std::string defaultModule()
 {
     char self[4096];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n > 0) {
         const std::string path(self, size_t(n));
-        if (path.substr(0, path.rfind('/')) == ORBEX_INSTALL_BINDIR)
-            return ORBEX_INSTALLED_MODULE;
+        const std::string dir = path.substr(0, path.rfind('/'));
+        if (dir != ORBEX_BUILD_BINDIR)
+            return dir + "/" ORBEX_INSTALLED_MODULE;
     }
     return ORBEX_DEFAULT_MODULE;
 }
@@ -258,6 +261,13 @@ int main(int argc, char **argv)
     std::string password = readPassword(o.user);
     // The ERP's own database functions, which a SQLite database cannot hold:
     // the host process provides them to every connection it or the module opens.
+    // SQLite's process-wide settings come first: it takes them only before it starts.
+    try {
+        SqliteDialect::configureProcess();
+    } catch (const std::exception &e) {
+        ToolOutput::error(QStringLiteral("cannot start: ") + errorText(e));
+        return 1;
+    }
     installSqliteHostFunctions();
 
     // A modeless console lives in the host's message loop: the host is then a
