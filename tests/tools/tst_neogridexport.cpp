@@ -20,6 +20,7 @@
 #include <QtTest>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 const QString kFrom = QStringLiteral("2024-06-01");
@@ -424,6 +425,14 @@ private slots:
         QTest::newRow("--max-days without missed")
             << period + QStringList{QStringLiteral("--max-days"), QStringLiteral("5")}
             << QStringList{QStringLiteral("--max-days"), QStringLiteral("missed")} << unset;
+        // Mended: a device or a FIFO as the password file hung the run.
+        const QString fifo = QDir(m_work.path()).filePath(QStringLiteral("password-fifo"));
+        if (!QFileInfo::exists(fifo))
+            QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        for (const QString &file : {QStringLiteral("/dev/zero"), fifo})
+            QTest::addRow("--password-file %s", qPrintable(QFileInfo(file).fileName()))
+                << period + QStringList{QStringLiteral("--password-file"), file}
+                << QStringList{QStringLiteral("password file"), file, QStringLiteral("not a regular file")} << unset;
         QTest::newRow("ORBEX_FOLDER_LOCK_WAIT too large")
             << period << QStringList{QStringLiteral("ORBEX_FOLDER_LOCK_WAIT"), QStringLiteral("100000")}
             << QStringLiteral("100000");
