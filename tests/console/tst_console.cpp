@@ -686,17 +686,13 @@ private slots:
     void missingSequence()
     {
         start();
-        if (TestDb::backend() == Backend::PostgreSQL)
-            m_module->db->exec(QStringLiteral("drop sequence orbex_ven.sq_integracao_neogrid"));
-        else
-            m_module->db->exec(
-                QStringLiteral("delete from orbex_ven.orbex_sequences where sequence_name = 'sq_integracao_neogrid'"));
+        m_module->db->dropSequence(QStringLiteral("orbex_ven.sq_integracao_neogrid"));
         auto list = openList();
         click(control<TCommandButton>(list, "btnNovo"));
         // PostgreSQL's own words follow in parentheses; the SQLite stand-in has none to add.
         const QStringList errors = m_ui->texts(QStringLiteral("error"));
         QCOMPARE(errors.size(), 1);
-        if (TestDb::backend() == Backend::PostgreSQL)
+        if (TestDb::can().explainsMissingSequence)
             QVERIFY2(errors.first().startsWith(QStringLiteral("Sequence orbex_ven.sq_integracao_neogrid não existe! ("))
                          && errors.first().contains(QLatin1String("does not exist")),
                      qPrintable(errors.first()));

@@ -368,8 +368,8 @@ private slots:
         QFETCH(QChar, detail);
         QFETCH(int, width);
         QFETCH(QStringList, updates);
-        if (TestDb::backend() != Backend::SQLite)
-            QSKIP("PostgreSQL keeps only valid UTF-8 without NUL in a text");
+        if (!TestDb::can().anyBytesInText)
+            QSKIP("this backend keeps only valid UTF-8 without NUL in a text");
         if (!fixture.isEmpty())
             loadFixture(fixture);
         const Generator gerar[] = {&TF_IntegracaoNeoGridDataModule::gerar_mtrix_vendas,

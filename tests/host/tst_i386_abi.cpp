@@ -202,7 +202,7 @@ class TestI386Abi : public QObject
         QSqlQuery q(db);
         // On SQLite the host's functions live under flat names (schema__name),
         // which only the module's own session has looked up.
-        const QString sql = TestDb::backend() == Backend::SQLite
+        const QString sql = TestDb::can().flatFunctionNames
             ? QStringLiteral("select orbex__pkg_orbex_get_empresa() EMPRESA")
             : QStringLiteral("select orbex.pkg_orbex_get_empresa() EMPRESA");
         if (!q.exec(sql) || !q.next())
