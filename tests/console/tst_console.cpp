@@ -55,16 +55,6 @@ void lookupPicks(const QString &text)
     });
 }
 
-// A key to whatever has the focus, as a person's key goes.
-void pressKey(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
-{
-    // After a modal window the keyboard comes back once the window system
-    // has activated the window again: a person waits for that too.
-    (void)QTest::qWaitFor([] { return QApplication::focusWidget() || QApplication::activeWindow(); }, 5000);
-    QWidget *target = QApplication::focusWidget();
-    QTest::keyClick(target ? target : QApplication::activeWindow(), key, mods);
-}
-
 void lookupCancels()
 {
     whenModal<TF_PesquisaGlobalXE>(

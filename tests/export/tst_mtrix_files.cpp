@@ -3,6 +3,7 @@
 #include "data/sqlscript.h"
 #include "export/integracaoneogriddatamodule.h"
 #include "export/recordwriter.h"
+#include "filebytes.h"
 #include "testdb.h"
 #include <QDir>
 #include <QFile>
@@ -12,14 +13,6 @@
 
 namespace {
 const int kIntegracao = 1;
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return f.readAll();
-}
 
 QByteArray expectedFile(const QString &name)
 {

@@ -214,8 +214,7 @@ private slots:
     void initTestCase()
     {
         ORBEX_REQUIRE_BACKEND();
-        qputenv("ORBEX_CONFIG", QByteArray("/nonexistent/orbex.conf"));
-        qputenv("ORBEX_ROLE_PASSWORD", TestDb::rolePassword().toUtf8());
+        TestDb::useTestSession();
         QVERIFY(!QCoreApplication::instance());
         m_module = dlopen(ORBEX_MODULE_FILE, RTLD_NOW | RTLD_LOCAL);
         QVERIFY2(m_module, dlerror());

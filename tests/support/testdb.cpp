@@ -41,6 +41,12 @@ void adminExec(const QString &sql)
 }
 }
 
+void TestDb::useTestSession()
+{
+    qputenv("ORBEX_CONFIG", QByteArray("/nonexistent/orbex.conf"));
+    qputenv("ORBEX_ROLE_PASSWORD", rolePassword().toUtf8());
+}
+
 const TestDb::Capabilities &TestDb::can()
 {
     static const Capabilities sqlite{.fileDatabase = true,

@@ -50,6 +50,9 @@ public:
     QString password() const { return m_password; }
     // The role password the stand-in database was created with.
     static QString rolePassword() { return QStringLiteral("TESTROLEPASSWORD0123456789ABC"); }
+    // A session in this process as the tests run it: no settings file (not
+    // the user's) and the stand-in's role password from the environment.
+    static void useTestSession();
 
     // A new open connection (no session preparation).
     std::unique_ptr<Connection> connect() const;
