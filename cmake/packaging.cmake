@@ -52,6 +52,9 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${period_lines_in
 file(READ ${period_lines_in} T_LinhaPeriodo)
 string(REGEX REPLACE "^(--[^\n]*\n)+" "" T_LinhaPeriodo "${T_LinhaPeriodo}")
 string(STRIP "${T_LinhaPeriodo}" T_LinhaPeriodo)
+# The script runs it as a quoted statement (it may run again).
+string(REPLACE "'" "''" T_LinhaPeriodo_quoted "${T_LinhaPeriodo}")
+string(REPLACE "\n" "\n    " T_LinhaPeriodo_quoted "${T_LinhaPeriodo_quoted}")
 # Where the tests (and whoever reads the Oracle texts) find the shipped script.
 set(ORBEX_ORACLE_TABLES_SQL ${CMAKE_BINARY_DIR}/packaging/oracle/module_tables.sql)
 configure_file(${PROJECT_SOURCE_DIR}/schema/oracle/module_tables.sql.in ${ORBEX_ORACLE_TABLES_SQL} @ONLY)
@@ -70,13 +73,25 @@ foreach(pair "id=numeric" "number=numeric" "text=varchar" "date=date" "datetime=
   string(REPLACE "\${${placeholder}}" "${type}" pg_tables "${pg_tables}")
 endforeach()
 string(REGEX REPLACE "^--[^\n]*\n--[^\n]*\n" "" pg_tables "${pg_tables}")
-file(WRITE ${CMAKE_BINARY_DIR}/packaging/postgresql/module_tables.sql
+# A DBA may run it again, and on a database of an earlier release it adds
+# what that one lacks: every object is made only when missing.
+foreach(kind TABLE INDEX SEQUENCE)
+  string(REPLACE "CREATE ${kind} " "CREATE ${kind} IF NOT EXISTS " pg_tables "${pg_tables}")
+  string(REPLACE "CREATE ${kind} " "CREATE ${kind} IF NOT EXISTS " pg_sequences "${pg_sequences}")
+endforeach()
+set(ORBEX_PG_TABLES_SQL ${CMAKE_BINARY_DIR}/packaging/postgresql/module_tables.sql)
+file(WRITE ${ORBEX_PG_TABLES_SQL}
   "-- The module's tables and key sequences on the ERP's PostgreSQL database.\n"
-  "-- Run once by a DBA as the owner of schema orbex_ven.\n${pg_tables}\n${pg_sequences}\n${pg_grants}")
+  "-- Run by a DBA as the owner of schema orbex_ven, after compat_functions.sql,\n"
+  "-- once the roles orbex_user and orbex_neogrid_export exist. Re-runnable, and\n"
+  "-- the upgrade of a database made by an earlier release: what exists stays.\n"
+  "${pg_tables}\n${pg_sequences}\n${pg_grants}")
 install(FILES ${CMAKE_BINARY_DIR}/packaging/postgresql/module_tables.sql
   DESTINATION ${ORBEX_DATA_DIR}/sql/postgresql COMPONENT headless)
 install(FILES ${PROJECT_SOURCE_DIR}/data/backends/postgresql/postgresql_compat.sql
   DESTINATION ${ORBEX_DATA_DIR}/sql/postgresql RENAME compat_functions.sql COMPONENT headless)
+install(FILES ${PROJECT_SOURCE_DIR}/schema/sql/postgresql_export_grants.sql
+  DESTINATION ${ORBEX_DATA_DIR}/sql/postgresql RENAME export_role.sql COMPONENT headless)
 
 # Man pages, one roff source each, compressed as Debian ships them.
 set(man_sources neogrid-export.1 orbex-erp.1 orbex-host.1 orbex.conf.5)

@@ -185,10 +185,12 @@ private slots:
         };
         const QString shape =
             withoutComments(TF_IntegracaoNeoGridDataModule::querySql(QStringLiteral("T_LinhaPeriodo")));
-        const QString oracle = withoutComments(QString::fromUtf8(readAll(QStringLiteral(ORACLE_TABLES_SQL))));
-        const QString create = QStringLiteral("CREATE GLOBAL TEMPORARY TABLE orbex_ven.linha_periodo_neogrid "
+        // The script runs the statement as a quoted text: its quotes doubled.
+        const QString oracle = withoutComments(QString::fromUtf8(readAll(QStringLiteral(ORACLE_TABLES_SQL))))
+                                   .replace(QLatin1String("''"), QLatin1String("'"));
+        const QString create = QStringLiteral("run_ddl('CREATE GLOBAL TEMPORARY TABLE orbex_ven.linha_periodo_neogrid "
                                               "ON COMMIT PRESERVE ROWS AS ");
-        QVERIFY2(oracle.contains(create + shape + u';'),
+        QVERIFY2(oracle.contains(create + shape + QLatin1String("');")),
                  "the shipped Oracle script does not make its table from this T_LinhaPeriodo");
 
         QTemporaryDir out;

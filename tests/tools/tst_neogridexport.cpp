@@ -1249,24 +1249,27 @@ private slots:
     }
 
     // PostgreSQL: the export runs as a login that owns nothing and holds only
-    // the application role, with the grants of the shipped scripts; without
-    // the role the same login is refused, so the grants are what let it in.
+    // the export role (or the console's), with the grants of the shipped
+    // scripts; without a role the same login is refused, so the grants are
+    // what let it in.
     void dedicatedLogin_data()
     {
-        QTest::addColumn<bool>("member");
-        QTest::newRow("member of orbex_user") << true;
-        QTest::newRow("no role") << false;
+        QTest::addColumn<QString>("role");
+        QTest::newRow("member of orbex_neogrid_export") << "orbex_neogrid_export";
+        QTest::newRow("member of orbex_user") << "orbex_user";
+        QTest::newRow("no role") << "";
     }
     void dedicatedLogin()
     {
-        QFETCH(bool, member);
+        QFETCH(QString, role);
+        const bool member = !role.isEmpty();
         if (!TestDb::can().serverLogins)
             QSKIP("no logins and grants on this backend");
         const QString login = QStringLiteral("orbex_t_login_%1").arg(QCoreApplication::applicationPid());
         m_db->exec(QStringLiteral("CREATE ROLE %1 LOGIN").arg(login));
         const auto drop = qScopeGuard([&] { m_db->exec(QStringLiteral("DROP ROLE %1").arg(login)); });
         if (member)
-            m_db->exec(QStringLiteral("GRANT orbex_user TO %1").arg(login));
+            m_db->exec(QStringLiteral("GRANT %1 TO %2").arg(role, login));
         clearOutput();
         const int before = lastHistoryKey();
         const Result r = run(QStringLiteral(NEOGRID_EXPORT),
@@ -1296,7 +1299,9 @@ private slots:
                                 " values (:id, 99, 'x.txt', 0, 0, 'x')"));
         q.paramByName(QStringLiteral("id")).setAsInteger(lastHistoryKey());
         q.execSql();
-        q.setSql(QStringLiteral("select count(*) arquivos from orbex_ven.historico_neogrid_arquivo where ordem = 99"));
+        q.setSql(QStringLiteral("select count(*) arquivos from orbex_ven.historico_neogrid_arquivo"
+                                " where ordem = 99 and id_historico_neogrid = :id"));
+        q.paramByName(QStringLiteral("id")).setAsInteger(lastHistoryKey());
         q.open();
         QCOMPARE(q.fieldByName(QStringLiteral("arquivos")).asInteger(), 1);
         q.close();
