@@ -65,7 +65,7 @@ private slots:
             << QStringList{"1234.5;12500;-0.5"};
         QTest::newRow("a number the query made text stays as it is")
             << "select '1.5' a, to_char(2.5) b from dual" << false << br << QStringList{"1.5;2.5"};
-        if (TestDb::backend() == Backend::SQLite) {
+        if (TestDb::can().typesColumnsByFirstValue) {
             // SQLite types a computed column by its first value, as Qt's driver does.
             QTest::newRow("a later text in a number column is written as a number")
                 << "select 7 a from dual union all select '12.50' from dual" << false << br << QStringList{"7", "12,5"};

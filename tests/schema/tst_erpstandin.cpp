@@ -52,7 +52,7 @@ private:
     {
         auto c = std::make_unique<Connection>(QStringLiteral("user"));
         c->setDatabase(m_db->server());
-        c->setUserName(TestDb::backend() == Backend::PostgreSQL ? m_db->user() : QStringLiteral("ana"));
+        c->setUserName(TestDb::can().serverLogins ? m_db->user() : QStringLiteral("ana"));
         c->setPassword(m_db->password());
         c->open();
         return c;

@@ -50,6 +50,10 @@ void PostgresDialect::prepareSession(QSqlDatabase &db) const
     // The export's period lines live in a temporary table, read through the
     // session's own buffers: room for them at a million items, still bounded.
     runStatement(db, QStringLiteral("SET temp_buffers = '32MB'"));
+    // The sales files sort their lines in memory up to here (about 30 MB at a
+    // million items), not in a merge on disk: 0.94x the export's time. One
+    // statement runs at a time per session, so this bounds each connection.
+    runStatement(db, QStringLiteral("SET work_mem = '64MB'"));
 }
 
 QString PostgresDialect::placeholder(ParamType type) const
