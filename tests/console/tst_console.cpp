@@ -55,16 +55,6 @@ void lookupPicks(const QString &text)
     });
 }
 
-// A key to whatever has the focus, as a person's key goes.
-void pressKey(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
-{
-    // After a modal window the keyboard comes back once the window system
-    // has activated the window again: a person waits for that too.
-    (void)QTest::qWaitFor([] { return QApplication::focusWidget() || QApplication::activeWindow(); }, 5000);
-    QWidget *target = QApplication::focusWidget();
-    QTest::keyClick(target ? target : QApplication::activeWindow(), key, mods);
-}
-
 void lookupCancels()
 {
     whenModal<TF_PesquisaGlobalXE>(
@@ -222,11 +212,12 @@ private slots:
         start();
         const QString out = folder(QStringLiteral("saida"));
         m_ui->folderAnswer = out;
-        // An older run of the integration about to be made (key 1).
+        // An older run of the integration about to be made (key 1), under a
+        // key below the sequence's next value, as every stored key is.
         m_module->db->exec(QStringLiteral(
             "insert into orbex_ven.historico_neogrid (id_historico_neogrid, id_integracao_neogrid, codigo_empresa,"
             " data_integracao, data_inicial, data_final, automatico, caminho_arquivos)"
-            " values (900, 1, 1, '2024-02-01 08:00:00', '2024-01-01', '2024-01-31', 1, 'antiga')"));
+            " values (0, 1, 1, '2024-02-01 08:00:00', '2024-01-01', '2024-01-31', 1, 'antiga')"));
         auto list = openList();
         QCOMPARE(control<TDBLookupComboBox>(list, "DBLookupComboBox1")->keyValue().toInt(), 1);
 
@@ -343,7 +334,7 @@ private slots:
             click(control<QToolButton>(ed, "bAdicionaIntegração"));
             // The success box says how many integrations and files, and where.
             const QStringList infos = m_ui->texts(QStringLiteral("information"));
-            QCOMPARE(infos.size(), 1);
+            QVERIFY2(infos.size() == 1, qPrintable(m_ui->texts(QStringLiteral("error")).join(u'\n')));
             QVERIFY2(
                 infos.first().startsWith(ExportRunText::success() + QStringLiteral("\r\rIntegrações: 1. Arquivos: 5 ("))
                     && infos.first().endsWith(QStringLiteral("\rPasta: ") + out),
@@ -686,17 +677,13 @@ private slots:
     void missingSequence()
     {
         start();
-        if (TestDb::backend() == Backend::PostgreSQL)
-            m_module->db->exec(QStringLiteral("drop sequence orbex_ven.sq_integracao_neogrid"));
-        else
-            m_module->db->exec(
-                QStringLiteral("delete from orbex_ven.orbex_sequences where sequence_name = 'sq_integracao_neogrid'"));
+        m_module->db->dropSequence(QStringLiteral("orbex_ven.sq_integracao_neogrid"));
         auto list = openList();
         click(control<TCommandButton>(list, "btnNovo"));
         // PostgreSQL's own words follow in parentheses; the SQLite stand-in has none to add.
         const QStringList errors = m_ui->texts(QStringLiteral("error"));
         QCOMPARE(errors.size(), 1);
-        if (TestDb::backend() == Backend::PostgreSQL)
+        if (TestDb::can().explainsMissingSequence)
             QVERIFY2(errors.first().startsWith(QStringLiteral("Sequence orbex_ven.sq_integracao_neogrid não existe! ("))
                          && errors.first().contains(QLatin1String("does not exist")),
                      qPrintable(errors.first()));
@@ -1180,7 +1167,6 @@ private slots:
         for (const char *f : {"a", "b"})
             left << QDir(folder(QLatin1String(f)))
                         .entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-        left.removeAll(FolderLock::lockFileName());
         QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
     }
 

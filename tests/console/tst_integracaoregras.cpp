@@ -4,6 +4,8 @@
 #include "console/consolesql.h"
 #include "console/integracaoregras.h"
 #include "consoletest.h"
+#include "data/dberror.h"
+#include <stdexcept>
 
 class TestIntegracaoRegras : public QObject
 {
@@ -37,22 +39,31 @@ private slots:
         QTest::addColumn<QVariant>("code");
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("inactive");
-        QTest::addColumn<bool>("fails");
-        QTest::newRow("active") << QVariant(10.0) << QStringLiteral("FORNECEDOR GAMA LTDA") << false << false;
+        QTest::addColumn<QString>("error");   // the check's message; empty: none
+        QTest::newRow("active") << QVariant(10.0) << QStringLiteral("FORNECEDOR GAMA LTDA") << false << QString();
         QTest::newRow("inactive entity") << QVariant(11.0) << QStringLiteral("FORNECEDOR INATIVO LTDA") << true
-                                         << false;
-        QTest::newRow("unknown code: accepted, no name") << QVariant(77.0) << QString() << false << false;
-        QTest::newRow("no code") << QVariant() << QString() << false << false;
-        QTest::newRow("no entity reference") << QVariant(12.0) << QString() << false << true;
+                                         << QString();
+        QTest::newRow("unknown code: accepted, no name") << QVariant(77.0) << QString() << false << QString();
+        QTest::newRow("no code") << QVariant() << QString() << false << QString();
+        // The entity's key is read as a number, and an empty one is none.
+        QTest::newRow("no entity reference")
+            << QVariant(12.0) << QString() << false << QStringLiteral("'' não é um número válido");
     }
     void supplierCheck()
     {
         QFETCH(QVariant, code);
         QFETCH(QString, name);
         QFETCH(bool, inactive);
-        QFETCH(bool, fails);
-        if (fails) {
-            QVERIFY_THROWS_EXCEPTION(std::exception, IntegracaoRegras::verificaFornecedor(m_module->library(), code));
+        QFETCH(QString, error);
+        if (!error.isEmpty()) {
+            try {
+                IntegracaoRegras::verificaFornecedor(m_module->library(), code);
+                QFAIL("no error");
+            } catch (const DbError &e) {
+                QFAIL(qPrintable(QStringLiteral("a database error, not the check's: %1").arg(e.message())));
+            } catch (const std::runtime_error &e) {
+                QCOMPARE(QString::fromUtf8(e.what()), error);
+            }
             return;
         }
         const IntegracaoRegras::Fornecedor f = IntegracaoRegras::verificaFornecedor(m_module->library(), code);

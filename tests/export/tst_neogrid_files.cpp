@@ -94,10 +94,7 @@ private slots:
             readOnly = m_db->connect();
             readOnly->setServerClock(kServerClock);
             QSqlQuery q(readOnly->db());
-            QVERIFY2(q.exec(TestDb::backend() == Backend::PostgreSQL
-                                ? QStringLiteral("set default_transaction_read_only = on")
-                                : QStringLiteral("pragma query_only = 1")),
-                     qPrintable(q.lastError().text()));
+            QVERIFY2(q.exec(TestDb::readOnlySessionSql()), qPrintable(q.lastError().text()));
         }
         TF_IntegracaoNeoGridDataModule dm(readOnly ? *readOnly : m_db->admin());
         const QString folder = out.path();
@@ -156,10 +153,7 @@ private slots:
         std::unique_ptr<Connection> readOnly = m_db->connect();
         readOnly->setServerClock(kServerClock);
         QSqlQuery q(readOnly->db());
-        QVERIFY2(q.exec(TestDb::backend() == Backend::PostgreSQL
-                            ? QStringLiteral("set default_transaction_read_only = on")
-                            : QStringLiteral("pragma query_only = 1")),
-                 qPrintable(q.lastError().text()));
+        QVERIFY2(q.exec(TestDb::readOnlySessionSql()), qPrintable(q.lastError().text()));
         TF_IntegracaoNeoGridDataModule dm(*readOnly);
         dm.Q_ResumoVendas.setSql(before + TF_IntegracaoNeoGridDataModule::querySql(QStringLiteral("Q_ResumoVendas"))
                                  + after);
