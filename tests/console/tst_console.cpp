@@ -163,6 +163,16 @@ class TestConsole : public QObject
         m_ui = std::make_unique<RecordingInteraction>();
         m_ui->clock = clock(2024, 4, 2);
         m_out = std::make_unique<QTemporaryDir>();
+        // The fixture's integrations write into folders of this test's own,
+        // which exist: a store asks before it creates a missing one.
+        Query q(&m_module->db->admin());
+        q.setSql(QStringLiteral("update orbex_ven.integracao_neogrid"
+                                " set integracao_neogrid_caminho = replace(integracao_neogrid_caminho, :de, :para)"));
+        q.paramByName(QStringLiteral("de")).setAsString(QStringLiteral("/srv/orbex-teste"));
+        q.paramByName(QStringLiteral("para")).setAsString(m_out->path());
+        q.execSql();
+        for (const char *f : {"saida_901", "saida_902", "saida_903", "saida_904"})
+            folder(QLatin1String(f));
     }
 
     std::unique_ptr<TF_IntegracaoNeoGridUnilever> openList()
@@ -471,9 +481,15 @@ private slots:
                                   << QString::fromUtf8(kInativo) << false;
         QTest::newRow("no entity") << QStringLiteral("12") << QStringLiteral("FORNECEDOR SEM ENTIDADE LTDA")
                                    << QStringLiteral("'' não é um número válido") << false;
-        QTest::newRow("unknown code") << QStringLiteral("77") << QString() << QString() << true;
+        QTest::newRow("unknown code") << QStringLiteral("77") << QString()
+                                      << QStringLiteral("Atenção! Não há Fornecedor de código 77 no Sistema.") << false;
         QTest::newRow("not a number") << QStringLiteral("1x") << QString()
                                       << QStringLiteral("'1x' não é um número válido") << false;
+        // Typed as the locale writes it ("10,5" under pt_BR).
+        const QString fraction = QLocale::system().toString(10.5);
+        QTest::newRow("not an integer")
+            << fraction << QString()
+            << QStringLiteral("Atenção! O código de Fornecedor \"%1\" não é um número inteiro.").arg(fraction) << false;
     }
 
     void supplierCheck()
@@ -487,7 +503,7 @@ private slots:
         const int before = m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid"));
         whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
             control<TDBEdit>(ed, "DBEditCaminhoArquivo")->setFocus();
-            QTest::keyClicks(control<TDBEdit>(ed, "DBEditCaminhoArquivo"), QStringLiteral("/srv/orbex-teste/um"));
+            QTest::keyClicks(control<TDBEdit>(ed, "DBEditCaminhoArquivo"), folder(QStringLiteral("um")));
             control<TDBEdit>(ed, "DBEditFornecedor")->setFocus();
             QTest::keyClicks(control<TDBEdit>(ed, "DBEditFornecedor"), code);
             QTest::keyClick(control<TDBEdit>(ed, "DBEditFornecedor"), Qt::Key_Tab);
@@ -500,9 +516,12 @@ private slots:
                             : control<TDBEdit>(ed, "DBEditFornecedor"));
             control<TDBEdit>(ed, "DBEditFornecedor")->setFocus();
             click(control<TCommandButton>(ed, "B_Novo"));
+            QCOMPARE(QApplication::focusWidget(), control<TDBEdit>(ed, "DBEditFornecedor"));
             if (stored) {
+                // The new row's first field has the keyboard.
+                QTest::keyClicks(QApplication::focusWidget(), code);
                 control<TDBEdit>(ed, "DBEditCaminhoArquivo")->setFocus();
-                QTest::keyClicks(control<TDBEdit>(ed, "DBEditCaminhoArquivo"), QStringLiteral("/srv/orbex-teste/dois"));
+                QTest::keyClicks(control<TDBEdit>(ed, "DBEditCaminhoArquivo"), folder(QStringLiteral("dois")));
             }
             click(control<TCommandButton>(ed, "B_Grava"));
             if (!stored) {
@@ -531,7 +550,7 @@ private slots:
             click(control<QToolButton>(ed, "bFornecedor"));
             QCOMPARE(control<TDBEdit>(ed, "DBEditFornecedor")->text(), QStringLiteral("10"));
             control<TDBEdit>(ed, "DBEditCaminhoArquivo")->setFocus();
-            QTest::keyClicks(control<TDBEdit>(ed, "DBEditCaminhoArquivo"), QStringLiteral("/srv/orbex-teste/filhos"));
+            QTest::keyClicks(control<TDBEdit>(ed, "DBEditCaminhoArquivo"), folder(QStringLiteral("filhos")));
             QCOMPARE(control<TDBText>(ed, "DBText1")->text(), QStringLiteral("FORNECEDOR GAMA LTDA"));
             // A cancelled lookup adds nothing, though the integration is stored by then.
             lookupCancels();
@@ -540,7 +559,8 @@ private slots:
                          "select count(*) from orbex_ven.integracao_neogrid where id_integracao_neogrid = 1"
                          " and codigo_fornecedor = 10")),
                      1);
-            QVERIFY(m_ui->texts(QStringLiteral("error")).isEmpty());   // the save before an add runs no supplier check
+            QVERIFY(
+                m_ui->texts(QStringLiteral("error")).isEmpty());   // the save before an add checks an active supplier
             QCOMPARE(ed->Q_Produtos.visibleRowCount(), 0);
 
             auto column = [&](const QString &sql, int n) {
@@ -954,7 +974,7 @@ private slots:
             QTest::keyClicks(control<TDBEdit>(ed, "DBEditFornecedor"), QStringLiteral("10"));
             QTest::keyClick(control<TDBEdit>(ed, "DBEditFornecedor"), Qt::Key_Tab);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);   // past the search button
-            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("/srv/orbex-teste/pasta_nova"));
+            QTest::keyClicks(QApplication::focusWidget(), folder(QStringLiteral("pasta_nova")));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);   // past the folder button
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("NOVA"));
@@ -966,10 +986,11 @@ private slots:
         });
         click(control<TCommandButton>(list, "btnNovo"));
         QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid")), before + 1);
-        QCOMPARE(m_module->count(QStringLiteral(
-                     "select count(*) from orbex_ven.integracao_neogrid where id_integracao_neogrid = 1"
-                     " and codigo_fornecedor = 10 and integracao_neogrid_caminho = '/srv/orbex-teste/pasta_nova'"
-                     " and sigla_nome_arquivo = 'NOVA'")),
+        QCOMPARE(m_module->count(
+                     QStringLiteral("select count(*) from orbex_ven.integracao_neogrid where id_integracao_neogrid = 1"
+                                    " and codigo_fornecedor = 10 and integracao_neogrid_caminho = '%1'"
+                                    " and sigla_nome_arquivo = 'NOVA'")
+                         .arg(folder(QStringLiteral("pasta_nova")))),
                  1);
         QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid"
                                                 " where sigla_nome_arquivo is not null")),
@@ -978,7 +999,7 @@ private slots:
                      ->value(QStringLiteral("select integracao_neogrid_caminho from orbex_ven.integracao_neogrid"
                                             " where id_integracao_neogrid = 901"))
                      .toString(),
-                 QStringLiteral("/srv/orbex-teste/saida_901"));
+                 folder(QStringLiteral("saida_901")));
     }
 
     // After the run's closing message the editor has the keyboard again:
@@ -1205,11 +1226,11 @@ private slots:
             QTest::keyClicks(control<TDBEdit>(ed, "DBEditFornecedor"), QStringLiteral("14"));
             QTest::keyClick(control<TDBEdit>(ed, "DBEditFornecedor"), Qt::Key_Tab);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);   // past the search button
-            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("/srv/orbex-teste/saida_901/ "));
+            QTest::keyClicks(QApplication::focusWidget(), folder(QStringLiteral("saida_901")) + u'/');
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             click(control<TCommandButton>(ed, "B_Grava"));
             QCOMPARE(m_ui->texts(QStringLiteral("confirm")),
-                     QStringList{IntegracaoRegras::pastaEmUsoText(QStringLiteral("/srv/orbex-teste/saida_901/"),
+                     QStringList{IntegracaoRegras::pastaEmUsoText(folder(QStringLiteral("saida_901")) + u'/',
                                                                   {901, 1, QStringLiteral("FORNECEDOR GAMA LTDA")})});
             QCOMPARE(m_ui->messages.last().icon, Interaction::ConfirmIcon::Warning);
             QCOMPARE(ed->isVisible(), !answer);
