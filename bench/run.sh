@@ -45,7 +45,7 @@ PGURL="postgresql://127.0.0.1:$PGPORT"
 measure() {  # measure OUTFILE cmd...
   local out=$1; shift
   /usr/bin/time -f '%e %M' -o "$out.time" "$@" > "$out.log" 2> "$out.err" \
-    || { echo "failed: $*" >&2; tail -5 "$out.log" "$out.err" >&2; return 1; }
+    || { echo "failed: $*" >&2; tail -n 5 "$out.log" "$out.err" >&2; return 1; }
   tail -1 "$out.time"
 }
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }

@@ -3,7 +3,8 @@
 #include "console/dateedit.h"
 #include "console/dbcontrols.h"
 #include "console/runprogress.h"
-#include "export/integracaoneogriddatamodule.h"
+#include "export/folderlock.h"
+#include "export/runexport.h"
 #include "framework/datasource.h"
 #include "framework/errordisplay.h"
 #include "framework/interaction.h"
@@ -156,7 +157,6 @@ void TF_IntegracaoNeoGridUnileverPeriodoSelecionado::verificaPeriodo(const QDate
 
 bool TF_IntegracaoNeoGridUnileverPeriodoSelecionado::executa(const QDate &inicial, const QDate &final_)
 {
-    TF_IntegracaoNeoGridDataModule F_IntegracaoNeoGridDataModule(m_session.DBXConnection);
     const bool resumo = ui->ChckBxResumoVendas->isChecked();
     ConsoleRunReporter reporter({this, ui->lblAndamento, ui->pbAndamento, b_cancelar}, resumo);
     m_run = &reporter;
@@ -165,7 +165,14 @@ bool TF_IntegracaoNeoGridUnileverPeriodoSelecionado::executa(const QDate &inicia
         ConsoleRunReporter *&slot;
         ~Running() { slot = nullptr; }
     } running{m_run};
-    F_IntegracaoNeoGridDataModule.setReporter(&reporter);
-    F_IntegracaoNeoGridDataModule.gerar_arquivos(vid_integracao_neogrid, inicial, final_, false, resumo);
+    // The same run as the command line's, on the session's connection alone.
+    ExportRunSettings settings;
+    settings.integration = vid_integracao_neogrid;
+    settings.period = {inicial, final_};
+    settings.summary = resumo;
+    settings.automatic = false;
+    settings.lockWaitMs = FolderLock::defaultTimeoutMs();
+    ExportRunInfo info;
+    runExport(m_session.DBXConnection, settings, reporter, {}, info);
     return reporter.nothingToExport();
 }

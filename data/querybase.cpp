@@ -72,7 +72,7 @@ QVariant Field::value() const
 }
 bool Field::isNull() const
 {
-    return value().isNull();
+    return m_query->currentIsNull(m_index);
 }
 QVariant Field::oldValue() const
 {
@@ -320,6 +320,11 @@ QVariant QueryBase::currentOld(int) const
 void QueryBase::setCurrent(int, const QVariant &)
 {
     throw DbError(QStringLiteral("set field"), QStringLiteral("Dataset not in edit or insert mode"));
+}
+
+bool QueryBase::currentIsNull(int index) const
+{
+    return currentValue(index).isNull();
 }
 
 bool QueryBase::appendNativeText(int, QByteArray &, bool, bool *) const

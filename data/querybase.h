@@ -177,6 +177,8 @@ protected:
 
     // The current row, as the kind of dataset keeps it.
     virtual QVariant currentValue(int index) const = 0;
+    // Whether the current row's value is null, without making the row's values.
+    virtual bool currentIsNull(int index) const;
     virtual QVariant currentOld(int index) const;
     virtual void setCurrent(int index, const QVariant &v);
     virtual bool appendNativeText(int index, QByteArray &out, bool numericColumn, bool *numeric) const;

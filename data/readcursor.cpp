@@ -130,6 +130,15 @@ QVariant ReadCursor::currentValue(int index) const
     return m_row.value(index);
 }
 
+bool ReadCursor::currentIsNull(int index) const
+{
+    // The record writer asks this of every row's control column: reading the
+    // whole row for it would convert every field.
+    if (m_native && !m_rowRead && !m_eof)
+        return m_native->isNull(index);
+    return currentValue(index).isNull();
+}
+
 bool ReadCursor::appendNativeText(int index, QByteArray &out, bool numericColumn, bool *numeric) const
 {
     if (!m_native || m_eof)

@@ -31,6 +31,7 @@ private:
     void fetchDriverRow();
     void clearAll();
     QVariant currentValue(int index) const override;
+    bool currentIsNull(int index) const override;
     bool appendNativeText(int index, QByteArray &out, bool numericColumn, bool *numeric) const override;
 
     bool m_active = false;

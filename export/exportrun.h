@@ -47,7 +47,13 @@ public:
     // A file was published (all of an integration's files are, together,
     // once every one of them is written).
     virtual void fileWritten(const IntegrationOutcome &, const GeneratedFile &) {}
+    // A run of one day of a longer catch-up: the day of the outcome told next.
+    virtual void integrationDay(const QDate & /*day*/) {}
     virtual void integrationFinished(const IntegrationOutcome &) {}
+    // A message of the run that is no integration's outcome: a fallback, days
+    // left out, a connection lost.
+    enum class Notice { Info, Warning, Error };
+    virtual void runNotice(Notice, const QString & /*text*/) {}
     virtual void showInformation(const QString &text) = 0;
     virtual void showError(const QString &text) = 0;
 };

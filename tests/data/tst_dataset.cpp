@@ -193,9 +193,11 @@ private slots:
             for (; !q.eof(); q.next()) {
                 for (int i = 0; i < q.fieldCount(); ++i) {
                     const Field &f = q.field(i);
+                    // Asked first: the direct reader answers it before making the row's values.
+                    const bool null = f.isNull();
                     out << QStringLiteral("%1|%2|%3|%4")
                                .arg(f.value().metaType().name())
-                               .arg(f.isNull())
+                               .arg(null)
                                .arg(f.isNumeric())
                                .arg(f.asString());
                 }

@@ -4,7 +4,7 @@
 #include "data/query.h"
 #include "export/folderlock.h"
 #include "testdb.h"
-#include "tools/neogrid-export/period.h"
+#include "export/period.h"
 #include <QDir>
 #include <QCryptographicHash>
 #include <QElapsedTimer>

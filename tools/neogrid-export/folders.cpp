@@ -1,4 +1,4 @@
-#include "tools/neogrid-export/folders.h"
+#include "folders.h"
 #include "data/query.h"
 #include "data/sqlscript.h"
 #include <QDir>

@@ -1,4 +1,5 @@
 // neogrid-export: the unattended export run, for schedules and operators.
+#include "data/backends/sqlite/sqlitedialect.h"
 #include "data/dberror.h"
 #include "data/query.h"
 #include "data/queryinterrupt.h"
@@ -12,9 +13,9 @@
 #include "schema/sqlite_host_functions.h"
 #include "session/global_library.h"
 #include "session/settings.h"
-#include "tools/neogrid-export/folders.h"
-#include "tools/neogrid-export/parallelrun.h"
-#include "tools/neogrid-export/period.h"
+#include "folders.h"
+#include "export/runexport.h"
+#include "export/period.h"
 #include "tooloutput.h"
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -143,6 +144,19 @@ public:
     {
         if (m_progress)
             ToolOutput::err(ToolOutput::Priority::Info, QStringLiteral("  ") + f.fileName);
+    }
+    void integrationDay(const QDate &day) override
+    {
+        ToolOutput::out(QStringLiteral("Day %1:").arg(day.toString(Qt::ISODate)));
+    }
+    void runNotice(Notice level, const QString &text) override
+    {
+        if (level == Notice::Error)
+            ToolOutput::error(text);
+        else if (level == Notice::Warning)
+            ToolOutput::warning(text);
+        else
+            ToolOutput::info(text);
     }
     void integrationFinished(const IntegrationOutcome &o) override
     {
@@ -500,8 +514,9 @@ int exportPeriod(Connection &c, Options &o)
     ExportRunInfo runInfo;
     try {
         const bool timings = o.timings;
+        CliReporter reporter(timings);
         run = runExport(
-            c, settings, [timings] { return std::make_unique<CliReporter>(timings); }, runInfo);
+            c, settings, reporter, [timings] { return std::make_unique<CliReporter>(timings); }, runInfo);
         if (runInfo.firstDay.isValid())
             o.period = {runInfo.firstDay, runInfo.lastDay, o.period.missed};
     } catch (const std::exception &e) {
@@ -557,6 +572,13 @@ int main(int argc, char **argv)
     if (const std::optional<int> code = readOptions(app, o))
         return *code;
 
+    // SQLite takes its process-wide settings only before it starts.
+    try {
+        SqliteDialect::configureProcess();
+    } catch (const std::exception &e) {
+        ToolOutput::error(QStringLiteral("cannot start: ") + errorText(e));
+        return BadUsage;
+    }
     installSqliteHostFunctions();
     TGlobal_Library session;
     const SessionScope scope(session);

@@ -1,4 +1,5 @@
 // orbex-erp: creates the ERP database the module works on, empty or with demo data.
+#include "data/backends/sqlite/sqlitedialect.h"
 #include "data/compat.h"
 #include "data/connection.h"
 #include "data/dberror.h"
@@ -212,6 +213,13 @@ int main(int argc, char **argv)
 {
     ToolOutput::setUp("orbex-erp");
     QCoreApplication app(argc, argv);
+    // SQLite takes its process-wide settings only before it starts.
+    try {
+        SqliteDialect::configureProcess();
+    } catch (const std::exception &e) {
+        ToolOutput::error(QStringLiteral("cannot start: ") + errorText(e));
+        return 1;
+    }
     installSqliteHostFunctions();
     QCoreApplication::setApplicationName(QStringLiteral("orbex-erp"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ORBEX_VERSION));

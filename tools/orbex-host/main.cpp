@@ -6,6 +6,8 @@
 // its own; only a modeless console needs the host's message loop, and then the
 // host plays a Qt Widgets application. On SQLite it also plays the ERP
 // database's own functions.
+#include "data/backends/sqlite/sqlitedialect.h"
+#include "data/dberror.h"
 #include "host/neogrid.h"
 #include "schema/sqlite_host_functions.h"
 #include "tooloutput.h"
@@ -258,6 +260,13 @@ int main(int argc, char **argv)
     std::string password = readPassword(o.user);
     // The ERP's own database functions, which a SQLite database cannot hold:
     // the host process provides them to every connection it or the module opens.
+    // SQLite's process-wide settings come first: it takes them only before it starts.
+    try {
+        SqliteDialect::configureProcess();
+    } catch (const std::exception &e) {
+        ToolOutput::error(QStringLiteral("cannot start: ") + errorText(e));
+        return 1;
+    }
     installSqliteHostFunctions();
 
     // A modeless console lives in the host's message loop: the host is then a

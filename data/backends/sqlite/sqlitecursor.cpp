@@ -200,6 +200,11 @@ void SqliteCursor::readRow(QVector<QVariant> &row) const
     }
 }
 
+bool SqliteCursor::isNull(int i) const
+{
+    return !m_stmt || !m_hasRow || sqlite3_column_type(m_stmt, i) == SQLITE_NULL;
+}
+
 bool SqliteCursor::appendText(int i, QByteArray &out, bool numericColumn, bool *numeric) const
 {
     *numeric = false;

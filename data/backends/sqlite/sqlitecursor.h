@@ -33,6 +33,8 @@ public:
     bool next();
     // The current row's values, as the driver gives them (null once ended).
     void readRow(QVector<QVariant> &row) const;
+    // Whether column i of the current row is null (true once ended).
+    bool isNull(int i) const;
     // Column i of the current row as Field::asString() writes it, appended as
     // UTF-8; false where only the way through the value gives the same text
     // (a text in a numeric column).

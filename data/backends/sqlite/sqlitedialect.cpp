@@ -45,13 +45,22 @@ QString SqliteDialect::folderOf(const QString &database)
     return database.mid(int(qstrlen("sqlite:")));
 }
 
-void SqliteDialect::configure(QSqlDatabase &db, const QString &database, const QString &user, const QString &) const
+void SqliteDialect::configureProcess()
 {
+    auto check = [](const char *setting, int rc) {
+        if (rc != SQLITE_OK)
+            throw DbError(QStringLiteral("configure SQLite"),
+                          QStringLiteral("SQLite refused the setting %1 (%2); it must be made before SQLite starts")
+                              .arg(QLatin1String(setting), QLatin1String(sqlite3_errstr(rc))));
+    };
     // SQLite keeps allocation statistics under one process-wide lock, taken
     // on every allocation; nothing here reads them, and an export makes
-    // millions. This only takes effect before SQLite's first use.
-    static const int memoryStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-    Q_UNUSED(memoryStatistics);
+    // millions.
+    check("SQLITE_CONFIG_MEMSTATUS", sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0));
+}
+
+void SqliteDialect::configure(QSqlDatabase &db, const QString &database, const QString &user, const QString &) const
+{
     m_folder = folderOf(database);
     db.setDatabaseName(QStringLiteral(":memory:"));
     // SQLite ignores it; the host functions read it as the session's user.

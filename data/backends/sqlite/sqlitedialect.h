@@ -9,6 +9,10 @@ public:
     static constexpr int kBusyTimeoutMs = 30000;
     static const QStringList &schemas();
     static QString folderOf(const QString &database);
+    // SQLite's process-wide settings. SQLite takes them only before it starts
+    // (a first connection, an auto extension): programs make them first thing.
+    // Raises DbError naming the setting SQLite refused.
+    static void configureProcess();
 
     Backend backend() const override { return Backend::SQLite; }
     QString name() const override { return QStringLiteral("sqlite"); }

@@ -1,12 +1,11 @@
-#include "tools/neogrid-export/parallelrun.h"
+#include "export/runexport.h"
 #include "data/connection.h"
 #include "data/dberror.h"
 #include "export/integracaoneogriddatamodule.h"
 #include "export/interruption.h"
 #include "export/manifest.h"
 #include "session/global_library.h"
-#include "tools/neogrid-export/missed.h"
-#include "tooloutput.h"
+#include "export/selection.h"
 #include <QHash>
 #include <algorithm>
 #include <exception>
@@ -50,7 +49,11 @@ QString folderKey(const SelectedIntegration &i)
 class SerialReporter : public RunReporter
 {
 public:
-    SerialReporter(std::unique_ptr<RunReporter> inner, std::mutex &turn) : m_inner(std::move(inner)), m_turn(turn) {}
+    SerialReporter(RunReporter &inner, std::mutex &turn) : m_inner(&inner), m_turn(turn) {}
+    SerialReporter(std::unique_ptr<RunReporter> inner, std::mutex &turn)
+        : m_owned(std::move(inner)), m_inner(m_owned.get()), m_turn(turn)
+    {
+    }
 
     // A missed run prints the day before each outcome: Mtrix names carry none.
     void setDay(const QDate &day) { m_day = day; }
@@ -88,16 +91,21 @@ public:
     void integrationFinished(const IntegrationOutcome &o) override
     {
         std::lock_guard g(m_turn);
-        if (m_day.isValid()) {
-            ToolOutput::out(QStringLiteral("Day %1:").arg(m_day.toString(Qt::ISODate)));
-        }
+        if (m_day.isValid())
+            m_inner->integrationDay(m_day);
         m_inner->integrationFinished(o);
+    }
+    void runNotice(Notice level, const QString &text) override
+    {
+        std::lock_guard g(m_turn);
+        m_inner->runNotice(level, text);
     }
     void showInformation(const QString &) override {}
     void showError(const QString &) override {}
 
 private:
-    std::unique_ptr<RunReporter> m_inner;
+    std::unique_ptr<RunReporter> m_owned;
+    RunReporter *m_inner;
     std::mutex &m_turn;
     QDate m_day;
 };
@@ -105,20 +113,21 @@ private:
 class Runner
 {
 public:
-    Runner(const ExportRunSettings &s, const ReporterFactory &reporters, QList<QList<Task>> folders)
-        : m_s(s), m_reporters(reporters), m_folders(std::move(folders))
+    Runner(const ExportRunSettings &s, RunReporter &reporter, const ReporterFactory &more, QList<QList<Task>> folders)
+        : m_s(s), m_reporter(reporter), m_more(more), m_folders(std::move(folders))
     {
     }
 
     RunOutcome run(Connection &main)
     {
-        const int connections = std::min<qsizetype>(m_s.jobs, m_folders.size());
+        const int connections = m_more ? int(std::min<qsizetype>(m_s.jobs, m_folders.size())) : 1;
         std::vector<std::thread> threads;
         for (int n = 1; n < connections; ++n)
             threads.emplace_back([this, n] { workOnOwnConnection(n); });
         std::exception_ptr failure;
         try {
-            work(main);
+            SerialReporter reporter(m_reporter, m_turn);
+            work(main, reporter);
         } catch (...) {
             // The other connections finish their integrations first.
             failure = std::current_exception();
@@ -141,6 +150,7 @@ private:
     // parameters, company.
     void workOnOwnConnection(int n)
     {
+        SerialReporter reporter(m_more(), m_turn);
         TGlobal_Library session;
         Connection &c = session.DBXConnection;
         c.setDatabase(m_s.server);
@@ -153,8 +163,8 @@ private:
             std::lock_guard g(m_connecting);
             c.open();
         } catch (const std::exception &e) {
-            std::lock_guard g(m_turn);
-            ToolOutput::warning(
+            reporter.runNotice(
+                RunReporter::Notice::Warning,
                 QStringLiteral("connection %1 of --jobs %2 could not connect (%3); the others take its integrations")
                     .arg(n + 1)
                     .arg(m_s.jobs)
@@ -162,10 +172,10 @@ private:
             return;
         }
         try {
-            work(c);
+            work(c, reporter);
         } catch (const std::exception &e) {
-            std::lock_guard g(m_turn);
-            ToolOutput::error(QStringLiteral("connection %1 stopped: %2").arg(n + 1).arg(errorText(e)));
+            reporter.runNotice(RunReporter::Notice::Error,
+                               QStringLiteral("connection %1 stopped: %2").arg(n + 1).arg(errorText(e)));
         }
     }
 
@@ -175,9 +185,8 @@ private:
         return m_next < m_folders.size() ? &m_folders[m_next++] : nullptr;
     }
 
-    void work(Connection &c)
+    void work(Connection &c, SerialReporter &reporter)
     {
-        SerialReporter reporter(m_reporters(), m_turn);
         TF_IntegracaoNeoGridDataModule dm(c);
         dm.setReporter(&reporter);
         dm.setFolderLockTimeout(m_s.lockWaitMs);
@@ -198,8 +207,8 @@ private:
                         stopped << t.integration.id;
                         if (t.from >= m_s.period.to)
                             continue;
-                        std::lock_guard g(m_turn);
-                        ToolOutput::info(
+                        reporter.runNotice(
+                            RunReporter::Notice::Info,
                             QStringLiteral("integration %1 failed on %2; its days after that are left for the next run")
                                 .arg(t.integration.id)
                                 .arg(t.from.toString(Qt::ISODate)));
@@ -212,7 +221,7 @@ private:
     QList<IntegrationOutcome> runTask(TF_IntegracaoNeoGridDataModule &dm, SerialReporter &reporter, const Task &t)
     {
         try {
-            return dm.gerar_arquivos(t.integration.id, t.from, t.to, true, m_s.summary).integrations;
+            return dm.gerar_arquivos(t.integration.id, t.from, t.to, m_s.automatic, m_s.summary).integrations;
         } catch (const std::exception &e) {
             // The selection failed: the run did not start, nothing recorded it.
             IntegrationOutcome o;
@@ -233,7 +242,8 @@ private:
     }
 
     const ExportRunSettings &m_s;
-    const ReporterFactory &m_reporters;
+    RunReporter &m_reporter;
+    const ReporterFactory &m_more;
     QList<QList<Task>> m_folders;
     qsizetype m_next = 0;
     QList<std::pair<int, IntegrationOutcome>> m_outcomes;
@@ -292,24 +302,23 @@ private:
 };
 
 // One run on one connection, as the console's run of all.
-RunOutcome runOnMain(Connection &main, const ExportRunSettings &s, const ReporterFactory &reporters,
-                     ExportRunInfo &info)
+RunOutcome runOnMain(Connection &main, const ExportRunSettings &s, RunReporter &reporter, ExportRunInfo &info)
 {
-    std::unique_ptr<RunReporter> reporter = reporters();
     TF_IntegracaoNeoGridDataModule dm(main);
-    dm.setReporter(reporter.get());
+    dm.setReporter(&reporter);
     dm.setFolderLockTimeout(s.lockWaitMs);
-    RunOutcome run = dm.gerar_arquivos(s.integration, s.period.from, s.period.to, true, s.summary);
+    RunOutcome run = dm.gerar_arquivos(s.integration, s.period.from, s.period.to, s.automatic, s.summary);
     info.selected = int(run.integrations.size());
     return run;
 }
 
 // An integration's missed days, one task each, with a warning for those left out.
-void addMissedDays(FolderTasks &tasks, const SelectedIntegration &i, const ExportRunSettings &s)
+void addMissedDays(FolderTasks &tasks, const SelectedIntegration &i, const ExportRunSettings &s, RunReporter &reporter)
 {
     const MissedDays d = missedDays(i.lastDone, s.period.to, s.maxDays);
     if (d.skippedFrom.isValid())
-        ToolOutput::warning(
+        reporter.runNotice(
+            RunReporter::Notice::Warning,
             QStringLiteral("integration %1 was last exported for %2: only the last %3 days (%4 to %5) are "
                            "exported now (--max-days); export %6 to %7 with --from and --to")
                 .arg(i.id)
@@ -323,32 +332,36 @@ void addMissedDays(FolderTasks &tasks, const SelectedIntegration &i, const Expor
 
 }   // namespace
 
-RunOutcome runExport(Connection &main, const ExportRunSettings &settings, const ReporterFactory &reporters,
-                     ExportRunInfo &info)
+RunOutcome runExport(Connection &main, const ExportRunSettings &settings, RunReporter &reporter,
+                     const ReporterFactory &more, ExportRunInfo &info)
 {
     ExportRunSettings s = settings;
+    if (!more)
+        s.jobs = 1;
     if (s.jobs > 1) {
         const QString why = main.dialect().concurrentWriteProblem(main.db());
         if (!why.isEmpty()) {
-            ToolOutput::warning(
+            reporter.runNotice(
+                RunReporter::Notice::Warning,
                 QStringLiteral("--jobs %1: %2; exporting one integration at a time").arg(s.jobs).arg(why));
             s.jobs = 1;
         }
     }
     if (!s.period.missed && s.jobs == 1)
-        return runOnMain(main, s, reporters, info);
+        return runOnMain(main, s, reporter, info);
 
     const QList<SelectedIntegration> selected = selectedIntegrations(main, s.integration, s.period.to, s.period.missed);
     info.selected = int(selected.size());
     FolderTasks tasks(info);
     for (const SelectedIntegration &i : selected) {
         if (s.period.missed)
-            addMissedDays(tasks, i, s);
+            addMissedDays(tasks, i, s, reporter);
         else
             tasks.add(i, s.period.from, s.period.to);
     }
     if (s.period.missed && !selected.isEmpty() && tasks.isEmpty())
-        ToolOutput::info(QStringLiteral("nothing missed: every integration was exported up to %1")
-                             .arg(s.period.to.toString(Qt::ISODate)));
-    return Runner(s, reporters, tasks.take()).run(main);
+        reporter.runNotice(RunReporter::Notice::Info,
+                           QStringLiteral("nothing missed: every integration was exported up to %1")
+                               .arg(s.period.to.toString(Qt::ISODate)));
+    return Runner(s, reporter, more, tasks.take()).run(main);
 }

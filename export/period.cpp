@@ -1,4 +1,4 @@
-#include "tools/neogrid-export/period.h"
+#include "export/period.h"
 
 bool resolvePeriod(const QString &from, const QString &to, const QString &name, const QDate &today, Period &out,
                    QString &error)

@@ -1,4 +1,4 @@
-#include "tools/neogrid-export/missed.h"
+#include "export/selection.h"
 #include "data/query.h"
 #include "data/sqlscript.h"
 #include "export/integracaoneogriddatamodule.h"
@@ -23,7 +23,7 @@ QList<SelectedIntegration> selectedIntegrations(Connection &c, int integration, 
         return selected;
 
     Query last(&c);
-    last.setSql(readSqlResource(QStringLiteral(":/neogrid-export/Q_UltimoDiaAutomatico.sql")));
+    last.setSql(readSqlResource(QStringLiteral(":/export/sql/Q_UltimoDiaAutomatico.sql")));
     for (SelectedIntegration &i : selected) {
         last.close();
         last.paramByName(QStringLiteral("id_integracao_neogrid")).setAsFloat(i.id);

@@ -1,6 +1,6 @@
 #pragma once
 #include "export/exportrun.h"
-#include "tools/neogrid-export/period.h"
+#include "export/period.h"
 #include <QString>
 #include <functional>
 #include <memory>
@@ -16,16 +16,17 @@ struct ExportRunSettings
     Period period;
     bool summary = false;
     int lockWaitMs = 30000;
-    int jobs = 1;       // integrations at once, each on its own connection
-    int maxDays = 31;   // days a missed run exports per integration at most
+    int jobs = 1;            // integrations at once, each on its own connection
+    int maxDays = 31;        // days a missed run exports per integration at most
+    bool automatic = true;   // the history's mark: the console's runs are not
 };
 
 // Whole numbers for --jobs and --max-days; false with a message otherwise.
 bool parseJobs(const QString &text, int *jobs, QString &error);
 bool parseMaxDays(const QString &text, int *days, QString &error);
 
-// The reporters of a run: one per connection, called from that connection's
-// thread only, one at a time (the run serialises them).
+// The reporters of the further connections of a run: one each, called from
+// that connection's thread only, one at a time (the run serialises them).
 using ReporterFactory = std::function<std::unique_ptr<RunReporter>()>;
 
 // What the run found beyond its outcomes.
@@ -41,7 +42,8 @@ struct ExportRunInfo
 // at once and a folder's files come out as a run of one at a time would
 // write them. A missed period runs, per integration, one export per missed
 // day in order, and stops that integration at its first failed day, so the
-// next run starts there. Selection errors propagate. Messages that are not
-// an integration's outcome go to stderr.
-RunOutcome runExport(Connection &main, const ExportRunSettings &settings, const ReporterFactory &reporters,
-                     ExportRunInfo &info);
+// next run starts there. Selection errors propagate. `reporter` hears the
+// main connection's runs and the run's notices; without `more`, the run
+// keeps to the main connection.
+RunOutcome runExport(Connection &main, const ExportRunSettings &settings, RunReporter &reporter,
+                     const ReporterFactory &more, ExportRunInfo &info);
