@@ -16,9 +16,10 @@ private slots:
         SqliteDialect::configureProcess();
         sqlite3 *db = nullptr;
         QCOMPARE(sqlite3_open(":memory:", &db), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(db, "create table t(x); insert into t select randomblob(1000) from "
-                                  "(with recursive n(i) as (select 1 union all select i + 1 from n where i < 100) "
-                                  "select i from n)",
+        QCOMPARE(sqlite3_exec(db,
+                              "create table t(x); insert into t select randomblob(1000) from "
+                              "(with recursive n(i) as (select 1 union all select i + 1 from n where i < 100) "
+                              "select i from n)",
                               nullptr, nullptr, nullptr),
                  SQLITE_OK);
         // Without allocation statistics SQLite counts no memory at all.
