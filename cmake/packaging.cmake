@@ -4,15 +4,15 @@
 # orbex-erp, the SQL scripts, the scheduled run), and orbex-neogrid-console,
 # the module with its console and orbex-host, which alone need the GUI stack.
 
-# The package installs under /usr (Debian's layout, multiarch library folder);
-# an explicit CMAKE_INSTALL_PREFIX still wins.
-if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
-  set(CMAKE_INSTALL_PREFIX /usr CACHE PATH "Install prefix" FORCE)
-endif()
+# CMake's default prefix, /usr/local, or whatever --prefix gives at install
+# time: every destination is relative to it. The packages are configured with
+# /usr (scripts/package.sh), where the configuration file and the systemd
+# units take the system's own folders instead.
 include(GNUInstallDirs)
-# Installing (and CPack) builds nothing: scripts/package.sh builds the shipped
-# targets first, so a package never waits for the tests to compile.
-set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+set(ORBEX_SYSTEM_PREFIX OFF)
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(ORBEX_SYSTEM_PREFIX ON)
+endif()
 
 set(ORBEX_PACKAGE_NAME orbex-neogrid)
 set(ORBEX_CONSOLE_PACKAGE_NAME orbex-neogrid-console)
@@ -26,9 +26,12 @@ foreach(tool IN LISTS ORBEX_TOOLS)
   target_compile_definitions(${tool} PRIVATE ORBEX_VERSION="${PROJECT_VERSION}")
 endforeach()
 # An installed orbex-host loads the installed module by default.
+# The path from the installed host to the installed module, so that an install
+# under any prefix finds its own module.
+file(RELATIVE_PATH ORBEX_MODULE_FROM_BINDIR /${CMAKE_INSTALL_BINDIR} /${ORBEX_MODULE_DIR}/libneogrid.so)
 target_compile_definitions(orbex-host PRIVATE
-  ORBEX_INSTALL_BINDIR="${CMAKE_INSTALL_FULL_BINDIR}"
-  ORBEX_INSTALLED_MODULE="${CMAKE_INSTALL_PREFIX}/${ORBEX_MODULE_DIR}/libneogrid.so")
+  ORBEX_BUILD_BINDIR="$<TARGET_FILE_DIR:orbex-host>"
+  ORBEX_INSTALLED_MODULE="${ORBEX_MODULE_FROM_BINDIR}")
 
 install(TARGETS neogrid-export orbex-erp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT headless)
 install(TARGETS orbex-host RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT console)
@@ -49,6 +52,9 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${period_lines_in
 file(READ ${period_lines_in} T_LinhaPeriodo)
 string(REGEX REPLACE "^(--[^\n]*\n)+" "" T_LinhaPeriodo "${T_LinhaPeriodo}")
 string(STRIP "${T_LinhaPeriodo}" T_LinhaPeriodo)
+# The script runs it as a quoted statement (it may run again).
+string(REPLACE "'" "''" T_LinhaPeriodo_quoted "${T_LinhaPeriodo}")
+string(REPLACE "\n" "\n    " T_LinhaPeriodo_quoted "${T_LinhaPeriodo_quoted}")
 # Where the tests (and whoever reads the Oracle texts) find the shipped script.
 set(ORBEX_ORACLE_TABLES_SQL ${CMAKE_BINARY_DIR}/packaging/oracle/module_tables.sql)
 configure_file(${PROJECT_SOURCE_DIR}/schema/oracle/module_tables.sql.in ${ORBEX_ORACLE_TABLES_SQL} @ONLY)
@@ -67,17 +73,30 @@ foreach(pair "id=numeric" "number=numeric" "text=varchar" "date=date" "datetime=
   string(REPLACE "\${${placeholder}}" "${type}" pg_tables "${pg_tables}")
 endforeach()
 string(REGEX REPLACE "^--[^\n]*\n--[^\n]*\n" "" pg_tables "${pg_tables}")
-file(WRITE ${CMAKE_BINARY_DIR}/packaging/postgresql/module_tables.sql
+# A DBA may run it again, and on a database of an earlier release it adds
+# what that one lacks: every object is made only when missing.
+foreach(kind TABLE INDEX SEQUENCE)
+  string(REPLACE "CREATE ${kind} " "CREATE ${kind} IF NOT EXISTS " pg_tables "${pg_tables}")
+  string(REPLACE "CREATE ${kind} " "CREATE ${kind} IF NOT EXISTS " pg_sequences "${pg_sequences}")
+endforeach()
+set(ORBEX_PG_TABLES_SQL ${CMAKE_BINARY_DIR}/packaging/postgresql/module_tables.sql)
+file(WRITE ${ORBEX_PG_TABLES_SQL}
   "-- The module's tables and key sequences on the ERP's PostgreSQL database.\n"
-  "-- Run once by a DBA as the owner of schema orbex_ven.\n${pg_tables}\n${pg_sequences}\n${pg_grants}")
+  "-- Run by a DBA as the owner of schema orbex_ven, after compat_functions.sql,\n"
+  "-- once the roles orbex_user and orbex_neogrid_export exist. Re-runnable, and\n"
+  "-- the upgrade of a database made by an earlier release: what exists stays.\n"
+  "${pg_tables}\n${pg_sequences}\n${pg_grants}")
 install(FILES ${CMAKE_BINARY_DIR}/packaging/postgresql/module_tables.sql
   DESTINATION ${ORBEX_DATA_DIR}/sql/postgresql COMPONENT headless)
 install(FILES ${PROJECT_SOURCE_DIR}/data/backends/postgresql/postgresql_compat.sql
   DESTINATION ${ORBEX_DATA_DIR}/sql/postgresql RENAME compat_functions.sql COMPONENT headless)
+install(FILES ${PROJECT_SOURCE_DIR}/schema/sql/postgresql_export_grants.sql
+  DESTINATION ${ORBEX_DATA_DIR}/sql/postgresql RENAME export_role.sql COMPONENT headless)
 
 # Man pages, one roff source each, compressed as Debian ships them.
 set(man_sources neogrid-export.1 orbex-erp.1 orbex-host.1 orbex.conf.5)
 set(man_outputs "")
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging/man)
 foreach(page IN LISTS man_sources)
   set(out ${CMAKE_BINARY_DIR}/packaging/man/${page}.gz)
   add_custom_command(OUTPUT ${out}
@@ -128,10 +147,22 @@ install(FILES packaging/orbex-neogrid.lintian-overrides
 
 # The scheduled run: a one-shot service and its nightly timer, both disabled
 # until the administrator enables the timer. Its settings live in /etc/orbex.
+# A package puts the units where systemd's pkg-config file says; any other
+# prefix keeps them under itself.
+set(ORBEX_SYSTEMD_UNITDIR lib/systemd/system)
+set(ORBEX_CONF_DIR ${CMAKE_INSTALL_SYSCONFDIR}/orbex)
+if(ORBEX_SYSTEM_PREFIX)
+  find_package(PkgConfig REQUIRED)
+  pkg_get_variable(ORBEX_SYSTEMD_UNITDIR systemd systemdsystemunitdir)
+  if(NOT ORBEX_SYSTEMD_UNITDIR)
+    message(FATAL_ERROR "systemd's pkg-config file (package systemd) gives no systemdsystemunitdir")
+  endif()
+  set(ORBEX_CONF_DIR ${CMAKE_INSTALL_FULL_SYSCONFDIR}/orbex)
+endif()
 install(FILES packaging/neogrid-export.service packaging/neogrid-export.timer
-  DESTINATION /lib/systemd/system COMPONENT headless)
+  DESTINATION ${ORBEX_SYSTEMD_UNITDIR} COMPONENT headless)
 install(FILES packaging/neogrid-export.default
-  DESTINATION ${CMAKE_INSTALL_FULL_SYSCONFDIR}/orbex RENAME neogrid-export COMPONENT headless)
+  DESTINATION ${ORBEX_CONF_DIR} RENAME neogrid-export COMPONENT headless)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${ORBEX_PACKAGE_NAME})

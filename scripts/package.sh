@@ -26,14 +26,18 @@ esac
 packages=(orbex-neogrid orbex-neogrid-console)
 account=orbex-neogrid
 
-# dpkg-shlibdeps and dpkg-buildflags (dpkg-dev), file for CPack's strip, lintian.
-bash scripts/setup.sh dpkg-dev file lintian
+# dpkg-shlibdeps and dpkg-buildflags (dpkg-dev), file for CPack's strip,
+# lintian, and systemd's pkg-config file (where the units go).
+bash scripts/setup.sh dpkg-dev file lintian systemd
 
 # Debian's hardening flags, as debhelper passes them to CMake: CPPFLAGS go
 # with the compiler flags (CMake does not read them); bindnow is asked for.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 flag() { dpkg-buildflags --get "$1"; }
+# Debian's prefix; CPack's install builds nothing (the shipped targets are
+# built below), so a package never waits for the tests to compile.
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=None \
+  -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
   "-DCMAKE_C_FLAGS=$(flag CFLAGS) $(flag CPPFLAGS)" \
   "-DCMAKE_CXX_FLAGS=$(flag CXXFLAGS) $(flag CPPFLAGS)" \
   "-DCMAKE_EXE_LINKER_FLAGS=$(flag LDFLAGS)" \

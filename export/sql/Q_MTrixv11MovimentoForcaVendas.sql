@@ -15,7 +15,10 @@ select 'D' tipo_registro,
        nvl(rpad(substr(t.nome_supervisor, 1, 50), 50, ' '), rpad(' ', 50, ' ')) nome_supervisor,
        nvl(rpad(substr(t.codigo_representante, 1, 20), 20, ' '), rpad(' ', 20, ' ')) codigo_representante,
        nvl(rpad(substr(t.nome_representante, 1, 50), 50, ' '), rpad(' ', 50, ' ')) nome_representante
-  from (select orbex.so_numero(l.cgc_empresa) cnpj_empresa,
+  from (select (select orbex.so_numero(e.cgc)
+                  from orbex_ven.integracao_neogrid i
+                  join orbex_fis.empresa e on e.codigo_empresa = i.codigo_empresa
+                 where i.id_integracao_neogrid = :id_integracao_neogrid) cnpj_empresa,
                orbex.so_numero(c.cgc) cnpj_cliente,
                c.codigo_cliente codigo_cliente,
                l.data_emissao data_emissao,

@@ -52,12 +52,11 @@ select 'D' tipo_registro,
             then concat(concat(concat(concat(concat('nota fiscal série ', t.serie), ' número '), t.numero_documento),
                                ', item '), t.numero_item)
        end estouro_registro
-  from (select orbex.so_numero(l.cgc_empresa) cnpj_empresa,
-               nvl((select min(pean.codigo_ean)
-                      from orbex_ven.produto_ean pean
-                     where pean.sequencial_produto = l.sequencial_produto
-                       and pean.codigo_empresa = l.codigo_empresa
-                       and pean.padrao in ('13', '14')), l.codigo_produto) numero_cod_barras,
+  from (select (select orbex.so_numero(e.cgc)
+                  from orbex_ven.integracao_neogrid i
+                  join orbex_fis.empresa e on e.codigo_empresa = i.codigo_empresa
+                 where i.id_integracao_neogrid = :id_integracao_neogrid) cnpj_empresa,
+               nvl(ean.codigo_ean, l.codigo_produto) numero_cod_barras,
                l.quantidade * 10000 quantidade_vendida,
                -- An item without quantity has no unit price: 0 rather than a failed file.
                case when l.quantidade = 0 then 0
@@ -73,18 +72,22 @@ select 'D' tipo_registro,
                l.unidade_medida unidade_medida
           from linha_periodo_neogrid l
           join orbex_fin.cliente c on c.codigo_cliente = l.codigo_cliente
+          left join (select pean.sequencial_produto, pean.codigo_empresa, min(pean.codigo_ean) codigo_ean
+                       from orbex_ven.produto_ean pean
+                      where pean.padrao in ('13', '14')
+                      group by pean.sequencial_produto, pean.codigo_empresa) ean
+                 on ean.sequencial_produto = l.sequencial_produto and ean.codigo_empresa = l.codigo_empresa
          where l.id_integracao_neogrid = :id_integracao_neogrid
            and l.ramo = 'V'
            and l.situacao = 'A'
            and l.data_emissao >= :data_inicial and l.data_emissao < add_days(:data_final, 1)
         union all
         -- Returns: the category is that of the order the return refers to.
-        select orbex.so_numero(l.cgc_empresa) cnpj_empresa,
-               nvl((select min(pean.codigo_ean)
-                      from orbex_ven.produto_ean pean
-                     where pean.sequencial_produto = l.sequencial_produto
-                       and pean.codigo_empresa = l.codigo_empresa
-                       and pean.padrao in ('13', '14')), l.codigo_produto) numero_cod_barras,
+        select (select orbex.so_numero(e.cgc)
+                  from orbex_ven.integracao_neogrid i
+                  join orbex_fis.empresa e on e.codigo_empresa = i.codigo_empresa
+                 where i.id_integracao_neogrid = :id_integracao_neogrid) cnpj_empresa,
+               nvl(ean.codigo_ean, l.codigo_produto) numero_cod_barras,
                (l.quantidade * 10000) * (-1) quantidade_vendida,
                case when l.quantidade = 0 then 0
                     else trunc(l.total_item / l.quantidade, 2) * 100 end valor_unitario,
@@ -99,13 +102,18 @@ select 'D' tipo_registro,
                l.unidade_medida unidade_medida
           from linha_periodo_neogrid l
           join orbex_fin.cliente c on c.codigo_cliente = l.codigo_cliente
+          left join (select pean.sequencial_produto, pean.codigo_empresa, min(pean.codigo_ean) codigo_ean
+                       from orbex_ven.produto_ean pean
+                      where pean.padrao in ('13', '14')
+                      group by pean.sequencial_produto, pean.codigo_empresa) ean
+                 on ean.sequencial_produto = l.sequencial_produto and ean.codigo_empresa = l.codigo_empresa
          where l.id_integracao_neogrid = :id_integracao_neogrid
            and l.ramo = 'D'
            and l.sequencial_categoria_pedido is not null
            and l.data_emissao >= :data_inicial and l.data_emissao < add_days(:data_final, 1)
          group by l.cgc_empresa, l.cgc_fornecedor, l.codigo_produto, l.sequencial_produto, l.quantidade, l.total_item,
                   l.numero_documento, l.data_emissao, l.cfop, c.tipo_pessoa, c.cgc, c.razao_social,
-                  l.cep_dest, l.codigo_empresa, l.serie, l.operacao, l.unidade_medida) t
+                  l.cep_dest, l.codigo_empresa, l.serie, l.operacao, l.unidade_medida, ean.codigo_ean) t
  -- billing date, then series and number as written, then the bar code; the
  -- other fields settle the rest, so the same data always gives the same file
  order by 4, 5, 6, 7, 8, 3, 9, 11, 12, 18

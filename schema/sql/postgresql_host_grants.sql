@@ -1,12 +1,21 @@
 -- The ERP's own grants to its application role, which a real ERP database
--- already has: its schemas and the tables the module reads. The role is
--- cluster-wide, so another database may have made it first (even at the same
--- moment). The stored role verifier and the challenges stay out of reach:
+-- already has: its schemas and the tables the module reads. The roles are
+-- cluster-wide, so another database may have made them first (even at the
+-- same moment); the export's role, which a DBA makes, is made here too. The stored role verifier and the challenges stay out of reach:
 -- only the SECURITY DEFINER functions read them.
 DO $$
 BEGIN
   IF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = 'orbex_user') THEN
     CREATE ROLE orbex_user NOLOGIN;
+  END IF;
+EXCEPTION WHEN duplicate_object OR unique_violation THEN
+  NULL;
+END
+$$;
+DO $$
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = 'orbex_neogrid_export') THEN
+    CREATE ROLE orbex_neogrid_export NOLOGIN;
   END IF;
 EXCEPTION WHEN duplicate_object OR unique_violation THEN
   NULL;

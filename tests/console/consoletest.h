@@ -29,9 +29,8 @@ class Module
 public:
     explicit Module(const QString &defaultCompany = QStringLiteral("1")) : db(std::make_unique<TestDb>())
     {
-        qputenv("ORBEX_CONFIG", QByteArray("/nonexistent/orbex.conf"));
+        TestDb::useTestSession();
         usePrivateSettings();   // not the user's, nor the other backend's run
-        qputenv("ORBEX_ROLE_PASSWORD", TestDb::rolePassword().toUtf8());
         db->runScriptFile(QStringLiteral(FIXTURE_DIR "/console.sql"));
         ::Module::startUp(qApp);
         ::Module::createLookupDialog();

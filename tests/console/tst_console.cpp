@@ -60,16 +60,6 @@ void lookupPicks(const QString &text)
     });
 }
 
-// A key to whatever has the focus, as a person's key goes.
-void pressKey(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
-{
-    // After a modal window the keyboard comes back once the window system
-    // has activated the window again: a person waits for that too.
-    (void)QTest::qWaitFor([] { return QApplication::focusWidget() || QApplication::activeWindow(); }, 5000);
-    QWidget *target = QApplication::focusWidget();
-    QTest::keyClick(target ? target : QApplication::activeWindow(), key, mods);
-}
-
 // Runs `action` on the modal window of class W (see whenModal) and then
 // sets `done`: a command's Alt key clicks its button only after a moment, so
 // the test waits for `done`, not for the key to return.
@@ -724,17 +714,13 @@ private slots:
     void missingSequence()
     {
         start();
-        if (TestDb::backend() == Backend::PostgreSQL)
-            m_module->db->exec(QStringLiteral("drop sequence orbex_ven.sq_integracao_neogrid"));
-        else
-            m_module->db->exec(
-                QStringLiteral("delete from orbex_ven.orbex_sequences where sequence_name = 'sq_integracao_neogrid'"));
+        m_module->db->dropSequence(QStringLiteral("orbex_ven.sq_integracao_neogrid"));
         auto list = openList();
         click(control<TCommandButton>(list, "btnNovo"));
         // PostgreSQL's own words follow in parentheses; the SQLite stand-in has none to add.
         const QStringList errors = m_ui->texts(QStringLiteral("error"));
         QCOMPARE(errors.size(), 1);
-        if (TestDb::backend() == Backend::PostgreSQL)
+        if (TestDb::can().explainsMissingSequence)
             QVERIFY2(errors.first().startsWith(QStringLiteral("Sequence orbex_ven.sq_integracao_neogrid não existe! ("))
                          && errors.first().contains(QLatin1String("does not exist")),
                      qPrintable(errors.first()));

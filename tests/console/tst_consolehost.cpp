@@ -15,8 +15,7 @@ private slots:
     {
         ORBEX_REQUIRE_BACKEND();
         TestDb db;
-        qputenv("ORBEX_CONFIG", QByteArray("/nonexistent/orbex.conf"));
-        qputenv("ORBEX_ROLE_PASSWORD", TestDb::rolePassword().toUtf8());
+        TestDb::useTestSession();
         BuiltModule module;
         QVERIFY2(module.isLoaded(), qPrintable(module.error()));
         QVERIFY(module.dbSync && module.libExit && module.openConsole);

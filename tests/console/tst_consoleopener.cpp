@@ -156,8 +156,7 @@ private slots:
     void moduleInAWidgetsHost()
     {
         TestDb db;
-        qputenv("ORBEX_CONFIG", QByteArray("/nonexistent/orbex.conf"));
-        qputenv("ORBEX_ROLE_PASSWORD", TestDb::rolePassword().toUtf8());
+        TestDb::useTestSession();
         QApplication *app = qApp;
         const QObjectList hostObjects = app->children();
         BuiltModule module;

@@ -4,6 +4,8 @@
 #include "console/consolesql.h"
 #include "console/integracaoregras.h"
 #include "consoletest.h"
+#include "data/dberror.h"
+#include <stdexcept>
 
 class TestIntegracaoRegras : public QObject
 {
@@ -39,20 +41,23 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("inactive");
         QTest::addColumn<QString>("refusal");
-        QTest::addColumn<bool>("fails");
+        QTest::addColumn<QString>("error");   // the check's exception; empty: none
         QTest::newRow("active") << QVariant(10.0) << QStringLiteral("FORNECEDOR GAMA LTDA") << false << QString()
-                                << false;
+                                << QString();
         QTest::newRow("inactive entity") << QVariant(11.0) << QStringLiteral("FORNECEDOR INATIVO LTDA") << true
-                                         << IntegracaoRegras::fornecedorInativoText() << false;
+                                         << IntegracaoRegras::fornecedorInativoText() << QString();
         QTest::newRow("unknown code") << QVariant(77.0) << QString() << false
-                                      << QStringLiteral("Atenção! Não há Fornecedor de código 77 no Sistema.") << false;
+                                      << QStringLiteral("Atenção! Não há Fornecedor de código 77 no Sistema.")
+                                      << QString();
         QTest::newRow("no code") << QVariant() << QString() << false << QStringLiteral("Atenção! Informe o Fornecedor.")
-                                 << false;
+                                 << QString();
         QTest::newRow("a fraction") << QVariant(10.5) << QString() << false
                                     << QStringLiteral("Atenção! O código de Fornecedor \"%1\" não é um número inteiro.")
                                            .arg(QLocale::system().toString(10.5))
-                                    << false;
-        QTest::newRow("no entity reference") << QVariant(12.0) << QString() << false << QString() << true;
+                                    << QString();
+        // The entity's key is read as a number, and an empty one is none.
+        QTest::newRow("no entity reference")
+            << QVariant(12.0) << QString() << false << QString() << QStringLiteral("'' não é um número válido");
     }
     void supplierCheck()
     {
@@ -60,9 +65,16 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, inactive);
         QFETCH(QString, refusal);
-        QFETCH(bool, fails);
-        if (fails) {
-            QVERIFY_THROWS_EXCEPTION(std::exception, IntegracaoRegras::verificaFornecedor(m_module->library(), code));
+        QFETCH(QString, error);
+        if (!error.isEmpty()) {
+            try {
+                IntegracaoRegras::verificaFornecedor(m_module->library(), code);
+                QFAIL("no error");
+            } catch (const DbError &e) {
+                QFAIL(qPrintable(QStringLiteral("a database error, not the check's: %1").arg(e.message())));
+            } catch (const std::runtime_error &e) {
+                QCOMPARE(QString::fromUtf8(e.what()), error);
+            }
             return;
         }
         const IntegracaoRegras::Fornecedor f = IntegracaoRegras::verificaFornecedor(m_module->library(), code);

@@ -14,8 +14,7 @@ class TestDataset : public QObject
 
     void createItems()
     {
-        if (TestDb::backend() == Backend::PostgreSQL)
-            m_db->exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS orbex_ven"));
+        m_db->createSchema(QStringLiteral("orbex_ven"));
         m_db->exec(QStringLiteral("CREATE TABLE orbex_ven.t_item (id1 INTEGER NOT NULL, id2 INTEGER NOT NULL, "
                                   "name VARCHAR(40) NOT NULL, qty NUMERIC, PRIMARY KEY (id1, id2))"));
         m_db->exec(QStringLiteral("CREATE TABLE orbex_ven.t_group (id INTEGER PRIMARY KEY, label VARCHAR(20))"));
@@ -180,8 +179,8 @@ private slots:
     }
     void forwardOnlyReadsAsBuffered()
     {
-        if (TestDb::backend() != Backend::SQLite)
-            QSKIP("the direct reader is SQLite's");
+        if (!TestDb::can().streamsRows)
+            QSKIP("no direct reader on this backend");
         QFETCH(QString, sql);
         auto read = [&](auto &&q) {
             q.setConnection(&m_db->admin());
@@ -214,8 +213,8 @@ private slots:
     // and the query then ends.
     void closingTheConnectionEndsAnOpenRead()
     {
-        if (TestDb::backend() != Backend::SQLite)
-            QSKIP("SQLite's own rule");
+        if (!TestDb::can().streamsRows)
+            QSKIP("no read in progress on this backend");
         ReadCursor q(&m_db->admin());
         q.setSql(QStringLiteral("select name from orbex_ven.t_item order by id2"));
         q.open();
@@ -248,12 +247,7 @@ private slots:
         QFETCH(bool, forwardOnly);
         QFETCH(int, badRow);
         // Three rows; the bad one fails in an expression of its select list.
-        const QString sql = TestDb::backend() == Backend::PostgreSQL
-            ? QStringLiteral("select n, 1 / (n - :bad) v from generate_series(1, 3) n")
-            : QStringLiteral(
-                "with recursive s(n) as (select 1 union all select n + 1 from s where n < 3)\n"
-                "select n, to_char(case when n = :bad then 'not a date' else '2024-03-01' end, 'YYYYMMDD') v\n"
-                "  from s");
+        const QString sql = TestDb::rowFailingAtSql(QStringLiteral(":bad"));
         Query buffered;
         ReadCursor cursor;
         QList<int> read;
@@ -280,9 +274,10 @@ private slots:
         QVERIFY2(!message.isEmpty(), "the error was swallowed");
         QCOMPARE(statement, sql);
         QVERIFY2(operation == QLatin1String("open") || operation == QLatin1String("fetch"), qPrintable(operation));
-        // SQLite hands over rows as they are made; PostgreSQL's driver takes a
-        // prepared statement's whole result at once, so its error comes first.
-        const bool streamed = forwardOnly && TestDb::backend() == Backend::SQLite;
+        // A streaming backend hands over rows as they are made; PostgreSQL's
+        // driver takes a prepared statement's whole result at once, so its
+        // error comes first.
+        const bool streamed = forwardOnly && TestDb::can().streamsRows;
         QList<int> expected;
         for (int n = 1; streamed && n < badRow; ++n)
             expected << n;

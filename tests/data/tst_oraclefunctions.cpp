@@ -188,6 +188,9 @@ private slots:
         configure(d, m_pgName);
         QVERIFY2(d.open(), qPrintable(d.lastError().text()));
         exec(QStringLiteral("SET client_min_messages = warning"));
+        // The module's schema; its functions after the built-ins unless a case says otherwise.
+        exec(QStringLiteral("CREATE SCHEMA orbex_ven"));
+        exec(QStringLiteral("SET search_path = pg_catalog, orbex_ven"));
         // Installed twice: the script must be re-runnable.
         for (int run = 0; run < 2; ++run)
             for (const QString &stmt :
@@ -442,9 +445,9 @@ private slots:
             QCOMPARE(value(sql, params), expected);
             return;
         }
-        exec(QStringLiteral("SET search_path = \"$user\", public, pg_catalog"));
+        exec(QStringLiteral("SET search_path = orbex_ven, pg_catalog"));
         const QString shadowed = value(sql, params);
-        exec(QStringLiteral("RESET search_path"));
+        exec(QStringLiteral("SET search_path = pg_catalog, orbex_ven"));
         const QString builtin = value(sql, params);
         QCOMPARE(shadowed, expected);
         QCOMPARE(builtin, pgBuiltin.isNull() ? expected : pgBuiltin);

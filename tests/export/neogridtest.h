@@ -1,7 +1,7 @@
 #pragma once
-// Shared by the NeoGrid export tests: the fixture, the run's fixed inputs
-// and file reading.
+// Shared by the NeoGrid export tests: the fixture and the run's fixed inputs.
 #include "data/sqlscript.h"
+#include "filebytes.h"
 #include "testdb.h"
 #include <QDate>
 #include <QDateTime>
@@ -20,14 +20,6 @@ inline const QDateTime kServerClock{QDate(2024, 4, 2), QTime(10, 20, 30)};
 inline void loadFixture(TestDb &db, const QString &name)
 {
     db.runScriptFile(QStringLiteral(FIXTURE_DIR "/") + name);
-}
-
-inline QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return f.readAll();
 }
 
 }   // namespace neogrid

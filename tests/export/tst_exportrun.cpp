@@ -11,7 +11,6 @@
 #include "export/manifest.h"
 #include "neogridtest.h"
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSysInfo>
@@ -39,7 +38,7 @@ const QDateTime kClock{QDate(2024, 3, 14), QTime(15, 30, 45)};
 
 struct Recorder : RunReporter
 {
-    QList<int> started;
+    QList<int> started, waitedForFolder;
     QStringList files, infos, errors;
     // Asks the run to stop while file N (1-based) of an integration is written.
     int stopInFile = 0;
@@ -56,6 +55,7 @@ struct Recorder : RunReporter
         if (stopInFile > 1 && ++staged == stopInFile - 1)
             RunInterruption::request(SIGTERM);
     }
+    void waitingForFolder(const IntegrationOutcome &o, int) override { waitedForFolder << o.id; }
     void fileWritten(const IntegrationOutcome &, const GeneratedFile &f) override { files << f.fileName; }
     void showInformation(const QString &text) override { infos << text; }
     void showError(const QString &text) override { errors << text; }
@@ -695,15 +695,8 @@ private slots:
         addIntegration(2, 2, second);
         TF_IntegracaoNeoGridDataModule dm(m_db->admin());
         // Three product rows; the second fails for integration 1 only.
-        dm.Q_Produto.setSql(
-            TestDb::backend() == Backend::PostgreSQL
-                ? QStringLiteral("select 'V' tipo_registro, 1 / (n - 2 * (2 - :id_integracao_neogrid)) v\n"
-                                 "  from generate_series(1, 3) n")
-                : QStringLiteral("with recursive s(n) as (select 1 union all select n + 1 from s where n < 3)\n"
-                                 "select 'V' tipo_registro,\n"
-                                 "       to_char(case when n = 2 and :id_integracao_neogrid = 1 then 'not a date'\n"
-                                 "                    else '2024-03-01' end, 'YYYYMMDD') v\n"
-                                 "  from s"));
+        dm.Q_Produto.setSql(TestDb::rowFailingAtSql(QStringLiteral("2 * (2 - :id_integracao_neogrid)"),
+                                                    QStringLiteral("'V' tipo_registro")));
         QString dbMessage;
         try {
             Query direct(&m_db->admin());
@@ -1046,11 +1039,8 @@ private slots:
             m_db->exec(
                 QStringLiteral("insert into orbex_ven.historico_neogrid (id_historico_neogrid, id_integracao_neogrid)"
                                " values (1, 99)"));
-        else if (TestDb::backend() == Backend::PostgreSQL)
-            m_db->exec(QStringLiteral("drop sequence orbex_ven.sq_historico_neogrid"));
         else
-            m_db->exec(
-                QStringLiteral("delete from orbex_ven.orbex_sequences where sequence_name = 'sq_historico_neogrid'"));
+            m_db->dropSequence(QStringLiteral("orbex_ven.sq_historico_neogrid"));
         TF_IntegracaoNeoGridDataModule dm(m_db->admin());
         const RunOutcome r = run(dm, 0);
 
@@ -1091,7 +1081,7 @@ private slots:
     {
         QTest::addColumn<QString>("cause");
         QTest::addColumn<QString>("said");   // the database's own words, kept in the history error
-        if (TestDb::backend() == Backend::SQLite) {
+        if (TestDb::can().fileDatabase) {
             QTest::newRow("busy: orbex_ven written by another connection") << "busy"
                                                                            << "database is locked";
             QTest::newRow("read-only database file") << "read-only"
@@ -1111,7 +1101,8 @@ private slots:
     {
         QFETCH(QString, cause);
         QFETCH(QString, said);
-        const bool pg = TestDb::backend() == Backend::PostgreSQL;
+        // A file database, or a server with roles and locks (the data rows say which).
+        const bool pg = !TestDb::can().fileDatabase;
         addIntegration(1, 1, folder(QStringLiteral("one")));
 
         // Undone when the test ends, whatever happens.
@@ -1589,13 +1580,11 @@ private slots:
         TF_IntegracaoNeoGridDataModule dm(m_db->admin());
         dm.setFolderLockTimeout(200);
         RunOutcome r;
-        QElapsedTimer waited;
         {
             FolderLock other(busy, 0);
-            waited.start();
             r = run(dm, 0);
         }
-        QVERIFY(waited.elapsed() >= 200);
+        QCOMPARE(m_rec.waitedForFolder, QList<int>{1});
         QCOMPARE(r.integrations.size(), 2);
         const IntegrationOutcome &held = r.integrations[0];
         QCOMPARE(held.id, 1);

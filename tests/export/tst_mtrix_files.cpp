@@ -3,6 +3,7 @@
 #include "data/sqlscript.h"
 #include "export/integracaoneogriddatamodule.h"
 #include "export/recordwriter.h"
+#include "filebytes.h"
 #include "testdb.h"
 #include <QDir>
 #include <QFile>
@@ -12,14 +13,6 @@
 
 namespace {
 const int kIntegracao = 1;
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return f.readAll();
-}
 
 QByteArray expectedFile(const QString &name)
 {
@@ -368,8 +361,8 @@ private slots:
         QFETCH(QChar, detail);
         QFETCH(int, width);
         QFETCH(QStringList, updates);
-        if (TestDb::backend() != Backend::SQLite)
-            QSKIP("PostgreSQL keeps only valid UTF-8 without NUL in a text");
+        if (!TestDb::can().anyBytesInText)
+            QSKIP("this backend keeps only valid UTF-8 without NUL in a text");
         if (!fixture.isEmpty())
             loadFixture(fixture);
         const Generator gerar[] = {&TF_IntegracaoNeoGridDataModule::gerar_mtrix_vendas,

@@ -94,10 +94,7 @@ private slots:
             readOnly = m_db->connect();
             readOnly->setServerClock(kServerClock);
             QSqlQuery q(readOnly->db());
-            QVERIFY2(q.exec(TestDb::backend() == Backend::PostgreSQL
-                                ? QStringLiteral("set default_transaction_read_only = on")
-                                : QStringLiteral("pragma query_only = 1")),
-                     qPrintable(q.lastError().text()));
+            QVERIFY2(q.exec(TestDb::readOnlySessionSql()), qPrintable(q.lastError().text()));
         }
         TF_IntegracaoNeoGridDataModule dm(readOnly ? *readOnly : m_db->admin());
         const QString folder = out.path();
@@ -156,10 +153,7 @@ private slots:
         std::unique_ptr<Connection> readOnly = m_db->connect();
         readOnly->setServerClock(kServerClock);
         QSqlQuery q(readOnly->db());
-        QVERIFY2(q.exec(TestDb::backend() == Backend::PostgreSQL
-                            ? QStringLiteral("set default_transaction_read_only = on")
-                            : QStringLiteral("pragma query_only = 1")),
-                 qPrintable(q.lastError().text()));
+        QVERIFY2(q.exec(TestDb::readOnlySessionSql()), qPrintable(q.lastError().text()));
         TF_IntegracaoNeoGridDataModule dm(*readOnly);
         dm.Q_ResumoVendas.setSql(before + TF_IntegracaoNeoGridDataModule::querySql(QStringLiteral("Q_ResumoVendas"))
                                  + after);
@@ -191,10 +185,12 @@ private slots:
         };
         const QString shape =
             withoutComments(TF_IntegracaoNeoGridDataModule::querySql(QStringLiteral("T_LinhaPeriodo")));
-        const QString oracle = withoutComments(QString::fromUtf8(readAll(QStringLiteral(ORACLE_TABLES_SQL))));
-        const QString create = QStringLiteral("CREATE GLOBAL TEMPORARY TABLE orbex_ven.linha_periodo_neogrid "
+        // The script runs the statement as a quoted text: its quotes doubled.
+        const QString oracle = withoutComments(QString::fromUtf8(readAll(QStringLiteral(ORACLE_TABLES_SQL))))
+                                   .replace(QLatin1String("''"), QLatin1String("'"));
+        const QString create = QStringLiteral("run_ddl('CREATE GLOBAL TEMPORARY TABLE orbex_ven.linha_periodo_neogrid "
                                               "ON COMMIT PRESERVE ROWS AS ");
-        QVERIFY2(oracle.contains(create + shape + u';'),
+        QVERIFY2(oracle.contains(create + shape + QLatin1String("');")),
                  "the shipped Oracle script does not make its table from this T_LinhaPeriodo");
 
         QTemporaryDir out;

@@ -24,9 +24,8 @@ struct UiSession
 
     UiSession()
     {
-        qputenv("ORBEX_CONFIG", QByteArray("/nonexistent/orbex.conf"));
+        TestDb::useTestSession();
         usePrivateSettings();   // not the user's, nor the other backend's run
-        qputenv("ORBEX_ROLE_PASSWORD", TestDb::rolePassword().toUtf8());
         // SQLite takes the user name as given; PostgreSQL needs the server's role.
         user = db.user().isEmpty() ? QStringLiteral("teste") : db.user();
         Connection &c = session.DBXConnection;
@@ -61,13 +60,4 @@ inline void whenModal(std::function<void(QWidget *)> step, int attempts = 500)
         activate(w);
         step(w);
     });
-}
-
-// Sends a key to whatever has the focus in the active window.
-inline void pressKey(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
-{
-    QWidget *target = QApplication::focusWidget();
-    if (!target)
-        target = QApplication::activeWindow();
-    QTest::keyClick(target, key, mods);
 }

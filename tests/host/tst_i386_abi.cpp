@@ -202,7 +202,7 @@ class TestI386Abi : public QObject
         QSqlQuery q(db);
         // On SQLite the host's functions live under flat names (schema__name),
         // which only the module's own session has looked up.
-        const QString sql = TestDb::backend() == Backend::SQLite
+        const QString sql = TestDb::can().flatFunctionNames
             ? QStringLiteral("select orbex__pkg_orbex_get_empresa() EMPRESA")
             : QStringLiteral("select orbex.pkg_orbex_get_empresa() EMPRESA");
         if (!q.exec(sql) || !q.next())
@@ -214,8 +214,7 @@ private slots:
     void initTestCase()
     {
         ORBEX_REQUIRE_BACKEND();
-        qputenv("ORBEX_CONFIG", QByteArray("/nonexistent/orbex.conf"));
-        qputenv("ORBEX_ROLE_PASSWORD", TestDb::rolePassword().toUtf8());
+        TestDb::useTestSession();
         QVERIFY(!QCoreApplication::instance());
         m_module = dlopen(ORBEX_MODULE_FILE, RTLD_NOW | RTLD_LOCAL);
         QVERIFY2(m_module, dlerror());

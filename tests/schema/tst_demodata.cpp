@@ -290,36 +290,17 @@ private slots:
         Connection &c = m_db->admin();
         const qint64 maxProduct =
             count(c, QStringLiteral("select max(id_produto_neogrid) from orbex_ven.produto_neogrid"));
-        const QString next = c.backend() == Backend::PostgreSQL
-            ? QStringLiteral("select nextval('orbex_ven.sq_produto_neogrid')")
-            : QStringLiteral("update orbex_ven.orbex_sequences set last_value = last_value + 1 "
-                             "where sequence_name = 'sq_produto_neogrid' returning last_value");
-        QCOMPARE(count(c, next), maxProduct + 1);
+        QCOMPARE(count(c, TestDb::nextValueSql(QStringLiteral("orbex_ven.sq_produto_neogrid"))), maxProduct + 1);
     }
 
     // The load drops the host tables' indexes and builds them again: every
     // index of the table scripts stands afterwards, on its own table.
     void indexesStandAfterTheLoad()
     {
-        Connection &c = m_db->admin();
         QStringList found;
-        if (c.backend() == Backend::PostgreSQL) {
-            Query q(&c);
-            q.setSql(QStringLiteral("select schemaname || '.' || tablename || ' ' || indexname from pg_indexes "
-                                    "where indexname like 'ix%'"));
-            for (q.open(); !q.eof(); q.next())
-                found << q.field(0).asString();
-        } else {
-            for (const QString &schema : ErpSchema::schemas()) {
-                Query q(&c);
-                q.setSql(QStringLiteral("select '%1.' || tbl_name || ' ' || name from %1.sqlite_master "
-                                        "where type = 'index' and name like 'ix%'")
-                             .arg(schema));
-                for (q.open(); !q.eof(); q.next())
-                    found << q.field(0).asString();
-            }
-        }
-        found.sort();
+        for (const QString &index : m_db->indexes())
+            if (index.section(u' ', 1).startsWith(QLatin1String("ix")))
+                found << index;
         const QStringList expected = {
             QStringLiteral("orbex_mat.nota_entrada ix_nota_entrada_nota"),
             QStringLiteral("orbex_nfe.item_nota ix_item_nota_produto"),

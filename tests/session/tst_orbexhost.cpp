@@ -110,8 +110,7 @@ private slots:
     {
         QCoreApplication *app = QCoreApplication::instance();
         QVERIFY(app);
-        qputenv("ORBEX_CONFIG", QByteArray("/nonexistent/orbex.conf"));
-        qputenv("ORBEX_ROLE_PASSWORD", TestDb::rolePassword().toUtf8());
+        TestDb::useTestSession();
         BuiltModule module;
         QVERIFY2(module.isLoaded(), qPrintable(module.error()));
         QVERIFY(module.dbSync && module.setEmpresa && module.libExit);

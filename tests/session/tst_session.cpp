@@ -119,6 +119,21 @@ private slots:
         QCOMPARE(GetEmpresa(*Global_Library), QVariant::fromValue<qint32>(7));
     }
 
+    // Mended: a hot standby (every transaction read-only) refused the connect,
+    // for the role check wrote its challenge; now the session is prepared
+    // and the export takes its read-only path.
+    void readOnlyDatabasePreparesTheSession()
+    {
+        if (TestDb::backend() != Backend::PostgreSQL)
+            QSKIP("a database setting of PostgreSQL's");
+        m_db->exec(QStringLiteral("ALTER DATABASE %1 SET default_transaction_read_only = on")
+                       .arg(QUrl(m_db->server()).path().mid(1)));
+        connect();
+        QCOMPARE(sessionValue(QStringLiteral("orbex.role_enabled()")).toInt(), 1);
+        QCOMPARE(GetEmpresa(*Global_Library), QVariant::fromValue<qint32>(7));
+        QVERIFY(session().dialect().isReadOnlySession(session().db()));
+    }
+
     void failingStatementStopsTheRest_data()
     {
         QTest::addColumn<QString>("rolePassword");
@@ -175,8 +190,8 @@ private slots:
     // wrong password.
     void rolePasswordNotInServerLog()
     {
-        if (TestDb::backend() != Backend::PostgreSQL)
-            QSKIP("a PostgreSQL server's log");
+        if (!TestDb::can().serverLog)
+            QSKIP("no server log on this backend");
         Query q(&m_db->admin());
         q.setSql(QStringLiteral("select (pg_stat_file('server.log', true)).size as LOGSIZE from dual"));
         q.open();
@@ -275,11 +290,11 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("cause");   // in parentheses after the message; empty: nothing follows
-        const bool pg = TestDb::backend() == Backend::PostgreSQL;
         // The SQLite stand-in finds no row and has nothing to add; PostgreSQL says why.
         QTest::newRow("missing sequence")
             << " orbex_ven.sq_nao_existe " << QStringLiteral("Sequence orbex_ven.sq_nao_existe não existe!")
-            << (pg ? QStringLiteral("\"orbex_ven.sq_nao_existe\" does not exist") : QString());
+            << (TestDb::can().explainsMissingSequence ? QStringLiteral("\"orbex_ven.sq_nao_existe\" does not exist")
+                                                      : QString());
         QTest::newRow("not a name") << "orbex_ven.sq_x; drop table t"
                                     << QStringLiteral("Sequence orbex_ven.sq_x; drop table t não existe!")
                                     << QStringLiteral("Invalid sequence name");

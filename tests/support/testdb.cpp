@@ -41,6 +41,127 @@ void adminExec(const QString &sql)
 }
 }
 
+void TestDb::useTestSession()
+{
+    qputenv("ORBEX_CONFIG", QByteArray("/nonexistent/orbex.conf"));
+    qputenv("ORBEX_ROLE_PASSWORD", rolePassword().toUtf8());
+}
+
+const TestDb::Capabilities &TestDb::can()
+{
+    static const Capabilities sqlite{.fileDatabase = true,
+                                     .serverLogins = false,
+                                     .anyBytesInText = true,
+                                     .typesColumnsByFirstValue = true,
+                                     .streamsRows = true,
+                                     .explainsMissingSequence = false,
+                                     .serverLog = false,
+                                     .flatFunctionNames = true};
+    static const Capabilities postgresql{.fileDatabase = false,
+                                         .serverLogins = true,
+                                         .anyBytesInText = false,
+                                         .typesColumnsByFirstValue = false,
+                                         .streamsRows = false,
+                                         .explainsMissingSequence = true,
+                                         .serverLog = true,
+                                         .flatFunctionNames = false};
+    switch (backend()) {
+    case Backend::SQLite: return sqlite;
+    case Backend::PostgreSQL: return postgresql;
+    case Backend::Oracle: break;
+    }
+    qFatal("no test database on this backend");
+}
+
+QString TestDb::readOnlySessionSql()
+{
+    switch (backend()) {
+    case Backend::SQLite: return QStringLiteral("pragma query_only = 1");
+    case Backend::PostgreSQL: return QStringLiteral("set default_transaction_read_only = on");
+    case Backend::Oracle: break;
+    }
+    qFatal("no test database on this backend");
+}
+
+QString TestDb::nextValueSql(const QString &sequence)
+{
+    switch (backend()) {
+    case Backend::SQLite: {
+        // The stand-in's sequences are rows of one table per schema.
+        const QString schema = sequence.section(u'.', 0, 0), name = sequence.section(u'.', 1);
+        return QStringLiteral("update %1.orbex_sequences set last_value = last_value + 1 "
+                              "where sequence_name = '%2' returning last_value")
+            .arg(schema, name);
+    }
+    case Backend::PostgreSQL: return QStringLiteral("select nextval('%1')").arg(sequence);
+    case Backend::Oracle: break;
+    }
+    qFatal("no test database on this backend");
+}
+
+void TestDb::dropSequence(const QString &sequence)
+{
+    switch (backend()) {
+    case Backend::SQLite:
+        exec(QStringLiteral("delete from %1.orbex_sequences where sequence_name = '%2'")
+                 .arg(sequence.section(u'.', 0, 0), sequence.section(u'.', 1)));
+        return;
+    case Backend::PostgreSQL: exec(QStringLiteral("drop sequence %1").arg(sequence)); return;
+    case Backend::Oracle: break;
+    }
+    qFatal("no test database on this backend");
+}
+
+QStringList TestDb::indexes()
+{
+    QStringList sql;
+    switch (backend()) {
+    case Backend::SQLite:
+        for (const QString &schema : ErpSchema::schemas())
+            sql << QStringLiteral("select '%1.' || tbl_name || ' ' || name from %1.sqlite_master "
+                                  "where type = 'index' and sql is not null")
+                       .arg(schema);
+        break;
+    case Backend::PostgreSQL:
+        sql << QStringLiteral("select schemaname || '.' || tablename || ' ' || indexname from pg_indexes "
+                              "where schemaname like 'orbex%' and indexname not like '%_pkey'");
+        break;
+    case Backend::Oracle: qFatal("no test database on this backend");
+    }
+    QStringList found;
+    for (const QString &select : sql)
+        found += rowsAsText(*m_admin, select);
+    found.sort();
+    return found;
+}
+
+void TestDb::createSchema(const QString &schema)
+{
+    switch (backend()) {
+    case Backend::SQLite: return;   // every schema is an attached file already
+    case Backend::PostgreSQL: exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(schema)); return;
+    case Backend::Oracle: break;
+    }
+    qFatal("no test database on this backend");
+}
+
+QString TestDb::rowFailingAtSql(const QString &badRow, const QString &columns)
+{
+    switch (backend()) {
+    case Backend::SQLite:
+        // SQLite divides by zero into NULL; a date that is none fails.
+        return QStringLiteral("with recursive s(n) as (select 1 union all select n + 1 from s where n < 3)\n"
+                              "select %1, to_char(case when n = %2 then 'not a date' else '2024-03-01' end, "
+                              "'YYYYMMDD') v\n"
+                              "  from s")
+            .arg(columns, badRow);
+    case Backend::PostgreSQL:
+        return QStringLiteral("select %1, 1 / (n - (%2)) v from generate_series(1, 3) n").arg(columns, badRow);
+    case Backend::Oracle: break;
+    }
+    qFatal("no test database on this backend");
+}
+
 Backend TestDb::backend()
 {
     return qEnvironmentVariable("ORBEX_TEST_BACKEND").compare(QLatin1String("postgresql"), Qt::CaseInsensitive) == 0

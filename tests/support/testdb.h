@@ -11,6 +11,31 @@ class TestDb
 public:
     enum Content { Empty, CompatOnly, ErpSchema };
 
+    // What the backend under test can do, which the tests ask instead of its
+    // name: a new backend states its own once, in testdb.cpp.
+    struct Capabilities
+    {
+        // sqlite:DIR: a file per schema (journal modes, file locks and sizes).
+        bool fileDatabase;
+        // The user name is a login the server checks (roles, grants, URLs).
+        bool serverLogins;
+        // A text may hold NUL and invalid UTF-8.
+        bool anyBytesInText;
+        // A computed column takes its first row's type.
+        bool typesColumnsByFirstValue;
+        // A forward-only read hands rows over as they are made, so rows before
+        // a failing one arrive first.
+        bool streamsRows;
+        // The error for a missing sequence says why, after the module's text.
+        bool explainsMissingSequence;
+        // A server log the test can read (pg_stat_file).
+        bool serverLog;
+        // The host's functions are called by flat names (schema__name) outside
+        // the module's session.
+        bool flatFunctionNames;
+    };
+    static const Capabilities &can();
+
     static Backend backend();
     static QString backendName();
     // False when the backend cannot run here (PostgreSQL without ORBEX_TEST_PG).
@@ -25,6 +50,9 @@ public:
     QString password() const { return m_password; }
     // The role password the stand-in database was created with.
     static QString rolePassword() { return QStringLiteral("TESTROLEPASSWORD0123456789ABC"); }
+    // A session in this process as the tests run it: no settings file (not
+    // the user's) and the stand-in's role password from the environment.
+    static void useTestSession();
 
     // A new open connection (no session preparation).
     std::unique_ptr<Connection> connect() const;
@@ -36,6 +64,21 @@ public:
     void runScriptFile(const QString &path);
     // The tools' connection options for this database (--server, --user).
     QStringList toolConnection() const;
+
+    // A few statements each backend says its own way.
+    // Makes a session read-only (the statement to run on it).
+    static QString readOnlySessionSql();
+    // Takes the next value of a sequence of schema.name, as a one-row select.
+    static QString nextValueSql(const QString &sequence);
+    // Removes a sequence of schema.name, as if it had never been created.
+    void dropSequence(const QString &sequence);
+    // The ERP schemas' indexes, each as "schema.table index", sorted.
+    QStringList indexes();
+    // Makes a schema for a test's own tables where the backend needs one.
+    void createSchema(const QString &schema);
+    // Three rows, n = 1 to 3, of `columns` and a column v whose value fails
+    // to compute on the row where n equals `badRow` (an SQL expression).
+    static QString rowFailingAtSql(const QString &badRow, const QString &columns = QStringLiteral("n"));
 
 private:
     QString m_server, m_user, m_password, m_pgName;

@@ -1,5 +1,6 @@
 #pragma once
 // What a window manager and a person do to a window, for the screen tests.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTest>
@@ -12,6 +13,16 @@ inline bool activate(QWidget *window)
     window->show();
     window->activateWindow();
     return QTest::qWaitForWindowActive(window);
+}
+
+// A key to whatever has the focus, as a person's key goes.
+inline void pressKey(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    // After a modal window the keyboard comes back once the window system
+    // has activated the window again: a person waits for that too.
+    (void)QTest::qWaitFor([] { return QApplication::focusWidget() || QApplication::activeWindow(); }, 5000);
+    QWidget *target = QApplication::focusWidget();
+    QTest::keyClick(target ? target : QApplication::activeWindow(), key, mods);
 }
 
 // Minimises a window and restores it as a window manager does (the restore

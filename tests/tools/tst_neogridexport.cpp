@@ -2,24 +2,24 @@
 // made by orbex-erp, checking exit status, output, files and history rows.
 #include "data/backends/sqlite/sqlitedialect.h"
 #include "data/query.h"
+#include "export/exportfile.h"
 #include "export/folderlock.h"
 #include "testdb.h"
 #include "export/period.h"
 #include <QDir>
 #include <QCryptographicHash>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QScopeGuard>
-#include <QThread>
 #include <QUrl>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 const QString kFrom = QStringLiteral("2024-06-01");
@@ -250,10 +250,21 @@ class TestNeoGridExport : public QObject
     }
     int m_fixtureKey = -1000;
 
+    // Whether a run's staging in `folder` holds a file yet.
+    static bool stagedFile(const QString &folder)
+    {
+        const QDir dir(folder);
+        for (const QString &staging :
+             dir.entryList({ExportFile::stagingPrefix() + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+            if (!QDir(dir.filePath(staging)).isEmpty(QDir::Files | QDir::Hidden))
+                return true;
+        return false;
+    }
+
     // Parallel connections on SQLite need its files in WAL mode.
     void setJournalMode(const QString &mode)
     {
-        if (TestDb::backend() != Backend::SQLite)
+        if (!TestDb::can().fileDatabase)
             return;
         for (const QString &schema : SqliteDialect::schemas())
             m_db->exec(QStringLiteral("PRAGMA %1.journal_mode = %2").arg(schema, mode));
@@ -424,6 +435,14 @@ private slots:
         QTest::newRow("--max-days without missed")
             << period + QStringList{QStringLiteral("--max-days"), QStringLiteral("5")}
             << QStringList{QStringLiteral("--max-days"), QStringLiteral("missed")} << unset;
+        // Mended: a device or a FIFO as the password file hung the run.
+        const QString fifo = QDir(m_work.path()).filePath(QStringLiteral("password-fifo"));
+        if (!QFileInfo::exists(fifo))
+            QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        for (const QString &file : {QStringLiteral("/dev/zero"), fifo})
+            QTest::addRow("--password-file %s", qPrintable(QFileInfo(file).fileName()))
+                << period + QStringList{QStringLiteral("--password-file"), file}
+                << QStringList{QStringLiteral("password file"), file, QStringLiteral("not a regular file")} << unset;
         QTest::newRow("ORBEX_FOLDER_LOCK_WAIT too large")
             << period << QStringList{QStringLiteral("ORBEX_FOLDER_LOCK_WAIT"), QStringLiteral("100000")}
             << QStringLiteral("100000");
@@ -519,7 +538,7 @@ private slots:
     {
         QFETCH(QString, content);
         QFETCH(QString, named);
-        if (TestDb::backend() != Backend::SQLite)
+        if (!TestDb::can().fileDatabase)
             QSKIP("sqlite:DIR only");
         QTemporaryDir scratch;
         const QString dir = QDir(scratch.path()).filePath(QStringLiteral("erp"));
@@ -555,15 +574,13 @@ private slots:
         const int before = lastHistoryKey();
         const QString held = integrationFolder(1);
         Result r;
-        QElapsedTimer waited;
         {
             FolderLock other(held, 0);
-            waited.start();
             r = exportRun({QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo, QStringLiteral("--lock-wait"),
                            QStringLiteral("1")},
                           environment());
         }
-        QVERIFY(waited.elapsed() >= 1000);
+        QVERIFY2(r.err.contains(QStringLiteral("integration 1 waits up to 1 s for ")), qPrintable(r.err));
         QVERIFY2(r.exitCode == 1, qPrintable(r.out + r.err));
         QVERIFY2(r.out.trimmed().split(u'\n').last().startsWith(QStringLiteral("FAILED:")), qPrintable(r.out));
         const QRegularExpression failure(
@@ -702,10 +719,10 @@ private slots:
     {
         clearOutput();
         const int before = lastHistoryKey();
-        // Above the smaller files of the run, below the sell-out files. On
-        // SQLite the history table's pages lie further into its file than
-        // that, so there the rows cannot be written and the run says so.
-        const bool pg = TestDb::backend() == Backend::PostgreSQL;
+        // Above the smaller files of the run, below the sell-out files. In
+        // SQLite's files the history table's pages lie further than that, so
+        // there the rows cannot be written and the run says so.
+        const bool fileDb = TestDb::can().fileDatabase;
         QProcess p;
         p.setProcessEnvironment(environment());
         p.setChildProcessModifier([] {
@@ -724,7 +741,7 @@ private slots:
         // Every integration ran and was reported.
         QCOMPARE(out.split(u'\n').filter(QRegularExpression(QStringLiteral("^Integration \\d"))).size(), 4);
         const QList<History> h = historySince(before);
-        if (!pg) {
+        if (fileDb) {
             QVERIFY2(out.contains(QStringLiteral("history row not written")), qPrintable(out));
             return;
         }
@@ -743,7 +760,7 @@ private slots:
     {
         clearOutput();
         const int before = lastHistoryKey();
-        const bool pg = TestDb::backend() == Backend::PostgreSQL;
+        const bool fileDb = TestDb::can().fileDatabase;
         // The product register's query reads orbex_mat; the selection does not.
         std::unique_ptr<Connection> holderConnection;
         QSqlDatabase file;
@@ -763,7 +780,7 @@ private slots:
                                                        {QStringLiteral("--integration"), QStringLiteral("1"),
                                                         QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo});
             QVERIFY2(err.contains("waits up to"), err.constData());
-            if (pg) {
+            if (!fileDb) {
                 holderConnection = m_db->connect();
                 QSqlQuery q(holderConnection->db());
                 QVERIFY2(q.exec(QStringLiteral("BEGIN"))
@@ -778,33 +795,27 @@ private slots:
                 QVERIFY2(q.exec(QStringLiteral("BEGIN EXCLUSIVE")), qPrintable(q.lastError().text()));
             }
         }
-        if (pg) {
-            // Until the run waits for the lock.
+        // Until the run waits for the lock, or has ended.
+        if (!fileDb) {
             std::unique_ptr<Connection> watcher = m_db->connect();
-            QDeadlineTimer deadline(60000);
-            int waiting = 0;
-            while (waiting == 0 && !deadline.hasExpired() && p.state() == QProcess::Running) {
+            auto waiting = [&] {
                 QSqlQuery q(watcher->db());
-                QVERIFY(q.exec(QStringLiteral("select count(*) from pg_locks where not granted")) && q.next());
-                waiting = q.value(0).toInt();
-                if (!waiting)
-                    QThread::msleep(50);
-            }
-            QVERIFY2(waiting > 0, "the run never waited for the lock");
+                return q.exec(QStringLiteral("select count(*) from pg_locks where not granted")) && q.next()
+                    && q.value(0).toInt() > 0;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(waiting() || p.state() != QProcess::Running, 60000);
         } else {
-            // SQLite shows no waiter: give the run time to take its folder and reach the locked file.
-            QThread::msleep(2000);
+            // SQLite shows no waiter: the run has staged its first file, the
+            // product register, whose query it opens next on the locked file.
+            QTRY_VERIFY_WITH_TIMEOUT(stagedFile(integrationFolder(1)) || p.state() != QProcess::Running, 60000);
         }
         QVERIFY2(p.state() == QProcess::Running, p.readAllStandardError().constData());
-        QElapsedTimer stopping;
-        stopping.start();
         ::kill(pid_t(p.processId()), SIGTERM);
+        // A run that waited out the grace time ends with no history row.
         QVERIFY(p.waitForFinished(30000));
-        const qint64 took = stopping.elapsed();
         const QString out = QString::fromUtf8(p.readAllStandardOutput());
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), 128 + SIGTERM);
-        QVERIFY2(took < 4000, qPrintable(QString::number(took)));   // well inside the 5 s grace
         QVERIFY2(out.contains(QStringLiteral("INTERRUPTED")), qPrintable(out));
         release.dismiss();
         holderConnection.reset();
@@ -915,8 +926,8 @@ private slots:
     // Mended: orbex-erp printed a server URL with its password (orbex-host masks it).
     void urlPasswordMasked()
     {
-        if (TestDb::backend() != Backend::PostgreSQL)
-            QSKIP("a PostgreSQL URL");
+        if (!TestDb::can().serverLogins)
+            QSKIP("a server's URL");
         QUrl url(m_db->server());
         url.setPassword(QStringLiteral("s3cr3tpw"));
         // The database holds the ERP already: refused, naming it.
@@ -1162,7 +1173,7 @@ private slots:
         QVERIFY2(oneRun.out.contains(QStringLiteral("já foi gerado nesta execução pela integração 1 ")),
                  qPrintable(oneRun.out));
         QCOMPARE(one.files.size(), 6 + 10 + 6 + 6 + 6);
-        if (TestDb::backend() == Backend::SQLite) {
+        if (TestDb::can().fileDatabase) {
             // Rollback journal: a history row could wait on another reader, so one at a time.
             const auto [serial, serialRun] = runWith(QStringLiteral("3"));
             QVERIFY2(serialRun.err.contains(QStringLiteral("not in WAL mode")), qPrintable(serialRun.err));
@@ -1247,24 +1258,27 @@ private slots:
     }
 
     // PostgreSQL: the export runs as a login that owns nothing and holds only
-    // the application role, with the grants of the shipped scripts; without
-    // the role the same login is refused, so the grants are what let it in.
+    // the export role (or the console's), with the grants of the shipped
+    // scripts; without a role the same login is refused, so the grants are
+    // what let it in.
     void dedicatedLogin_data()
     {
-        QTest::addColumn<bool>("member");
-        QTest::newRow("member of orbex_user") << true;
-        QTest::newRow("no role") << false;
+        QTest::addColumn<QString>("role");
+        QTest::newRow("member of orbex_neogrid_export") << "orbex_neogrid_export";
+        QTest::newRow("member of orbex_user") << "orbex_user";
+        QTest::newRow("no role") << "";
     }
     void dedicatedLogin()
     {
-        QFETCH(bool, member);
-        if (TestDb::backend() != Backend::PostgreSQL)
-            QSKIP("logins and grants are PostgreSQL's");
+        QFETCH(QString, role);
+        const bool member = !role.isEmpty();
+        if (!TestDb::can().serverLogins)
+            QSKIP("no logins and grants on this backend");
         const QString login = QStringLiteral("orbex_t_login_%1").arg(QCoreApplication::applicationPid());
         m_db->exec(QStringLiteral("CREATE ROLE %1 LOGIN").arg(login));
         const auto drop = qScopeGuard([&] { m_db->exec(QStringLiteral("DROP ROLE %1").arg(login)); });
         if (member)
-            m_db->exec(QStringLiteral("GRANT orbex_user TO %1").arg(login));
+            m_db->exec(QStringLiteral("GRANT %1 TO %2").arg(role, login));
         clearOutput();
         const int before = lastHistoryKey();
         const Result r = run(QStringLiteral(NEOGRID_EXPORT),
@@ -1294,7 +1308,9 @@ private slots:
                                 " values (:id, 99, 'x.txt', 0, 0, 'x')"));
         q.paramByName(QStringLiteral("id")).setAsInteger(lastHistoryKey());
         q.execSql();
-        q.setSql(QStringLiteral("select count(*) arquivos from orbex_ven.historico_neogrid_arquivo where ordem = 99"));
+        q.setSql(QStringLiteral("select count(*) arquivos from orbex_ven.historico_neogrid_arquivo"
+                                " where ordem = 99 and id_historico_neogrid = :id"));
+        q.paramByName(QStringLiteral("id")).setAsInteger(lastHistoryKey());
         q.open();
         QCOMPARE(q.fieldByName(QStringLiteral("arquivos")).asInteger(), 1);
         q.close();

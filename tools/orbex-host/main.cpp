@@ -59,16 +59,17 @@ struct Options
     std::exit(2);
 }
 
-// The installed host loads the installed module; a host run from anywhere
-// else (the build tree) loads the module built beside it.
+// The host in the build tree loads the module built beside it; an installed
+// one, under whatever prefix, the module installed with it.
 std::string defaultModule()
 {
     char self[4096];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n > 0) {
         const std::string path(self, size_t(n));
-        if (path.substr(0, path.rfind('/')) == ORBEX_INSTALL_BINDIR)
-            return ORBEX_INSTALLED_MODULE;
+        const std::string dir = path.substr(0, path.rfind('/'));
+        if (dir != ORBEX_BUILD_BINDIR)
+            return dir + "/" ORBEX_INSTALLED_MODULE;
     }
     return ORBEX_DEFAULT_MODULE;
 }

@@ -29,9 +29,20 @@ void PostgresDialect::prepareSession(QSqlDatabase &db) const
     runStatement(db, QStringLiteral("SET client_encoding = 'UTF8'"));
     runStatement(db, QStringLiteral("SET datestyle = 'ISO, YMD'"));
     runStatement(db, QStringLiteral("SET client_min_messages = warning"));
-    // The Oracle-semantics functions in public must win over the built-ins of
-    // the same signature (to_char 'SSSSS' zero-padded, lpad of '' null...).
-    runStatement(db, QStringLiteral("SET search_path = \"$user\", public, pg_catalog"));
+    // The Oracle-semantics functions in orbex_ven must win over the built-ins
+    // of the same signature (to_char 'SSSSS' zero-padded, lpad of '' null...);
+    // public comes after pg_catalog, so nothing in it shadows a built-in.
+    runStatement(db, QStringLiteral("SET search_path = orbex_ven, pg_catalog, public"));
+    // A schema the login may not use is left out of the search in silence, and
+    // the first call then names a missing dual: say what is missing instead.
+    QSqlQuery usage(db);
+    if (usage.exec(QStringLiteral("SELECT has_schema_privilege(oid, 'USAGE') FROM pg_namespace "
+                                  "WHERE nspname = 'orbex_ven'"))
+        && usage.next() && !usage.value(0).toBool())
+        throw DbError(QStringLiteral("connect"),
+                      QStringLiteral("permission denied for schema orbex_ven: the login %1 is a member of neither "
+                                     "orbex_neogrid_export (the export's role) nor orbex_user (the console's)")
+                          .arg(db.userName()));
     // The export's statements are costed high enough for JIT compilation,
     // which took a second of each (the same as running it) at a million
     // invoice items and never paid back.
@@ -39,6 +50,10 @@ void PostgresDialect::prepareSession(QSqlDatabase &db) const
     // The export's period lines live in a temporary table, read through the
     // session's own buffers: room for them at a million items, still bounded.
     runStatement(db, QStringLiteral("SET temp_buffers = '32MB'"));
+    // The sales files sort their lines in memory up to here (about 30 MB at a
+    // million items), not in a merge on disk: 0.94x the export's time. One
+    // statement runs at a time per session, so this bounds each connection.
+    runStatement(db, QStringLiteral("SET work_mem = '64MB'"));
 }
 
 QString PostgresDialect::placeholder(ParamType type) const
@@ -137,5 +152,8 @@ QString PostgresDialect::gatherStatistics(const QString &table) const
 
 QString PostgresDialect::compatFunctionsScript() const
 {
-    return readSqlResource(QStringLiteral(":/data/backends/postgresql/postgresql_compat.sql"));
+    // Whoever installs them here makes databases; a DBA's schema owner runs the
+    // shipped script into the schema that exists.
+    return QStringLiteral("CREATE SCHEMA IF NOT EXISTS orbex_ven;\n")
+        + readSqlResource(QStringLiteral(":/data/backends/postgresql/postgresql_compat.sql"));
 }

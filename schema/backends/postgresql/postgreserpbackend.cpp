@@ -67,10 +67,12 @@ QString PostgresErpBackend::createIndex(const IndexLine &index) const
 
 bool PostgresErpBackend::isEmpty(Connection &c) const
 {
-    // Functions do not count: the Oracle-semantics ones may be installed first.
+    // The Oracle-semantics functions and their dual do not count: they may be
+    // installed first.
     return scalar(c,
                   QStringLiteral("SELECT count(*) FROM pg_class k JOIN pg_namespace n ON n.oid = k.relnamespace "
-                                 "WHERE n.nspname IN (%1) AND k.relkind IN ('r', 'p', 'v', 'm', 'S')")
+                                 "WHERE n.nspname IN (%1) AND k.relkind IN ('r', 'p', 'v', 'm', 'S') "
+                                 "AND NOT (n.nspname = 'orbex_ven' AND k.relname = 'dual')")
                       .arg(schemaList()))
         == 0;
 }
@@ -88,11 +90,13 @@ void PostgresErpBackend::createSchemas(Connection &c) const
 
 QStringList PostgresErpBackend::objectScripts() const
 {
-    // The application role's rights, so a login that owns nothing can run
-    // the module: the ERP's own, then the module's (the shipped script's).
+    // The roles' rights, so a login that owns nothing can run the module:
+    // the ERP's own, the export role's reading of the ERP, then the module's
+    // (the shipped scripts).
     return {QStringLiteral(":/schema/sql/postgresql_sequences.sql"),
             QStringLiteral(":/schema/sql/postgresql_host_functions.sql"),
             QStringLiteral(":/schema/sql/postgresql_host_grants.sql"),
+            QStringLiteral(":/schema/sql/postgresql_export_grants.sql"),
             QStringLiteral(":/schema/sql/postgresql_module_grants.sql")};
 }
 
