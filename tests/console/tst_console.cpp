@@ -240,11 +240,12 @@ private slots:
         start();
         const QString out = folder(QStringLiteral("saida"));
         m_ui->folderAnswer = out;
-        // An older run of the integration about to be made (key 1).
+        // An older run of the integration about to be made (key 1), under a
+        // key below the sequence's next value, as every stored key is.
         m_module->db->exec(QStringLiteral(
             "insert into orbex_ven.historico_neogrid (id_historico_neogrid, id_integracao_neogrid, codigo_empresa,"
             " data_integracao, data_inicial, data_final, automatico, caminho_arquivos)"
-            " values (900, 1, 1, '2024-02-01 08:00:00', '2024-01-01', '2024-01-31', 1, 'antiga')"));
+            " values (0, 1, 1, '2024-02-01 08:00:00', '2024-01-01', '2024-01-31', 1, 'antiga')"));
         auto list = openList();
         QCOMPARE(control<TDBLookupComboBox>(list, "DBLookupComboBox1")->keyValue().toInt(), 1);
 
@@ -361,7 +362,7 @@ private slots:
             click(control<QToolButton>(ed, "bAdicionaIntegração"));
             // The success box says how many integrations and files, and where.
             const QStringList infos = m_ui->texts(QStringLiteral("information"));
-            QCOMPARE(infos.size(), 1);
+            QVERIFY2(infos.size() == 1, qPrintable(m_ui->texts(QStringLiteral("error")).join(u'\n')));
             QVERIFY2(
                 infos.first().startsWith(ExportRunText::success() + QStringLiteral("\r\rIntegrações: 1. Arquivos: 5 ("))
                     && infos.first().endsWith(QStringLiteral("\rPasta: ") + out),
@@ -1205,7 +1206,6 @@ private slots:
         for (const char *f : {"a", "b"})
             left << QDir(folder(QLatin1String(f)))
                         .entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-        left.removeAll(FolderLock::lockFileName());
         QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
     }
 
