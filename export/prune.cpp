@@ -3,39 +3,44 @@
 #include "data/query.h"
 #include "export/integracaoneogriddatamodule.h"
 
-namespace {
-int run(Connection &c, const QString &sql, int days, bool count)
-{
-    Query q(&c);
-    q.setSql(sql);
-    q.paramByName(QStringLiteral("dias")).setAsInteger(days);
-    if (!count) {
-        q.execSql();
-        return 0;
-    }
-    q.open();
-    const int n = q.field(0).asInteger();
-    q.close();
-    return n;
-}
-}
-
 PruneOutcome pruneHistory(Connection &c, int days)
 {
-    const QString old = TF_IntegracaoNeoGridDataModule::querySql(QStringLiteral("Q_HistoricoAntigo"));
     PruneOutcome out;
     Transaction t(c);
-    out.historyRows = run(c, QStringLiteral("select count(*) from (\n%1\n) p").arg(old), days, true);
-    out.fileRows = run(c,
-                       QStringLiteral("select count(*) from orbex_ven.historico_neogrid_arquivo "
-                                      "where id_historico_neogrid in (\n%1\n)")
-                           .arg(old),
-                       days, true);
-    // The files first: their rows name the history rows the rule reads.
-    run(c, QStringLiteral("delete from orbex_ven.historico_neogrid_arquivo where id_historico_neogrid in (\n%1\n)").arg(old),
-        days, false);
-    run(c, QStringLiteral("delete from orbex_ven.historico_neogrid where id_historico_neogrid in (\n%1\n)").arg(old),
-        days, false);
+    // The rows are chosen once, before any goes: the rule reads the rows it removes.
+    QList<qint64> old;
+    {
+        Query q(&c);
+        q.setSql(TF_IntegracaoNeoGridDataModule::querySql(QStringLiteral("Q_HistoricoAntigo")));
+        q.paramByName(QStringLiteral("dias")).setAsInteger(days);
+        q.open();
+        for (; !q.eof(); q.next())
+            old << q.field(0).asLargeInt();
+        q.close();
+    }
+    Query count(&c);
+    count.setSql(QStringLiteral("select count(*) from orbex_ven.historico_neogrid_arquivo "
+                                "where id_historico_neogrid = :id"));
+    // Its files and its journal first, then the row they name.
+    static const char *const deletes[] = {
+        "delete from orbex_ven.historico_neogrid_arquivo where id_historico_neogrid = :id",
+        "delete from orbex_ven.publicacao_neogrid where id_historico_neogrid = :id",
+        "delete from orbex_ven.historico_neogrid where id_historico_neogrid = :id",
+    };
+    for (const qint64 id : std::as_const(old)) {
+        count.close();
+        count.paramByName(QStringLiteral("id")).setAsInteger(id);
+        count.open();
+        out.fileRows += count.field(0).asInteger();
+        count.close();
+        for (const char *sql : deletes) {
+            Query d(&c);
+            d.setSql(QString::fromLatin1(sql));
+            d.paramByName(QStringLiteral("id")).setAsInteger(id);
+            d.execSql();
+        }
+    }
+    out.historyRows = int(old.size());
     t.commit();
     return out;
 }

@@ -202,8 +202,8 @@ int checkConfig(Connection &c, const LoginSources &login, const QString &passwor
         for (const QString &folder : found.folders)
             checkFolder(checks, folder);
         for (int id : found.withoutFolder)
-            checks.failed(QStringLiteral("integration %1 has no folder; its files would go to the working folder")
-                              .arg(id));
+            checks.failed(
+                QStringLiteral("integration %1 has no folder; its files would go to the working folder").arg(id));
         if (found.folders.isEmpty() && found.withoutFolder.isEmpty())
             checks.failed(integration ? QStringLiteral("integration %1 is not active").arg(integration)
                                       : QStringLiteral("no active integration"));
