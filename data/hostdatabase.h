@@ -33,6 +33,12 @@ public:
     // exist. The name is schema-qualified and already trimmed; a name that is
     // not an identifier raises.
     virtual void prepareNextValue(Query &q, const QString &sequence) const = 0;
+    // The statement a DBA runs so that `sequence` next gives `next` (for a
+    // sequence found behind its table); shown, never run by the module.
+    virtual QString sequenceRestartStatement(const QString &sequence, qint64 next) const
+    {
+        return QStringLiteral("ALTER SEQUENCE %1 RESTART START WITH %2").arg(sequence).arg(next);
+    }
     // One row with the column "Data": the server's local date and time.
     virtual void prepareServerTime(Query &q) const = 0;
     // One row with the columns NO_INSERT, NO_UPDATE, NO_DELETE (0 when unset).

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSysInfo>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -25,6 +26,7 @@ struct StagedEntry
 {
     const ExportFileSet *owner;
     QByteArray directory;
+    bool journalled = false;   // its set is recorded as being published: kept
 };
 std::mutex g_stagedMutex;
 std::vector<StagedEntry> g_staged;
@@ -163,7 +165,7 @@ ExportFile::~ExportFile()
 ExportFileError ExportFile::cannotCreate(const QString &folder, const QString &fileName, int err)
 {
     const QString path = QDir::toNativeSeparators(QFileInfo(joinExportPath(folder, fileName)).absoluteFilePath());
-    return ExportFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, osReason(err)));
+    return ExportFileError(QStringLiteral("Não foi possível criar o arquivo \"%1\": %2").arg(path, osReason(err)));
 }
 
 void ExportFile::fail(const char *what, int err)
@@ -171,13 +173,13 @@ void ExportFile::fail(const char *what, int err)
     const QString path = QDir::toNativeSeparators(QFileInfo(m_path).absoluteFilePath());
     QString text;
     if (std::strcmp(what, "write") == 0)
-        text = QStringLiteral("Cannot write file \"%1\". %2");
+        text = QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2");
     else if (std::strcmp(what, "sync") == 0)
-        text = QStringLiteral("Cannot sync file \"%1\" to disk. %2");
+        text = QStringLiteral("Não foi possível gravar em disco o arquivo \"%1\": %2");
     else if (std::strcmp(what, "rename") == 0)
-        text = QStringLiteral("Cannot rename the staged file to \"%1\". %2");
+        text = QStringLiteral("Não foi possível renomear o arquivo preparado para \"%1\": %2");
     else
-        text = QStringLiteral("Cannot create file \"%1\". %2");
+        text = QStringLiteral("Não foi possível criar o arquivo \"%1\": %2");
     release();
     throw ExportFileError(text.arg(path, osReason(err)));
 }
@@ -301,13 +303,152 @@ QByteArray savedName(qsizetype i)
 {
     return ".replaced." + QByteArray::number(i);
 }
+
+// Test hook: ORBEX_TEST_SIGNAL_AFTER_RENAME=N[:KILL|:TERM] sends this process
+// the signal (SIGKILL by default) right after the Nth rename of a set.
+void signalAfterRename(qsizetype renamed)
+{
+    static const QByteArray hook = qgetenv("ORBEX_TEST_SIGNAL_AFTER_RENAME");
+    if (hook.isEmpty())
+        return;
+    const QList<QByteArray> parts = hook.split(':');
+    if (parts.first().toLongLong() != renamed)
+        return;
+    ::kill(::getpid(), parts.value(1) == "TERM" ? SIGTERM : SIGKILL);
+}
+
+bool isRegularAt(int dirFd, const char *name)
+{
+    struct stat st
+    {};
+    return ::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+}
+
+// Whether the regular file `name` in `dirFd` has these bytes.
+bool holdsBytes(int dirFd, const QByteArray &name, qint64 bytes, const QByteArray &sha256)
+{
+    const int fd = ::openat(dirFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st
+    {};
+    bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == bytes;
+    if (same) {
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        QByteArray block(kBufferSize, Qt::Uninitialized);
+        for (;;) {
+            const ssize_t n = ::read(fd, block.data(), size_t(block.size()));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                same = n == 0;
+                break;
+            }
+            hash.addData(QByteArrayView(block.constData(), n));
+        }
+        same = same && hash.result().toHex() == sha256;
+    }
+    ::close(fd);
+    return same;
+}
+
+void removeDirectory(int folderFd, int dirFd, const QByteArray &name)
+{
+    for (const QByteArray &entry : entryNames(dirFd))
+        ::unlinkat(dirFd, entry.constData(), 0);
+    ::unlinkat(folderFd, name.constData(), AT_REMOVEDIR);
+}
+}
+
+void ExportFileSet::setJournalled()
+{
+    m_journalled = true;
+    std::lock_guard guard(g_stagedMutex);
+    for (StagedEntry &e : g_staged)
+        if (e.owner == this)
+            e.journalled = true;
+}
+
+void ExportFileSet::abandon()
+{
+    closeFd(m_stagingFd);
+    closeFd(m_folderFd);
+    m_stagingName.clear();
+    forget(this);
+}
+
+ExportFileSet::Recovery ExportFileSet::recover(const QString &folder, const QString &staging,
+                                               const QList<RecordedFile> &files, QString *note)
+{
+    const QByteArray stagingName = QFile::encodeName(staging);
+    const int folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) {
+        *note = QStringLiteral("a pasta não pôde ser aberta: %1").arg(osReason(errno));
+        return Recovery::Busy;
+    }
+    int err = 0, stagingFd = -1;
+    if (!stagingName.isEmpty() && !stagingName.contains('/')
+        && stagingName.startsWith(QFile::encodeName(ExportFile::stagingPrefix()))) {
+        stagingFd = openOwnDirectory(folderFd, stagingName.constData(), &err);
+        // A live run holds its staging until its set is recorded in full.
+        if (stagingFd >= 0 && ::flock(stagingFd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(stagingFd);
+            ::close(folderFd);
+            *note = QStringLiteral("em publicação por outra exportação");
+            return Recovery::Busy;
+        }
+    }
+    QList<QByteArray> names;
+    QList<bool> staged, inPlace;
+    bool canFinish = true;
+    for (const RecordedFile &f : files) {
+        names << QFile::encodeName(f.name);
+        staged << (stagingFd >= 0 && isRegularAt(stagingFd, names.last().constData()));
+        inPlace << (!staged.last() && holdsBytes(folderFd, names.last(), f.bytes, f.sha256));
+        canFinish = canFinish && (staged.last() || inPlace.last());
+    }
+    int renamed = 0, restored = 0, removed = 0;
+    if (canFinish) {
+        for (qsizetype i = 0; i < names.size(); ++i)
+            if (staged[i] && ::renameat(stagingFd, names[i].constData(), folderFd, names[i].constData()) == 0)
+                ++renamed;
+    } else {
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            if (stagingFd >= 0 && isRegularAt(stagingFd, savedName(i).constData())) {
+                if (::renameat(stagingFd, savedName(i).constData(), folderFd, names[i].constData()) == 0)
+                    ++restored;
+            } else if (inPlace[i] && ::unlinkat(folderFd, names[i].constData(), 0) == 0) {
+                ++removed;   // new, with no earlier file of its name
+            }
+        }
+    }
+    ::fsync(folderFd);
+    if (stagingFd >= 0) {
+        removeDirectory(folderFd, stagingFd, stagingName);
+        ::close(stagingFd);
+    }
+    ::close(folderFd);
+    if (canFinish) {
+        *note =
+            QStringLiteral("concluída por uma exportação seguinte: %1 de %2 arquivo(s) ainda em preparo renomeado(s)")
+                .arg(renamed)
+                .arg(files.size());
+        return Recovery::Finished;
+    }
+    *note = QStringLiteral("desfeita por uma exportação seguinte: %1 arquivo(s) anterior(es) reposto(s), %2 novo(s) "
+                           "removido(s)%3")
+                .arg(restored)
+                .arg(removed)
+                .arg(stagingFd < 0 ? QStringLiteral(" (a pasta de preparo não existia mais)") : QString());
+    return Recovery::Undone;
 }
 
 void ExportFileSet::fail(const QString &fileName, int err)
 {
     const QString path = QDir::toNativeSeparators(QFileInfo(joinExportPath(m_folder, fileName)).absoluteFilePath());
     release();
-    throw ExportFileError(QStringLiteral("Cannot rename the staged file to \"%1\". %2").arg(path, osReason(err)));
+    throw ExportFileError(
+        QStringLiteral("Não foi possível renomear o arquivo preparado para \"%1\": %2").arg(path, osReason(err)));
 }
 
 void ExportFileSet::publish()
@@ -343,10 +484,12 @@ void ExportFileSet::publish()
             }
             fail(m_files[i].fileName, err);
         }
+        signalAfterRename(i + 1);
     }
     ::fsync(m_folderFd);   // the new names survive a power loss
     m_published = true;
-    release();
+    if (!m_journalled)
+        release();
 }
 
 void ExportFileSet::release()
@@ -369,6 +512,9 @@ void ExportFile::removeAllStaging()
 {
     std::lock_guard guard(g_stagedMutex);
     for (const StagedEntry &e : g_staged) {
+        // A set being published stays for the next run to finish or undo.
+        if (e.journalled)
+            continue;
         if (DIR *dir = ::opendir(e.directory.constData())) {
             while (const dirent *d = ::readdir(dir)) {
                 if (std::strcmp(d->d_name, ".") != 0 && std::strcmp(d->d_name, "..") != 0)

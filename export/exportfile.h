@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <memory>
@@ -126,7 +127,37 @@ public:
     QString folder() const { return m_folder; }
     // The files staged so far, in the order they were committed.
     const QList<GeneratedFile> &files() const { return m_files; }
+    // The staging directory's name inside the folder (empty before the first file).
+    QString stagingName() const { return QFile::decodeName(m_stagingName); }
+    // The set is recorded as being published: from now on its staging (the
+    // files not yet renamed, the copies of those replaced) is kept until
+    // finish(), even by a process that must end at once, so that whoever
+    // comes next can finish or undo the set.
+    void setJournalled();
+    // Renames every file to its name, then syncs the folder. A journalled
+    // set keeps its staging until finish(); any other set is finished here.
     void publish();
+    // Removes the staging and the copies of the replaced files.
+    void finish() { release(); }
+    // Leaves the staging as it is (a journalled set whose record could not
+    // be completed: the next run finishes it).
+    void abandon();
+
+    // A file a journalled set recorded.
+    struct RecordedFile
+    {
+        QString name;
+        qint64 bytes = 0;
+        QByteArray sha256;
+    };
+    enum class Recovery { Finished, Undone, Busy };
+    // A set left half-published in `folder` by a run that ended between its
+    // record and its last rename: finished from `staging` when every file is
+    // there or already in place, else undone from the copies of the replaced
+    // files. Busy when a live run still holds that staging. `note` says what
+    // was done, for the record.
+    static Recovery recover(const QString &folder, const QString &staging, const QList<RecordedFile> &files,
+                            QString *note);
 
 private:
     friend class ExportFile;
@@ -142,4 +173,5 @@ private:
     int m_stagingFd = -1;
     QList<GeneratedFile> m_files;
     bool m_published = false;
+    bool m_journalled = false;
 };

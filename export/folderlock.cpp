@@ -84,91 +84,81 @@ void takeLock(int &fd, int timeoutMs, const QString &native, const std::function
 }
 
 namespace {
-// The lock file opened: its descriptor; or, when the folder cannot hold one,
-// why (unavailable); or the error that refuses the folder.
-struct OpenedLock
+// Makes `path` and the folders above it that are missing, private to this account.
+bool makePrivateFolder(const QString &path, int *err)
 {
-    int fd = -1;
-    int unavailable = 0;
-    int error = 0;
-};
-
-// An existing lock is opened as it is and created only where none exists,
-// so a lock that is there but cannot be opened (another user's, a link)
-// fails the folder instead of passing for a folder that cannot hold one.
-// Read-only is enough for flock; O_NONBLOCK so a planted FIFO cannot hang
-// the open.
-OpenedLock openLockFile(const QByteArray &path)
-{
-    constexpr int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    for (int attempt = 0;; ++attempt) {
-        const int fd = ::open(path.constData(), flags);
-        if (fd >= 0)
-            return {fd};
-        int err = errno;
-        if (err == ENOENT) {
-            const int created = ::open(path.constData(), flags | O_CREAT | O_EXCL, 0666);
-            if (created >= 0)
-                return {created};
-            err = errno;
-            if (err == EEXIST && attempt < 10)
-                continue;   // another run created it just now
-            // No lock file and none can be made: no file can be created there
-            // either. The run writes nothing and reports this reason.
-            if (err == ENOENT || err == ENOTDIR || err == EACCES || err == EPERM || err == EROFS || err == ENOSPC
-                || err == EDQUOT)
-                return {-1, err};
-        } else if (err == ENOTDIR) {
-            return {-1, err};   // the folder's path is a file
-        } else if (err == EACCES) {
-            struct stat st
-            {};
-            if (::lstat(path.constData(), &st) != 0)
-                return {-1, err};   // the folder itself cannot be entered
-        }
-        return {-1, 0, err};
-    }
+    if (QDir().mkpath(path) && QFileInfo(path).isDir())
+        return true;
+    *err = errno ? errno : EACCES;
+    return false;
+}
 }
 
-// Why an open lock file cannot serve (not a regular file); empty when it can.
-QString notALockFile(int fd)
+QString FolderLock::stateFolder()
 {
-    struct stat st
-    {};
-    if (::fstat(fd, &st) != 0)
-        return QString::fromLocal8Bit(std::strerror(errno));
-    if (!S_ISREG(st.st_mode))
-        return QStringLiteral("Não é um arquivo comum: é %1.").arg(kindOf(st.st_mode));
-    return {};
+    if (const QString own = qEnvironmentVariable("ORBEX_STATE_DIR"); !own.isEmpty())
+        return own;
+    // systemd's StateDirectory= (/var/lib/orbex for the service).
+    if (const QString service = qEnvironmentVariable("STATE_DIRECTORY").section(u':', 0, 0); !service.isEmpty())
+        return service;
+    if (const QString xdg = qEnvironmentVariable("XDG_STATE_HOME"); QDir::isAbsolutePath(xdg))
+        return xdg + QStringLiteral("/orbex");
+    return QDir::homePath() + QStringLiteral("/.local/state/orbex");
 }
+
+QString FolderLock::lockPathFor(const FolderIdentity &folder)
+{
+    QString key = folder.key;
+    key.replace(u':', u'-');
+    return stateFolder() + QStringLiteral("/locks/folder-") + key + QStringLiteral(".lock");
 }
 
 FolderLock::FolderLock(const QString &folder, int timeoutMs, const std::function<void()> &waiting)
 {
     const QString base = folder.isEmpty() ? QDir::currentPath() : folder;
     const QString native = QDir::toNativeSeparators(base);
-    const QByteArray path = QFile::encodeName(QDir(base).filePath(lockFileName()));
-    const QString lockPath = QDir::toNativeSeparators(QFile::decodeName(path));
-    auto refused = [&](const QString &reason) {
-        return ExportFileError(QStringLiteral("Não foi possível reservar a pasta \"%1\" para a exportação: \"%2\". %3")
-                                   .arg(native, lockPath, reason));
-    };
-    const OpenedLock opened = openLockFile(path);
-    if (opened.unavailable) {
-        m_unavailable = opened.unavailable;
+    errno = 0;
+    m_identity = FolderIdentity::of(base);
+    if (!m_identity.valid()) {
+        // Missing, not a folder, or not reachable: no file can be made there either.
+        struct stat st
+        {};
+        m_unavailable = ::stat(QFile::encodeName(base).constData(), &st) != 0 ? errno : ENOTDIR;
         return;
     }
-    if (opened.fd < 0)
-        throw refused(QString::fromLocal8Bit(std::strerror(opened.error)));
-    m_fd = opened.fd;
-    if (const QString reason = notALockFile(m_fd); !reason.isEmpty()) {
+    const QString lockPath = lockPathFor(m_identity);
+    auto refused = [&](const QString &reason) {
+        return ExportFileError(QStringLiteral("Não foi possível reservar a pasta \"%1\" para a exportação: \"%2\". %3")
+                                   .arg(native, QDir::toNativeSeparators(lockPath), reason));
+    };
+    int err = 0;
+    const QString locks = QFileInfo(lockPath).absolutePath();
+    if (!makePrivateFolder(locks, &err))
+        throw refused(QString::fromLocal8Bit(std::strerror(err)));
+    ::chmod(QFile::encodeName(locks).constData(), 0700);
+    // Mode 0600 whatever the umask: no other account can open it, so none
+    // can hold it. O_NONBLOCK so a planted FIFO cannot hang the open.
+    m_fd =
+        ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (m_fd < 0)
+        throw refused(QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat st
+    {};
+    QString reason;
+    if (::fstat(m_fd, &st) != 0)
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+    else if (!S_ISREG(st.st_mode))
+        reason = QStringLiteral("Não é um arquivo comum: é %1.").arg(kindOf(st.st_mode));
+    else if (st.st_uid != ::geteuid())
+        reason = QStringLiteral("O arquivo pertence a outro usuário.");
+    else if ((st.st_mode & 077) != 0 && ::fchmod(m_fd, 0600) != 0)
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+    if (!reason.isEmpty()) {
         ::close(m_fd);
         m_fd = -1;
         throw refused(reason);
     }
-
     takeLock(m_fd, timeoutMs, native, waiting);
-    ExportFile::removeLeftovers(base);
 }
 
 FolderLock::~FolderLock()

@@ -3,9 +3,12 @@
 #include "export/exportfile.h"
 #include "export/exportrun.h"
 #include "export/folderlock.h"
+#include "export/integrationrules.h"
 #include "export/interruption.h"
 #include "export/integracaoneogriddatamodule.h"
 #include "export/manifest.h"
+#include "export/period.h"
+#include "export/publication.h"
 #include "session/dbhelpers.h"
 #include "data/hostdatabase.h"
 #include <QDateTime>
@@ -35,8 +38,26 @@ bool RunOutcome::historyComplete() const
 
 void TF_IntegracaoNeoGridDataModule::Q_historicoAfterInsert(Query &q)
 {
-    q.fieldByName(QStringLiteral("id_historico_neogrid"))
-        .setValue(proximoSequencial(QStringLiteral("orbex_ven.sq_historico_neogrid")));
+    const QString sequence = QStringLiteral("orbex_ven.sq_historico_neogrid");
+    const double key = proximoSequencial(sequence);
+    // A history restored behind its sequence would fail on a taken key
+    // after the files: checked here, before anything is stored or renamed.
+    Query last(&m_connection);
+    last.setSql(querySql(QStringLiteral("Q_UltimaChaveHistorico")));
+    last.open();
+    const Field &top = last.fieldByName(QStringLiteral("ultima_chave"));
+    if (!top.isNull() && top.asFloat() >= key) {
+        const qint64 highest = qint64(top.asFloat());
+        const QString fix =
+            HostDatabase::forBackend(m_connection.backend()).sequenceRestartStatement(sequence, highest + 1);
+        throw DbError(QStringLiteral("A sequência %1 está atrás da tabela orbex_ven.historico_neogrid: deu a chave "
+                                     "%2, e a tabela já tem a chave %3. Corrija com: %4")
+                          .arg(sequence)
+                          .arg(qint64(key))
+                          .arg(highest)
+                          .arg(fix));
+    }
+    q.fieldByName(QStringLiteral("id_historico_neogrid")).setValue(key);
 }
 
 void TF_IntegracaoNeoGridDataModule::Q_historicoAfterPost(Query &q)
@@ -54,11 +75,12 @@ double TF_IntegracaoNeoGridDataModule::proximoSequencial(const QString &name)
 }
 
 namespace {
-// A file of the run by its resolved folder, so that "/out", "/out/" and a
-// link to it are one folder.
+// A file of the run by its folder's identity, so that "/out", "/out/", a
+// link to it and a bind mount of it are one folder.
 QString runKey(const QString &folder, const QString &fileName)
 {
-    return Manifest::resolvedFolder(folder) + u'/' + fileName;
+    const FolderIdentity id = FolderIdentity::of(folder);
+    return (id.valid() ? id.key : id.resolved) + u'/' + fileName;
 }
 
 // A name is taken by anything standing there, a dangling link included. A
@@ -115,20 +137,6 @@ QStringList TF_IntegracaoNeoGridDataModule::freeMtrixNames(const QString &folder
         QStringLiteral("Nenhum nome livre para os arquivos Mtrix em %1 (%2)").arg(folder, names.value(0)));
 }
 
-namespace {
-// A tag goes into every Mtrix name as it is: it must not name a folder or a
-// place outside the folder, nor carry characters that break a listing.
-bool isPlainNamePart(const QString &tag)
-{
-    if (tag == QLatin1String(".") || tag == QLatin1String(".."))
-        return false;
-    for (QChar c : tag)
-        if (c == u'/' || c == u'\\' || c.category() == QChar::Other_Control)
-            return false;
-    return true;
-}
-}
-
 void TF_IntegracaoNeoGridDataModule::checkOwnership(const IntegrationOutcome &out, const QStringList &names)
 {
     // Only a file that stands there now is at stake: a name whose file is
@@ -149,23 +157,24 @@ void TF_IntegracaoNeoGridDataModule::checkOwnership(const IntegrationOutcome &ou
 }
 
 void TF_IntegracaoNeoGridDataModule::runIntegration(IntegrationOutcome &out, const QDate &from, const QDate &to,
-                                                    bool GerarResumo)
+                                                    bool Automatico, bool GerarResumo)
 {
     const QString &folder = out.folder;
     // Without a folder the files would land wherever the process runs.
-    if (folder.trimmed().isEmpty())
+    const IntegrationRules::FolderProblem problem = IntegrationRules::folderProblem(folder);
+    if (problem == IntegrationRules::FolderProblem::Empty)
         throw ExportFileError(
             QStringLiteral("A %1 não tem pasta de arquivos: informe a pasta no cadastro da integração. "
                            "Nenhum arquivo foi gerado.")
                 .arg(integrationName(out)));
     // Nor with a relative one, which depends on where the process was started.
-    if (!QDir::isAbsolutePath(folder))
+    if (problem == IntegrationRules::FolderProblem::Relative)
         throw ExportFileError(QStringLiteral("A pasta de arquivos da integração %1 não é um caminho absoluto: %2")
                                   .arg(out.id)
                                   .arg(folder));
     const ExportLayout &layout = exportLayout(out.layout);
     const QString tag = Q_EmpresaSelecionada.fieldByName(QStringLiteral("sigla_nome_arquivo")).asString();
-    if (layout.namesCarryClock && !isPlainNamePart(tag))
+    if (layout.namesCarryClock && !IntegrationRules::isPlainNamePart(tag))
         throw ExportFileError(
             QStringLiteral("A sigla de nome de arquivo \"%1\" da integração %2 não serve como parte de "
                            "um nome de arquivo (barras, \".\", \"..\" e caracteres de controle não são "
@@ -190,6 +199,12 @@ void TF_IntegracaoNeoGridDataModule::runIntegration(IntegrationOutcome &out, con
         m_folderLock = nullptr;
         m_fileSet = nullptr;
     });
+    if (lock.held()) {
+        // A set an earlier run left half published here is finished or undone
+        // first; then the staging of runs that died before their record goes.
+        Publication::recover(m_connection, folder, lock.identity());
+        ExportFile::removeLeftovers(folder);
+    }
     // The integration's sales files read one set of period lines, written by
     // the first of them and emptied when the integration ends.
     const SalesLines::Keep keep(m_salesLines);
@@ -197,7 +212,7 @@ void TF_IntegracaoNeoGridDataModule::runIntegration(IntegrationOutcome &out, con
     const QStringList names = integrationNames(out, files);
     for (qsizetype i = 0; i < files.size(); ++i)
         generate(*files[i], out.id, folder, names[i], from, to);
-    publish(out, set);
+    publish(out, set, lock.identity(), from, to, Automatico);
 }
 
 QStringList TF_IntegracaoNeoGridDataModule::integrationNames(const IntegrationOutcome &out,
@@ -226,11 +241,51 @@ QStringList TF_IntegracaoNeoGridDataModule::integrationNames(const IntegrationOu
     return names;
 }
 
-void TF_IntegracaoNeoGridDataModule::publish(IntegrationOutcome &out, ExportFileSet &set)
+void TF_IntegracaoNeoGridDataModule::publish(IntegrationOutcome &out, ExportFileSet &set, const FolderIdentity &folder,
+                                             const QDate &from, const QDate &to, bool Automatico)
 {
     // A stop that came while the last file was finished still publishes nothing.
     RunInterruption::check();
-    set.publish();
+    if (set.files().isEmpty())
+        return;
+    // The day counts for the missed-days ledger only when it had ended.
+    QDate today;
+    QString ignored;
+    if (!runToday(today, ignored))
+        today = QDate::currentDate();
+    set.setJournalled();
+    double key = 0;
+    try {
+        key = storeHistory(out, from, to, Automatico, set.files(), [&](double id) {
+            Publication::begin(m_connection, id, folder, set.stagingName(), to < today);
+        });
+    } catch (const std::exception &e) {
+        set.finish();
+        throw ExportFileError(
+            QStringLiteral("O histórico não pôde ser gravado, e nenhum arquivo foi publicado: %1").arg(errorText(e)));
+    }
+    try {
+        set.publish();
+    } catch (const std::exception &e) {
+        // Every rename was put back: the record says so.
+        try {
+            Publication::mark(m_connection, key, Publication::kUndone, errorText(e));
+        } catch (const std::exception &) {
+            // Left "being published": the next run of this folder undoes it.
+        }
+        throw;
+    }
+    try {
+        Publication::mark(m_connection, key, Publication::kPublished);
+        set.finish();
+    } catch (const std::exception &e) {
+        // The files are out; the next run of this folder finishes the record.
+        set.abandon();
+        out.historyError = QStringLiteral("the set was published but not marked so (%1); the next run of its folder "
+                                          "completes the record")
+                               .arg(errorText(e));
+    }
+    m_historyStored = true;
     for (const GeneratedFile &f : set.files()) {
         m_writtenThisRun.insert(runKey(out.folder, f.fileName), integrationName(out));
         out.files << f;
@@ -239,8 +294,9 @@ void TF_IntegracaoNeoGridDataModule::publish(IntegrationOutcome &out, ExportFile
     }
 }
 
-void TF_IntegracaoNeoGridDataModule::writeHistory(IntegrationOutcome &out, const QDate &from, const QDate &to,
-                                                  bool Automatico)
+double TF_IntegracaoNeoGridDataModule::storeHistory(const IntegrationOutcome &out, const QDate &from, const QDate &to,
+                                                    bool Automatico, const QList<GeneratedFile> &files,
+                                                    const std::function<void(double)> &alsoStore)
 {
     // A stop interrupts the queries of the run, never its record.
     const QueryInterrupt::Shield shield(m_connection);
@@ -258,21 +314,36 @@ void TF_IntegracaoNeoGridDataModule::writeHistory(IntegrationOutcome &out, const
         h.fieldByName(QStringLiteral("caminho_arquivos")).setValue(out.folder);
         h.fieldByName(QStringLiteral("mensagem_integracao"))
             .setValue(out.error.isEmpty() ? QVariant() : QVariant(out.error));
-        // The row and its set's manifest are stored together or not at all:
-        // no history row says a set was published without its proof. The key
-        // was drawn before, so a failure never hands it out again.
+        // The row, its set's manifest and journal are stored together or not
+        // at all. The key was drawn before, so a failure never hands it out again.
         std::optional<Transaction> both;
         if (!m_connection.inTransaction())
             both.emplace(m_connection);
+        const double key = h.fieldByName(QStringLiteral("id_historico_neogrid")).asFloat();
         h.post();
-        if (!out.files.isEmpty())
-            Manifest::write(m_connection, h.fieldByName(QStringLiteral("id_historico_neogrid")).asFloat(), out.files);
+        if (!files.isEmpty())
+            Manifest::write(m_connection, key, files);
+        if (alsoStore)
+            alsoStore(key);
         if (both)
             both->commit();
+        return key;
+    } catch (...) {
+        Q_historico.cancelUpdates();
+        throw;
+    }
+}
+
+void TF_IntegracaoNeoGridDataModule::writeHistory(IntegrationOutcome &out, const QDate &from, const QDate &to,
+                                                  bool Automatico)
+{
+    if (m_historyStored)
+        return;
+    try {
+        storeHistory(out, from, to, Automatico, {}, {});
     } catch (const std::exception &e) {
         // The run goes on; the closing message and the exit status say it.
         out.historyError = errorText(e);
-        Q_historico.cancelUpdates();
     }
 }
 
@@ -323,8 +394,9 @@ RunOutcome TF_IntegracaoNeoGridDataModule::gerar_arquivos(int id_integracao_neog
             out.folder = s.fieldByName(QStringLiteral("integracao_neogrid_caminho")).asString();
             if (m_reporter)
                 m_reporter->integrationStarted(out);
+            m_historyStored = false;
             try {
-                runIntegration(out, data_inicial, data_final, GerarResumo);
+                runIntegration(out, data_inicial, data_final, Automatico, GerarResumo);
             } catch (const RunInterrupted &) {
                 out.error = QStringLiteral("Erro: ") + RunInterruption::description();
             } catch (const std::exception &e) {

@@ -8,10 +8,12 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
 class FolderLock;
+struct FolderIdentity;
 class RunReporter;
 struct RunOutcome;
 struct IntegrationOutcome;
@@ -90,11 +92,14 @@ public:
 
 private:
     double proximoSequencial(const QString &name);
-    void runIntegration(IntegrationOutcome &out, const QDate &from, const QDate &to, bool GerarResumo);
+    void runIntegration(IntegrationOutcome &out, const QDate &from, const QDate &to, bool Automatico, bool GerarResumo);
     // The names of the integration's files, in the layout's order, checked
     // against this run and earlier ones.
     QStringList integrationNames(const IntegrationOutcome &out, const QList<const ExportFileLayout *> &files);
-    void publish(IntegrationOutcome &out, ExportFileSet &set);
+    // Journals the set with its history row, renames its files, marks it
+    // published: the record before the files, under the folder's lock.
+    void publish(IntegrationOutcome &out, ExportFileSet &set, const FolderIdentity &folder, const QDate &from,
+                 const QDate &to, bool Automatico);
     // The run's closing message, shown unless the run is automatic.
     void tellClosing(RunOutcome &run, bool Automatico);
     // The Mtrix names of one integration: the selection's names, or those of
@@ -110,6 +115,12 @@ private:
     // a file another integration published last.
     void checkOwnership(const IntegrationOutcome &out, const QStringList &names);
     void writeHistory(IntegrationOutcome &out, const QDate &from, const QDate &to, bool Automatico);
+    // Stores the history row (and, for a published set, its manifest and
+    // journal) in one transaction; raises what failed. Its key.
+    double storeHistory(const IntegrationOutcome &out, const QDate &from, const QDate &to, bool Automatico,
+                        const QList<GeneratedFile> &files, const std::function<void(double)> &alsoStore);
+    // The history of the integration being run is stored (by its publish).
+    bool m_historyStored = false;
 
     Connection &m_connection;
     RunReporter *m_reporter = nullptr;

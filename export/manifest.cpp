@@ -1,7 +1,12 @@
 #include "export/manifest.h"
 #include "data/query.h"
 #include "data/readcursor.h"
+#include "export/folderlock.h"
 #include "export/integracaoneogriddatamodule.h"
+#include "export/publication.h"
+#include <QHash>
+#include <QSet>
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -71,12 +76,30 @@ QString resolvedFolder(const QString &folder)
     return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
 }
 
+bool isPlainFileName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(u'/')
+        && !name.contains(u'\\');
+}
+
+bool sameFolder(const FolderIdentity &here, const QString &recordedIdentity, const QString &recordedPath)
+{
+    // The journal's identity; a set recorded before it had one, by its path now.
+    if (!recordedIdentity.isEmpty())
+        return here.valid() && recordedIdentity == here.key;
+    const FolderIdentity then = FolderIdentity::of(recordedPath);
+    return then.valid() ? then == here : then.resolved == here.resolved;
+}
+
 void write(Connection &c, double historyId, const QList<GeneratedFile> &files)
 {
     Query q(&c);
     q.setSql(sql("Q_historicoArquivo"));
     for (qsizetype i = 0; i < files.size(); ++i) {
         const GeneratedFile &f = files[i];
+        // Whoever reads the manifest back opens its names inside the folder.
+        if (!isPlainFileName(f.fileName))
+            throw ExportFileError(QStringLiteral("Nome de arquivo recusado no manifesto: %1").arg(f.fileName));
         q.paramByName(QStringLiteral("id_historico_neogrid")).setAsFloat(historyId);
         q.paramByName(QStringLiteral("ordem")).setAsInteger(i + 1);
         q.paramByName(QStringLiteral("nome_arquivo")).setAsString(f.fileName);
@@ -89,13 +112,14 @@ void write(Connection &c, double historyId, const QList<GeneratedFile> &files)
 
 std::optional<Publisher> lastPublisher(Connection &c, const QString &folder, const QString &fileName)
 {
-    const QString here = resolvedFolder(folder);
+    const FolderIdentity here = FolderIdentity::of(folder);
     ReadCursor q(&c);
     q.setSql(sql("Q_PublicacoesArquivo"));
     q.paramByName(QStringLiteral("nome_arquivo")).setAsString(fileName);
     q.open();
     for (; !q.eof(); q.next()) {
-        if (resolvedFolder(q.fieldByName(QStringLiteral("caminho_arquivos")).asString()) != here)
+        if (!sameFolder(here, q.fieldByName(QStringLiteral("identidade_pasta")).asString(),
+                        q.fieldByName(QStringLiteral("caminho_arquivos")).asString()))
             continue;
         return Publisher{q.fieldByName(QStringLiteral("id_historico_neogrid")).asFloat(),
                          q.fieldByName(QStringLiteral("id_integracao_neogrid")).asInteger(),
@@ -153,19 +177,151 @@ VerifiedFile checkFile(const QString &path, qint64 bytes, const QByteArray &sha2
     return f;
 }
 
-// The folder's entries named as the integration's files that are not in its set.
-void addUnknown(Connection &c, VerifiedSet &set, const QStringList &inSet, const QString &layout, const QString &tag)
+// A name without its kind: the files of one set share it (NeoGrid: company
+// and date; Mtrix: tag and clock).
+QString stampOf(const QString &name)
 {
+    static const QRegularExpression neogrid(QStringLiteral("^(.*_KVD_)[A-Z]+(_\\d{8}\\.txt)$"));
+    static const QRegularExpression mtrix(QStringLiteral("^(?:VENDAS|ESTOQUE|CLIENTES|FORCAVENDAS|PRODUTOS)(.*)$"));
+    if (const QRegularExpressionMatch m = neogrid.match(name); m.hasMatch())
+        return m.captured(1) + m.captured(2);
+    if (const QRegularExpressionMatch m = mtrix.match(name); m.hasMatch())
+        return m.captured(1);
+    return name;
+}
+
+struct RecordedSet
+{
+    double historyId = 0;
+    QDateTime publishedAt;
+    QString folder;
+    QString identity;
+    struct File
+    {
+        QString name;
+        qint64 bytes = 0;
+        QByteArray sha256;
+    };
+    QList<File> files;
+};
+
+// Every set of the integration that still counts, newest first.
+QList<RecordedSet> recordedSets(Connection &c, int integration)
+{
+    QList<RecordedSet> sets;
+    Query q(&c);
+    q.setSql(sql("Q_ConjuntosIntegracao"));
+    q.paramByName(QStringLiteral("id_integracao_neogrid")).setAsFloat(integration);
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        const double id = q.fieldByName(QStringLiteral("id_historico_neogrid")).asFloat();
+        if (sets.isEmpty() || sets.last().historyId != id) {
+            RecordedSet s;
+            s.historyId = id;
+            s.publishedAt = q.fieldByName(QStringLiteral("data_integracao")).asDateTime();
+            s.folder = q.fieldByName(QStringLiteral("caminho_arquivos")).asString();
+            s.identity = q.fieldByName(QStringLiteral("identidade_pasta")).asString();
+            sets << s;
+        }
+        sets.last().files << RecordedSet::File{q.fieldByName(QStringLiteral("nome_arquivo")).asString(),
+                                               q.fieldByName(QStringLiteral("tamanho_bytes")).asLargeInt(),
+                                               q.fieldByName(QStringLiteral("sha256")).asString().trimmed().toLatin1()};
+    }
+    q.close();
+    return sets;
+}
+
+// Finishes or undoes what a run left half published in the folder, as a run would.
+void recoverFolder(Connection &c, const QString &folder)
+{
+    try {
+        const FolderLock lock(folder, FolderLock::defaultTimeoutMs());
+        if (lock.held())
+            Publication::recover(c, folder, lock.identity());
+    } catch (const ExportFileError &) {
+        // Held by a run all along, or not ours to hold: checked as it stands.
+    }
+}
+
+// Checks every set the integration still has in the folder of its last set:
+// each file there against the newest manifest row of its name, the last
+// set's files that are gone, an older set's file beside a newer set of its
+// stamp without it (stale), staging left behind, and files of its names no
+// set recorded (unknown, unless another integration published them last).
+void checkSets(Connection &c, VerifiedSet &set, const QList<RecordedSet> &all, const QString &layout,
+               const QString &tag)
+{
+    const RecordedSet &last = all.first();
+    set.historyId = last.historyId;
+    set.publishedAt = last.publishedAt;
+    set.folder = last.folder;
+    recoverFolder(c, set.folder);
+    const FolderIdentity here = FolderIdentity::of(set.folder);
+    QList<const RecordedSet *> inFolder;
+    for (const RecordedSet &s : all)
+        if (sameFolder(here, s.identity, s.folder))
+            inFolder << &s;
+    set.earlierSets = int(inFolder.size()) - 1;
+    // The newest row of each name, and which set it belongs to.
+    QHash<QString, std::pair<const RecordedSet *, const RecordedSet::File *>> newest;
+    for (const RecordedSet *s : inFolder)
+        for (const RecordedSet::File &f : s->files)
+            if (!newest.contains(f.name))
+                newest.insert(f.name, {s, &f});
+
     const QStringList entries =
         QDir(set.folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    QSet<QString> present(entries.cbegin(), entries.cend());
+    // The last set's files first, in publishing order, then the rest by name.
+    for (const RecordedSet::File &f : last.files) {
+        if (!isPlainFileName(f.name)) {
+            set.files << VerifiedFile{VerifiedFile::Changed, f.name, QStringLiteral("not a plain file name; not read")};
+            continue;
+        }
+        set.files << checkFile(joinExportPath(set.folder, f.name), f.bytes, f.sha256);
+        present.remove(f.name);
+    }
     for (const QString &name : entries) {
-        if (inSet.contains(name) || !isIntegrationFileName(name, layout, set.company, tag))
+        if (!present.contains(name))
+            continue;
+        const QString path = joinExportPath(set.folder, name);
+        if (name.startsWith(ExportFile::stagingPrefix())) {
+            set.files << VerifiedFile{VerifiedFile::Staging, path, {}};
+            continue;
+        }
+        const auto row = newest.constFind(name);
+        if (row != newest.cend()) {
+            if (!isPlainFileName(name))
+                continue;
+            VerifiedFile f = checkFile(path, row->second->bytes, row->second->sha256);
+            if (f.state == VerifiedFile::Unchanged) {
+                // An older set's file beside a newer set of its stamp that did not have it.
+                const QString stamp = stampOf(name);
+                for (const RecordedSet *s : inFolder) {
+                    if (s->historyId <= row->first->historyId)
+                        break;
+                    const bool sameStamp =
+                        std::any_of(s->files.cbegin(), s->files.cend(),
+                                    [&](const RecordedSet::File &o) { return stampOf(o.name) == stamp; });
+                    if (sameStamp) {
+                        f.state = VerifiedFile::Stale;
+                        f.detail = QStringLiteral("of run %1; run %2 published its date without it")
+                                       .arg(QString::number(row->first->historyId, 'f', 0),
+                                            QString::number(s->historyId, 'f', 0));
+                        break;
+                    }
+                }
+            }
+            set.files << f;
+            continue;
+        }
+        if (!isIntegrationFileName(name, layout, set.company, tag))
             continue;
         // Another integration's file of a name like ours is its own.
         const std::optional<Publisher> owner = lastPublisher(c, set.folder, name);
         if (owner && owner->integration != set.integration)
             continue;
-        set.files << VerifiedFile{VerifiedFile::Unknown, joinExportPath(set.folder, name), {}};
+        set.files << VerifiedFile{VerifiedFile::Unknown, path, {}};
     }
 }
 }
@@ -183,25 +339,9 @@ QList<VerifiedSet> verify(Connection &c, int integration)
         set.company = integrations.fieldByName(QStringLiteral("codigo_empresa")).asInteger();
         const QString layout = integrations.fieldByName(QStringLiteral("layout_integracao")).asString();
         const QString tag = integrations.fieldByName(QStringLiteral("sigla_nome_arquivo")).asString();
-
-        Query last(&c);
-        last.setSql(sql("Q_UltimoConjunto"));
-        last.paramByName(QStringLiteral("id_integracao_neogrid")).setAsFloat(set.integration);
-        last.open();
-        QStringList inSet;
-        for (last.first(); !last.eof(); last.next()) {
-            set.historyId = last.fieldByName(QStringLiteral("id_historico_neogrid")).asFloat();
-            set.publishedAt = last.fieldByName(QStringLiteral("data_integracao")).asDateTime();
-            set.folder = last.fieldByName(QStringLiteral("caminho_arquivos")).asString();
-            const QString name = last.fieldByName(QStringLiteral("nome_arquivo")).asString();
-            const qint64 bytes = last.fieldByName(QStringLiteral("tamanho_bytes")).asLargeInt();
-            const QByteArray sha256 = last.fieldByName(QStringLiteral("sha256")).asString().trimmed().toLatin1();
-            inSet << name;
-            const VerifiedFile f = checkFile(joinExportPath(set.folder, name), bytes, sha256);
-            set.files << f;
-        }
-        if (set.historyId != 0)
-            addUnknown(c, set, inSet, layout, tag);
+        const QList<RecordedSet> recorded = recordedSets(c, set.integration);
+        if (!recorded.isEmpty())
+            checkSets(c, set, recorded, layout, tag);
         sets << set;
     }
     return sets;
@@ -217,8 +357,9 @@ QStringList report(const QList<VerifiedSet> &sets)
             lines << who + QStringLiteral(": no published set recorded");
             continue;
         }
-        lines << QStringLiteral("%1 -> %2: the set of run %3 (%4)")
-                     .arg(who, s.folder, QString::number(s.historyId, 'f', 0), s.publishedAt.toString(Qt::ISODate));
+        lines << QStringLiteral("%1 -> %2: the set of run %3 (%4)%5")
+                     .arg(who, s.folder, QString::number(s.historyId, 'f', 0), s.publishedAt.toString(Qt::ISODate),
+                          s.earlierSets > 0 ? QStringLiteral(" and %1 earlier set(s)").arg(s.earlierSets) : QString());
         for (const VerifiedFile &f : s.files) {
             ++files;
             switch (f.state) {
@@ -233,7 +374,15 @@ QStringList report(const QList<VerifiedSet> &sets)
                 break;
             case VerifiedFile::Unknown:
                 ++wrong;
-                lines << QStringLiteral("  unknown   %1 (not in the last set)").arg(f.path);
+                lines << QStringLiteral("  unknown   %1 (in no recorded set)").arg(f.path);
+                break;
+            case VerifiedFile::Stale:
+                ++wrong;
+                lines << QStringLiteral("  stale     %1 (%2)").arg(f.path, f.detail);
+                break;
+            case VerifiedFile::Staging:
+                ++wrong;
+                lines << QStringLiteral("  staging   %1 (left behind by a run)").arg(f.path);
                 break;
             }
         }
@@ -241,7 +390,7 @@ QStringList report(const QList<VerifiedSet> &sets)
     if (wrong == 0)
         lines << QStringLiteral("OK: %1 integration(s), %2 file(s) as published").arg(sets.size()).arg(files);
     else
-        lines << QStringLiteral("FAILED: %1 of %2 file(s) changed, missing or unknown").arg(wrong).arg(files);
+        lines << QStringLiteral("FAILED: %1 of %2 file(s) changed, missing, stale or unknown").arg(wrong).arg(files);
     return lines;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "export/exportfile.h"
+#include "export/folderidentity.h"
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -18,7 +19,14 @@ namespace Manifest {
 // are one folder. A folder that does not exist is only cleaned.
 QString resolvedFolder(const QString &folder);
 
-// Inserts one row per file, `ordem` 1.. in the list's order.
+// A name the manifest takes: no "/", "\" or "..", so it cannot lead out of its folder.
+bool isPlainFileName(const QString &name);
+// Whether a set recorded with this journal identity (empty for a set from
+// before the journal) and path went to the folder `here`.
+bool sameFolder(const FolderIdentity &here, const QString &recordedIdentity, const QString &recordedPath);
+
+// Inserts one row per file, `ordem` 1.. in the list's order; refuses a name
+// that is not plain.
 void write(Connection &c, double historyId, const QList<GeneratedFile> &files);
 
 struct Publisher
@@ -37,7 +45,7 @@ bool isIntegrationFileName(const QString &fileName, const QString &layout, int c
 
 struct VerifiedFile
 {
-    enum State { Unchanged, Changed, Missing, Unknown };
+    enum State { Unchanged, Changed, Missing, Unknown, Stale, Staging };
     State state = Unchanged;
     QString path;
     QString detail;   // why a file counts as changed
@@ -47,7 +55,8 @@ struct VerifiedSet
 {
     int integration = 0;
     int company = 0;
-    double historyId = 0;   // 0: the integration never published a set
+    double historyId = 0;   // the last set's; 0: the integration never published a set
+    int earlierSets = 0;    // the integration's earlier sets in the same folder
     QDateTime publishedAt;
     QString folder;   // where the set went, as stored in its history row
     QList<VerifiedFile> files;
@@ -55,10 +64,13 @@ struct VerifiedSet
 };
 
 // Checks the folder of each active integration (or of the one given, active
-// or not) against the last set it published: every file of the set
-// unchanged, changed (bytes differ) or missing, then the files of the
-// integration's own names in the folder that are not in the set (unknown),
-// leaving out those another integration published there last.
+// or not) against every set it published there, after finishing or undoing
+// a set left half published: each file against the newest manifest row of
+// its name (unchanged or changed), the last set's files that are gone
+// (missing), an older set's file beside a newer set of its date that did not
+// have it (stale), staging left behind, and files of the integration's own
+// names that no set recorded (unknown), leaving out those another
+// integration published there last.
 QList<VerifiedSet> verify(Connection &c, int integration);
 
 // One line per integration, one per file and a closing line ("OK: ..." when

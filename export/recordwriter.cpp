@@ -33,6 +33,38 @@ int overflowColumn(ReadCursor &query)
                                  .arg(lines.path(), text(column + 1), text(column), text(column + 2)));
 }
 
+// Oracle's NUMBER holds at most 38 digits; a wider one cannot be a value of
+// the ERP's and no receiver reads it.
+constexpr qsizetype kMaxIntegerDigits = 38;
+
+// Plain decimal text: "-", digits, "." and digits. A backend's NaN or
+// infinity ("NaN", "inf", "Infinity") or a huge double written out in full
+// would reach a receiver as a number it refuses or misreads.
+bool isPlainNumber(const char *begin, const char *end)
+{
+    const char *c = begin + (begin != end && *begin == '-' ? 1 : 0);
+    const char *digits = c;
+    while (c != end && *c >= '0' && *c <= '9')
+        ++c;
+    if (c == digits || c - digits > kMaxIntegerDigits)
+        return false;
+    if (c != end && *c == '.')
+        for (++c; c != end && *c >= '0' && *c <= '9';)
+            ++c;
+    return c == end;
+}
+
+// Fails the file as an overflow does, naming the value, the field and the record.
+[[noreturn]] void notANumber(ReadCursor &query, int column, const ExportFile &lines, const QByteArray &value)
+{
+    QString text = QString::fromUtf8(value);
+    if (text.size() > 48)
+        text = text.left(20) + QStringLiteral("... (%1 caracteres)").arg(text.size());
+    throw FieldOverflowError(QStringLiteral("%1: o valor %2 não cabe no campo %3 (registro %4)")
+                                 .arg(lines.path(), text, query.field(column).fieldName().toLower())
+                                 .arg(lines.lineCount() + 1));
+}
+
 void addRows(ReadCursor &query, ExportFile &lines, const char *separator, const RowProgress &progress)
 {
     unsigned rows = 0;
@@ -56,6 +88,8 @@ void addRows(ReadCursor &query, ExportFile &lines, const char *separator, const 
             const qsizetype start = line.size();
             bool numeric = false;
             query.field(i).appendUtf8(line, &numeric);
+            if (numeric && !isPlainNumber(line.constData() + start, line.constData() + line.size()))
+                notANumber(query, i, lines, line.mid(start));
             if (numeric && !pointIsDot) {
                 const qsizetype dot = line.indexOf('.', start);
                 if (dot >= 0)

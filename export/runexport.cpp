@@ -3,7 +3,7 @@
 #include "data/dberror.h"
 #include "export/integracaoneogriddatamodule.h"
 #include "export/interruption.h"
-#include "export/manifest.h"
+#include "export/folderidentity.h"
 #include "session/global_library.h"
 #include "export/selection.h"
 #include <QHash>
@@ -35,13 +35,15 @@ struct Task
     int order = 0;
 };
 
-// The folder as the engine tells folders apart: "/out", "/out/" and a link
-// to it are one. An integration without a folder fails alone.
+// The folder as the engine tells folders apart: by its directory, so that
+// "/out", "/out/", a link and a bind mount of it are one. An integration
+// without a folder fails alone.
 QString folderKey(const SelectedIntegration &i)
 {
     if (i.folder.trimmed().isEmpty())
         return QStringLiteral("#%1").arg(i.id);
-    return Manifest::resolvedFolder(i.folder);
+    const FolderIdentity id = FolderIdentity::of(i.folder);
+    return id.valid() ? id.key : id.resolved;
 }
 
 // One connection's reporter, taking turns with the others' so that an

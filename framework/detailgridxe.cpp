@@ -266,6 +266,12 @@ void TCF_DetailGridXE::B_SairClick(QObject *)
     close();
 }
 
+void TCF_DetailGridXE::escapePressed()
+{
+    if (B_Sair && B_Sair->isVisible() && B_Sair->isEnabled())
+        B_Sair->click();
+}
+
 void TCF_DetailGridXE::FormKeyPress(QObject *, QChar &Key)
 {
     if (Key != QChar(13))

@@ -28,25 +28,32 @@ QString systemReason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-[[noreturn]] void unreadable(const QString &path, int error)
+[[noreturn]] void refused(const QString &what, const QString &path, const QString &reason)
 {
-    throw DbError(
-        QStringLiteral("settings"),
-        QStringLiteral("Cannot read the settings file %1: %2").arg(Settings::adminPath(path), systemReason(error)));
+    throw DbError(QStringLiteral("settings"),
+                  QStringLiteral("Cannot read the %1 %2: %3").arg(what, Settings::adminPath(path), reason));
 }
 
-// The whole file, or a DbError naming it and the reason.
-QByteArray readWhole(const QString &path)
+// The whole file, or a DbError naming it and the reason. Only a regular file
+// of sane size: a device, a FIFO or a socket would never end or would block
+// (opening a FIFO waits for a writer, hence O_NONBLOCK).
+QByteArray readWhole(const QString &path, const QString &what)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
-        unreadable(path, errno);
-    QByteArray data;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        refused(what, path, systemReason(errno));
+    struct stat st
+    {};
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
         ::close(fd);
-        unreadable(path, EISDIR);
+        refused(what, path, systemReason(error));
     }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        refused(what, path, S_ISDIR(st.st_mode) ? systemReason(EISDIR) : QStringLiteral("not a regular file"));
+    }
+    QByteArray data;
     char buffer[4096];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -55,10 +62,14 @@ QByteArray readWhole(const QString &path)
         if (n < 0) {
             const int error = errno;
             ::close(fd);
-            unreadable(path, error);
+            refused(what, path, systemReason(error));
         }
         if (n == 0)
             break;
+        if (data.size() + n > Settings::kMaxFileBytes) {
+            ::close(fd);
+            refused(what, path, QStringLiteral("larger than %1 KiB").arg(Settings::kMaxFileBytes / 1024));
+        }
         data.append(buffer, n);
     }
     ::close(fd);
@@ -170,7 +181,15 @@ QString Settings::rolePassword()
     const QString path = settingsFilePath();
     if (path.isEmpty())
         return {};
-    return rawIniValue(readWhole(path), QStringLiteral("role"), QStringLiteral("password"));
+    return rawIniValue(readWhole(path, QStringLiteral("settings file")), QStringLiteral("role"),
+                       QStringLiteral("password"));
+}
+
+QString Settings::firstLineOf(const QString &path, const QString &what)
+{
+    const QByteArray data = readWhole(path, what);
+    const qsizetype end = data.indexOf('\n');
+    return QString::fromUtf8(end < 0 ? data : data.left(end)).remove(u'\r');
 }
 
 QString Settings::missingRolePasswordMessage()

@@ -16,6 +16,12 @@ QString settingsFilePath();
 // Empty when no setting provides it. A settings file that exists but cannot
 // be read raises a DbError naming the file and the system's reason.
 QString rolePassword();
+// What a settings or password file may hold at most: a few lines.
+constexpr qsizetype kMaxFileBytes = 64 * 1024;
+// The first line of a small file (a password file), without its line end.
+// Raises a DbError naming `what` and the file when it is not a regular file,
+// is larger than kMaxFileBytes or cannot be read.
+QString firstLineOf(const QString &path, const QString &what);
 // The message shown when the role password is missing.
 QString missingRolePasswordMessage();
 // A path as the administrator knows it: under systemd a credential

@@ -30,18 +30,14 @@ $$;
 -- The application role ORBEX_USER is enabled by challenge and response, so
 -- that its password never travels: a server that logs statements (all of
 -- them, or the one of each error) would log a bound password in full. The
--- module draws a one-time random challenge and sends HMAC-SHA256 over it,
--- keyed with the stored verifier (hex SHA-256 of salt and password, which it
--- computes from the password and the salt); the server compares. Challenges
--- are kept per backend in a table that sessions cannot write, so a response
--- read from a log cannot be replayed.
+-- module draws a challenge and sends HMAC-SHA256 over it, keyed with the
+-- stored verifier (hex SHA-256 of salt and password, which it computes from
+-- the password and the salt); the server compares. A challenge is bound to
+-- its backend (process id and start time) and to the session's count of
+-- draws, and keyed with the verifier, so nothing is written: a read-only
+-- session (a hot standby) enables the role too, and a response read from a
+-- log answers no other session's challenge.
 CREATE EXTENSION IF NOT EXISTS pgcrypto WITH SCHEMA public;
-
-CREATE TABLE orbex.role_challenge (
-  backend_pid integer PRIMARY KEY,
-  challenge text NOT NULL
-);
-REVOKE ALL ON orbex.role_challenge FROM PUBLIC;
 
 -- The salt of the stored verifier; null when no password is stored.
 CREATE OR REPLACE FUNCTION orbex.role_salt() RETURNS text
@@ -49,32 +45,46 @@ LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
   SELECT r.salt FROM orbex.role_password r WHERE r.role_name = 'ORBEX_USER'
 $$;
 
--- A new random challenge for this session; it replaces an earlier one.
+-- The session's challenge of draw number p_draw, as only the server can make it.
+CREATE OR REPLACE FUNCTION orbex.role_challenge_text(p_draw text) RETURNS text
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+  SELECT encode(public.hmac(convert_to(pg_backend_pid()::text || ':' || extract(epoch FROM a.backend_start)::text
+                                       || ':' || p_draw, 'UTF8'),
+                            convert_to(coalesce(r.password_hash, ''), 'UTF8'), 'sha256'), 'hex')
+    FROM pg_stat_activity a
+    LEFT JOIN orbex.role_password r ON r.role_name = 'ORBEX_USER'
+   WHERE a.pid = pg_backend_pid()
+$$;
+REVOKE ALL ON FUNCTION orbex.role_challenge_text(text) FROM PUBLIC;
+
+-- A new challenge for this session; it replaces an earlier one.
 CREATE OR REPLACE FUNCTION orbex.role_challenge() RETURNS text
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
-  v_challenge text := encode(public.gen_random_bytes(32), 'hex');
+  v_draw text := (coalesce(nullif(current_setting('orbex.role_draw', true), ''), '0')::bigint + 1)::text;
 BEGIN
-  INSERT INTO orbex.role_challenge (backend_pid, challenge) VALUES (pg_backend_pid(), v_challenge)
-    ON CONFLICT (backend_pid) DO UPDATE SET challenge = excluded.challenge;
-  RETURN v_challenge;
+  PERFORM set_config('orbex.role_draw', v_draw, false);
+  PERFORM set_config('orbex.role_challenge_open', '1', false);
+  RETURN orbex.role_challenge_text(v_draw);
 END
 $$;
 
--- Enables the role when the response answers this session's challenge; a
--- right answer uses the challenge up. The error never repeats what was sent.
+-- Enables the role when the response answers this session's challenge; an
+-- answer, right or wrong, uses the challenge up. The error never repeats
+-- what was sent.
 CREATE OR REPLACE FUNCTION orbex.enable_role(p_response text) RETURNS void
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
-  v_challenge text;
+  v_open boolean := coalesce(current_setting('orbex.role_challenge_open', true) = '1', false);
   v_hash text;
 BEGIN
-  DELETE FROM orbex.role_challenge c WHERE c.backend_pid = pg_backend_pid() RETURNING c.challenge INTO v_challenge;
+  PERFORM set_config('orbex.role_challenge_open', '0', false);
   SELECT r.password_hash INTO v_hash
     FROM orbex.role_password r
    WHERE r.role_name = 'ORBEX_USER';
-  IF coalesce(p_response, '') = '' OR v_challenge IS NULL OR v_hash IS NULL
-     OR encode(public.hmac(convert_to(v_challenge, 'UTF8'), convert_to(v_hash, 'UTF8'), 'sha256'), 'hex')
+  IF coalesce(p_response, '') = '' OR NOT v_open OR v_hash IS NULL
+     OR encode(public.hmac(convert_to(orbex.role_challenge_text(coalesce(current_setting('orbex.role_draw', true), '0')), 'UTF8'),
+                           convert_to(v_hash, 'UTF8'), 'sha256'), 'hex')
         <> lower(p_response) THEN
     RAISE EXCEPTION 'ORA-01979: missing or invalid password for role ''ORBEX_USER''' USING ERRCODE = '28P01';
   END IF;

@@ -14,8 +14,10 @@ GRANT SELECT, INSERT, UPDATE, DELETE ON orbex_ven.produto_neogrid TO orbex_user;
 GRANT SELECT, INSERT, UPDATE, DELETE ON orbex_ven.integracao_neogrid_filiais TO orbex_user;
 GRANT SELECT, INSERT ON orbex_ven.historico_neogrid TO orbex_user;
 GRANT SELECT, INSERT ON orbex_ven.historico_neogrid_arquivo TO orbex_user;
+GRANT SELECT, INSERT, UPDATE ON orbex_ven.publicacao_neogrid TO orbex_user;
 GRANT SELECT ON orbex_ven.integracao_neogrid, orbex_ven.produto_neogrid TO orbex_neogrid_export;
 GRANT SELECT, INSERT ON orbex_ven.historico_neogrid, orbex_ven.historico_neogrid_arquivo TO orbex_neogrid_export;
+GRANT SELECT, INSERT, UPDATE ON orbex_ven.publicacao_neogrid TO orbex_neogrid_export;
 -- nextval needs USAGE on PostgreSQL (SELECT on Oracle).
 GRANT USAGE ON SEQUENCE orbex_ven.sq_integracao_neogrid TO orbex_user;
 GRANT USAGE ON SEQUENCE orbex_ven.sq_produto_neogrid TO orbex_user;

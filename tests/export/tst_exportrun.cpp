@@ -71,13 +71,11 @@ struct HistoryRow
     QVariant message;
 };
 
-// What a collector finds in a folder; the folder lock's file stays there for good.
+// What a collector finds in a folder: nothing of the module's own (its lock
+// lives under the state folder).
 QStringList entries(const QString &folder)
 {
-    QStringList names =
-        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    names.removeOne(FolderLock::lockFileName());
-    return names;
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 QStringList neogridNames(const QString &company, bool summary)
@@ -273,6 +271,8 @@ class TestExportRun : public QObject
         return rows;
     }
 
+    QTemporaryDir m_state;
+
     RunOutcome run(TF_IntegracaoNeoGridDataModule &dm, int key, bool automatico = false, bool resumo = false)
     {
         dm.setReporter(&m_rec);
@@ -280,6 +280,12 @@ class TestExportRun : public QObject
     }
 
 private slots:
+    void initTestCase()
+    {
+        // The folder locks go under a state folder of the test's own.
+        QVERIFY(m_state.isValid());
+        qputenv("ORBEX_STATE_DIR", QFile::encodeName(m_state.path()));
+    }
     void init()
     {
         ORBEX_REQUIRE_BACKEND();
@@ -761,27 +767,32 @@ private slots:
         }
     }
 
-    // Mended: the folder lock is never skipped. A lock file that exists but
-    // cannot be opened, or is not a regular file, fails that folder with a
-    // message naming the lock and the reason; the run writes nothing there,
-    // follows no link and goes on with the next integration. A missing lock
-    // is created and held.
+    // Mended: the folder lock is never skipped, and lives outside the
+    // receiver's folder: one file per folder identity under the state
+    // folder, mode 0600 whatever the umask. A lock file that cannot be
+    // opened, is not a regular file or is another account's fails that
+    // folder with a message naming the lock and the reason; the run writes
+    // nothing there, follows no link and goes on with the next integration.
     void lockFileStates_data()
     {
         QTest::addColumn<QString>("state");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("missing: created and held") << QStringLiteral("missing") << QString();
-        QTest::newRow("mend 5: another user's lock, mode 0600") << QStringLiteral("unreadable") << osReason(EACCES);
-        QTest::newRow("mend 5: a link") << QStringLiteral("link") << osReason(ELOOP);
-        QTest::newRow("mend 5: a FIFO") << QStringLiteral("fifo") << QStringLiteral("é um FIFO");
-        QTest::newRow("mend 5: a folder") << QStringLiteral("folder") << QStringLiteral("é uma pasta");
+        QTest::newRow("missing: created 0600 and held") << QStringLiteral("missing") << QString();
+        QTest::newRow("another account's lock")
+            << QStringLiteral("unreadable")
+            << (::geteuid() == 0 ? QStringLiteral("pertence a outro usuário") : osReason(EACCES));
+        QTest::newRow("a link") << QStringLiteral("link") << osReason(ELOOP);
+        QTest::newRow("a FIFO") << QStringLiteral("fifo") << QStringLiteral("é um FIFO");
+        QTest::newRow("a folder") << QStringLiteral("folder") << osReason(EISDIR);
     }
     void lockFileStates()
     {
         QFETCH(QString, state);
         QFETCH(QString, reason);
         const QString out = folder(QStringLiteral("shared"));
-        const QString lock = QDir(out).filePath(FolderLock::lockFileName());
+        const QString lock = FolderLock::lockPathFor(FolderIdentity::of(out));
+        QVERIFY2(lock.startsWith(FolderLock::stateFolder() + u'/'), qPrintable(lock));
+        QVERIFY(QDir().mkpath(QFileInfo(lock).absolutePath()));
         const QByteArray lockPath = QFile::encodeName(lock);
         const QString victim = QDir(m_out->path()).filePath(QStringLiteral("victim"));
         {
@@ -789,50 +800,37 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("precious");
         }
-        // Root opens any file, so there the lock belongs to nobody and the
-        // check runs with this thread's file-system identity set to another
-        // unprivileged user, which drops root's override for file access.
-        const bool asOtherUser = state == QLatin1String("unreadable") && ::geteuid() == 0;
+        const auto removeLock = qScopeGuard([&] {
+            if (QFileInfo(lock).isDir())
+                QDir().rmdir(lock);
+            else
+                QFile::remove(lock);
+        });
         if (state == QLatin1String("unreadable")) {
             QFile f(lock);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.close();
-            if (asOtherUser) {
+            // Root opens any file: there the lock belongs to another account.
+            if (::geteuid() == 0)
                 QCOMPARE(::chown(lockPath.constData(), 65534, 65534), 0);
-                QCOMPARE(::chmod(lockPath.constData(), 0600), 0);
-                QCOMPARE(::chmod(QFile::encodeName(m_out->path()).constData(), 0755), 0);
-            } else {
+            else
                 QCOMPARE(::chmod(lockPath.constData(), 0000), 0);
-            }
         } else if (state == QLatin1String("link")) {
             QVERIFY(QFile::link(victim, lock));
         } else if (state == QLatin1String("fifo")) {
             QCOMPARE(::mkfifo(lockPath.constData(), 0666), 0);
         } else if (state == QLatin1String("folder")) {
-            QVERIFY(QDir(out).mkdir(FolderLock::lockFileName()));
+            QVERIFY(QDir().mkdir(lock));
         }
         const QString expected = QStringLiteral("Não foi possível reservar a pasta \"%1\" para a exportação: \"%2\". ")
                                      .arg(QDir::toNativeSeparators(out), QDir::toNativeSeparators(lock));
 
-        if (asOtherUser) {
-            const uid_t before = ::setfsuid(65533);
-            const auto restore = qScopeGuard([before] { ::setfsuid(before); });
-            // The folder can be entered and a readable file in it opened: only the lock's mode refuses.
-            QVERIFY(QFile(victim).open(QIODevice::ReadOnly));
-            QString error;
-            try {
-                FolderLock other(out, 0);
-            } catch (const ExportFileError &e) {
-                error = QString::fromStdString(e.what());
-            }
-            QVERIFY2(error.startsWith(expected) && error.contains(reason), qPrintable(error));
-            return;
-        }
-
         addIntegration(1, 1, out);
         addIntegration(2, 5, folder(QStringLiteral("other")));
         TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+        const mode_t umaskBefore = ::umask(0);
         const RunOutcome r = run(dm, 0);
+        ::umask(umaskBefore);
         QCOMPARE(r.integrations.size(), 2);
         const IntegrationOutcome &held =
             r.integrations.first().id == 1 ? r.integrations.first() : r.integrations.last();
@@ -843,6 +841,11 @@ private slots:
         if (state == QLatin1String("missing")) {
             QVERIFY2(held.succeeded(), qPrintable(held.error));
             QVERIFY(QFileInfo(lock).isFile() && !QFileInfo(lock).isSymLink());
+            struct stat st
+            {};
+            QCOMPARE(::stat(lockPath.constData(), &st), 0);
+            QCOMPARE(st.st_mode & 0777, mode_t(0600));
+            QCOMPARE(entries(out).size(), 5);   // the published files only
             return;
         }
         QVERIFY2(held.error.startsWith(QStringLiteral("Erro: ") + expected) && held.error.contains(reason),
@@ -924,7 +927,7 @@ private slots:
         QFETCH(QString, trouble);
         const QString out = QDir(m_out->path()).filePath(QStringLiteral("out"));
         std::unique_ptr<ScratchMount> mount;
-        QString operation = QStringLiteral("Cannot create file");
+        QString operation = QStringLiteral("Não foi possível criar o arquivo");
         int reason = 0;
         if (trouble == QLatin1String("missing")) {
             reason = ENOENT;
@@ -946,7 +949,7 @@ private slots:
             reason = ::mkdir(QFile::encodeName(out + QStringLiteral("/probe")).constData(), 0700) == 0 ? 0 : errno;
             QVERIFY(reason != 0);
         } else {
-            operation = QStringLiteral("Cannot write file");
+            operation = QStringLiteral("Não foi possível gravar o arquivo");
             reason = ENOSPC;
             mount = std::make_unique<ScratchMount>(out, "size=64k");
             if (mount->mounted) {
@@ -970,7 +973,7 @@ private slots:
         QCOMPARE(r.integrations.size(), 1);
         const QString path =
             QDir::toNativeSeparators(QDir(out).absoluteFilePath(QStringLiteral("01_KVD_CADPROD_20240331.txt")));
-        const QString expected = QStringLiteral("Erro: %1 \"%2\". %3").arg(operation, path, osReason(reason));
+        const QString expected = QStringLiteral("Erro: %1 \"%2\": %3").arg(operation, path, osReason(reason));
         QCOMPARE(r.integrations.first().error, expected);
         QVERIFY(r.integrations.first().files.isEmpty());
     }
@@ -1023,12 +1026,16 @@ private slots:
         }
     }
 
-    // A history row that cannot be written is told, and the run goes on.
+    // Mended: the record comes before the files. A history row that cannot
+    // be stored stops its integration before any file is published (it was
+    // published unrecorded, and the next night exported the day again), and
+    // the run goes on. A history restored behind its sequence fails on the
+    // sequence's check, naming it and the statement that fixes it.
     void historyNotWritten_data()
     {
         QTest::addColumn<bool>("sequenceMissing");
         QTest::newRow("sequence missing") << true;
-        QTest::newRow("first key already taken") << false;
+        QTest::newRow("sequence behind its table") << false;
     }
     void historyNotWritten()
     {
@@ -1045,33 +1052,33 @@ private slots:
         const RunOutcome r = run(dm, 0);
 
         QCOMPARE(r.integrations.size(), 2);
-        for (const IntegrationOutcome &o : r.integrations) {
-            QVERIFY2(o.succeeded(), qPrintable(o.error));
-            QCOMPARE(o.files.size(), 5);
-        }
-        QVERIFY(!r.historyComplete());
         const IntegrationOutcome &first = r.integrations[0], &second = r.integrations[1];
-        QVERIFY(!first.historyError.isEmpty());
+        QVERIFY(!first.succeeded());
+        QCOMPARE(first.files.size(), 0);
+        QCOMPARE(entries(folder(QStringLiteral("one"))), QStringList());
+        QVERIFY2(first.error.contains(QStringLiteral("orbex_ven.sq_historico_neogrid")), qPrintable(first.error));
         QList<int> historyIds;
         for (const HistoryRow &h : history())
             historyIds << h.id;
         if (sequenceMissing) {
-            QVERIFY2(first.historyError.contains(QStringLiteral("orbex_ven.sq_historico_neogrid")),
-                     qPrintable(first.historyError));
-            QCOMPARE(second.historyError, first.historyError);
+            QVERIFY(!second.succeeded());
+            QCOMPARE(entries(folder(QStringLiteral("two"))), QStringList());
+            QVERIFY(!first.historyError.isEmpty());
             QCOMPARE(historyIds, QList<int>());
         } else {
-            // The failed row is not applied again with the next one.
-            QCOMPARE(second.historyError, QString());
-            QCOMPARE(historyIds, QList<int>({99, 2}));
+            const QString fix = TestDb::backend() == Backend::PostgreSQL
+                ? QStringLiteral("SELECT setval('orbex_ven.sq_historico_neogrid', 2, false)")
+                : QStringLiteral("UPDATE orbex_ven.orbex_sequences SET last_value = 1 WHERE sequence_name = "
+                                 "'sq_historico_neogrid'");
+            QVERIFY2(first.error.contains(fix), qPrintable(first.error));
+            // The failure itself is recorded under the next key, and the next integration publishes.
+            QCOMPARE(first.historyError, QString());
+            QVERIFY2(second.succeeded(), qPrintable(second.error));
+            QCOMPARE(second.files.size(), 5);
+            QCOMPARE(historyIds, QList<int>({99, 1, 2}));
         }
-
         QCOMPARE(m_rec.infos, QStringList());
         QCOMPARE(m_rec.errors.size(), 1);
-        const QStringList lines = failureLines(m_rec.errors.first());
-        QCOMPARE(lines.size(), sequenceMissing ? 2 : 1);
-        QVERIFY2(lines.first().contains(first.historyError) && namesAsWord(lines.first(), QStringLiteral("1")),
-                 qPrintable(lines.first()));
     }
 
     // Mended: a history row that cannot be written says why, as the
@@ -1177,11 +1184,14 @@ private slots:
         const RunOutcome r = run(dm, 0);
         QCOMPARE(r.integrations.size(), 1);
         const IntegrationOutcome &o = r.integrations.first();
-        QVERIFY2(o.succeeded(), qPrintable(o.error));
-        QCOMPARE(o.files.size(), 5);
-        QVERIFY2(o.historyError.contains(said, Qt::CaseInsensitive), qPrintable(o.historyError));
+        // Nothing is published without its record; the cause is the database's.
+        QVERIFY(!o.succeeded());
+        QCOMPARE(o.files.size(), 0);
+        QCOMPARE(entries(folder(QStringLiteral("one"))), QStringList());
+        QVERIFY2(o.error.contains(said, Qt::CaseInsensitive), qPrintable(o.error));
         // The sequence is there: the message must not say it is missing.
-        QVERIFY2(!o.historyError.contains(QStringLiteral("não existe")), qPrintable(o.historyError));
+        QVERIFY2(!o.error.contains(QStringLiteral("não existe")), qPrintable(o.error));
+        QVERIFY2(!o.historyError.isEmpty(), "the failure's own row cannot be stored either");
         QCOMPARE(m_rec.errors.size(), 1);
         QVERIFY2(m_rec.errors.first().contains(o.historyError), qPrintable(m_rec.errors.first()));
 
@@ -1242,7 +1252,7 @@ private slots:
         if (stop)
             QCOMPARE(o.error, QStringLiteral("Erro: Exportação interrompida (SIGTERM)"));
         else
-            QVERIFY2(o.error.startsWith(QStringLiteral("Erro: Cannot write file"))
+            QVERIFY2(o.error.startsWith(QStringLiteral("Erro: Não foi possível gravar o arquivo"))
                          && o.error.contains(osReason(ENOSPC)),
                      qPrintable(o.error));
         QCOMPARE(o.files.size(), 0);
@@ -1292,9 +1302,9 @@ private slots:
         QCOMPARE(rows.size(), 0);
     }
 
-    // Published but not recorded: when the manifest cannot be written the
-    // history row is not stored either (no row says "Ok" without its proof),
-    // and the run does not say it succeeded.
+    // When the manifest cannot be written the set is not published and no
+    // row says "Ok" without its proof: the integration fails, and its
+    // failure is recorded.
     void manifestNotWritten()
     {
         const QString out = folder(QStringLiteral("out"));
@@ -1305,12 +1315,14 @@ private slots:
 
         QCOMPARE(r.integrations.size(), 1);
         const IntegrationOutcome &o = r.integrations.first();
-        QVERIFY2(o.succeeded(), qPrintable(o.error));
-        QCOMPARE(o.files.size(), 5);
-        QVERIFY2(o.historyError.contains(QStringLiteral("historico_neogrid_arquivo"), Qt::CaseInsensitive),
-                 qPrintable(o.historyError));
-        QCOMPARE(history().size(), 0);
-        QVERIFY(!r.historyComplete());
+        QVERIFY(!o.succeeded());
+        QCOMPARE(o.files.size(), 0);
+        QCOMPARE(entries(out), QStringList());
+        QVERIFY2(o.error.contains(QStringLiteral("historico_neogrid_arquivo"), Qt::CaseInsensitive),
+                 qPrintable(o.error));
+        const QList<HistoryRow> h = history();
+        QCOMPARE(h.size(), 1);
+        QCOMPARE(h.first().message.toString(), o.error);
         QCOMPARE(m_rec.infos, QStringList());
         QCOMPARE(m_rec.errors.size(), 1);
     }

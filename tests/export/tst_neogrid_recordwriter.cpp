@@ -110,6 +110,52 @@ private slots:
             expected += line.toUtf8() + "\r\n";
         QCOMPARE(f.readAll(), expected);
     }
+
+    // Mended: NaN went into SELLOUT as ";NaN;" (PostgreSQL), an infinity as
+    // "inf" and 1e300 as a 301-digit field (SQLite), with exit 0. Such a value
+    // fails the file as a Mtrix overflow does, naming the field and record.
+    void refusedNumbers_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("value");   // empty: written
+        const bool pg = TestDb::backend() == Backend::PostgreSQL;
+        QTest::newRow("38 integer digits are written") << "select 'A' a, 1e37 quantidade from dual"
+                                                       << "";
+        QTest::newRow("1e300") << "select 'A' a, 1e300 quantidade from dual"
+                               << "10000000000000000000... (301 caracteres)";
+        QTest::newRow("infinity") << (pg ? "select 'A' a, cast('Infinity' as float8) quantidade from dual"
+                                         : "select 'A' a, 9e999 quantidade from dual")
+                                  << "inf";
+        QTest::newRow("minus infinity") << (pg ? "select 'A' a, cast('-Infinity' as float8) quantidade from dual"
+                                               : "select 'A' a, -9e999 quantidade from dual")
+                                        << "-inf";
+        if (pg)
+            QTest::newRow("NaN") << "select 'A' a, cast('NaN' as numeric) quantidade from dual"
+                                 << "NaN";
+    }
+    void refusedNumbers()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, value);
+        QTemporaryDir out;
+        QVERIFY(out.isValid());
+        ReadCursor q(&m_db->admin());
+        q.setSql(QStringLiteral("select 'H' a, 1 quantidade from dual union all ") + sql);
+        q.open();
+        ExportFile file(out.path(), QStringLiteral("x.txt"));
+        QString error;
+        try {
+            adicionar_registros_delimitados(q, file);
+        } catch (const FieldOverflowError &e) {
+            error = QString::fromStdString(e.what());
+        }
+        if (value.isEmpty()) {
+            QCOMPARE(error, QString());
+            return;
+        }
+        const QString expected = QStringLiteral("o valor %1 não cabe no campo quantidade (registro 2)").arg(value);
+        QVERIFY2(error.contains(expected), qPrintable(error));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestNeoGridRecordWriter)

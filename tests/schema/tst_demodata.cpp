@@ -312,6 +312,7 @@ private slots:
             QStringLiteral("orbex_ven.pedido ix_pedido_empresa"),
             QStringLiteral("orbex_ven.produto ix_produto_codigo"),
             QStringLiteral("orbex_ven.produto_neogrid ix_produto_neogrid_integracao"),
+            QStringLiteral("orbex_ven.publicacao_neogrid ix_publicacao_situacao"),
         };
         QCOMPARE(found, expected);
     }

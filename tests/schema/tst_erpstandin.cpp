@@ -6,6 +6,7 @@
 #include "schema/erpschema.h"
 #include "data/hostdatabase.h"
 #include "testdb.h"
+#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
@@ -204,10 +205,15 @@ private slots:
     {
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("right") << TestDb::rolePassword() << true;
-        QTest::newRow("wrong") << QStringLiteral("WRONGPASSWORD0123456789ABCDEF") << false;
-        QTest::newRow("right in lower case") << TestDb::rolePassword().toLower() << false;
-        QTest::newRow("empty") << QString() << false;
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("right") << TestDb::rolePassword() << true << false;
+        QTest::newRow("wrong") << QStringLiteral("WRONGPASSWORD0123456789ABCDEF") << false << false;
+        QTest::newRow("right in lower case") << TestDb::rolePassword().toLower() << false << false;
+        QTest::newRow("empty") << QString() << false << false;
+        // Mended: the check wrote its challenge to a table, so a hot standby
+        // refused every connect.
+        QTest::newRow("right, read-only session") << TestDb::rolePassword() << true << true;
+        QTest::newRow("wrong, read-only session") << QStringLiteral("WRONGPASSWORD0123456789ABCDEF") << false << true;
     }
     // The role is enabled by challenge and response: what the module sends
     // proves the password without holding it.
@@ -215,7 +221,14 @@ private slots:
     {
         QFETCH(QString, password);
         QFETCH(bool, accepted);
+        QFETCH(bool, readOnly);
         auto c = m_db->connect();
+        if (readOnly) {
+            QSqlQuery q(c->db());
+            QVERIFY(q.exec(TestDb::backend() == Backend::PostgreSQL
+                               ? QStringLiteral("set default_transaction_read_only = on")
+                               : QStringLiteral("pragma query_only = 1")));
+        }
         QString error;
         Query q(c.get());
         try {

@@ -119,6 +119,21 @@ private slots:
         QCOMPARE(GetEmpresa(*Global_Library), QVariant::fromValue<qint32>(7));
     }
 
+    // Mended: a hot standby (every transaction read-only) refused the connect,
+    // for the role check wrote its challenge; now the session is prepared
+    // and the export takes its read-only path.
+    void readOnlyDatabasePreparesTheSession()
+    {
+        if (TestDb::backend() != Backend::PostgreSQL)
+            QSKIP("a database setting of PostgreSQL's");
+        m_db->exec(QStringLiteral("ALTER DATABASE %1 SET default_transaction_read_only = on")
+                       .arg(QUrl(m_db->server()).path().mid(1)));
+        connect();
+        QCOMPARE(sessionValue(QStringLiteral("orbex.role_enabled()")).toInt(), 1);
+        QCOMPARE(GetEmpresa(*Global_Library), QVariant::fromValue<qint32>(7));
+        QVERIFY(session().dialect().isReadOnlySession(session().db()));
+    }
+
     void failingStatementStopsTheRest_data()
     {
         QTest::addColumn<QString>("rolePassword");

@@ -2,6 +2,7 @@
 #include "session/settings.h"
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // The deployment settings file: the role password as the administrator wrote it.
@@ -97,6 +98,13 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("a folder") << "folder" << QString::fromLocal8Bit(strerror(EISDIR));
         QTest::newRow("no read permission") << "mode 000" << QString::fromLocal8Bit(strerror(EACCES));
+        // Mended: these grew without end (2 GB, then std::bad_alloc) or waited for a writer.
+        QTest::newRow("a device") << "device"
+                                  << "not a regular file";
+        QTest::newRow("a FIFO") << "fifo"
+                                << "not a regular file";
+        QTest::newRow("too large") << "large"
+                                   << "larger than 64 KiB";
     }
     void unreadableFile()
     {
@@ -106,8 +114,15 @@ private slots:
             QSKIP("root reads any file");
         QTemporaryDir root;
         const QString system = root.filePath("etc/orbex/orbex.conf");
+        QDir().mkpath(QFileInfo(system).absolutePath());
         if (kind == "folder") {
             QVERIFY(QDir().mkpath(system));
+        } else if (kind == "device") {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), system));
+        } else if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(system).constData(), 0600), 0);
+        } else if (kind == "large") {
+            write(system, "[role]\npassword=SYSTEM\n" + QByteArray(Settings::kMaxFileBytes, ';'));
         } else {
             write(system, "[role]\npassword=SYSTEM\n");
             QVERIFY(QFile::setPermissions(system, {}));

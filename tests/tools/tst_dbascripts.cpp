@@ -103,7 +103,8 @@ class TestDbaScripts : public QObject
         auto c = login(database, owner());
         ErpSchema::create(*c, TestDb::rolePassword());
         exec(*c,
-             QStringLiteral("DROP TABLE orbex_ven.historico_neogrid_arquivo, orbex_ven.historico_neogrid, "
+             QStringLiteral("DROP TABLE orbex_ven.publicacao_neogrid, orbex_ven.historico_neogrid_arquivo, "
+                            "orbex_ven.historico_neogrid, "
                             "orbex_ven.integracao_neogrid_filiais, orbex_ven.produto_neogrid, "
                             "orbex_ven.integracao_neogrid"));
         exec(*c,
@@ -157,7 +158,7 @@ private slots:
         QCOMPARE(rowsAsText(*c,
                             QStringLiteral("select count(*) from pg_tables where schemaname = 'orbex_ven' "
                                            "and tablename like '%neogrid%'")),
-                 QStringList{QStringLiteral("5")});
+                 QStringList{QStringLiteral("6")});
         QCOMPARE(rowsAsText(*c,
                             QStringLiteral("select count(*) from pg_proc p where p.pronamespace = "
                                            "'public'::regnamespace and not exists (select 1 from pg_depend d "

@@ -19,6 +19,7 @@
 #include <QtTest>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 const QString kFrom = QStringLiteral("2024-06-01");
@@ -40,13 +41,10 @@ QStringList neogridNames(const QString &company)
     return names;
 }
 
-// What a collector finds in a folder; the folder lock's file stays there for good.
+// What a collector finds in a folder: the published files alone.
 QStringList files(const QString &folder)
 {
-    QStringList names =
-        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    names.removeOne(FolderLock::lockFileName());
-    return names;
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // The NeoGrid files of one day, without the summary.
@@ -100,6 +98,7 @@ class TestNeoGridExport : public QObject
              {"ORBEX_SERVER", "ORBEX_USER_NAME", "ORBEX_CONFIG", "ORBEX_FOLDER_LOCK_WAIT", "ORBEX_TEST_TODAY"})
             env.remove(QLatin1String(name));
         env.insert(QStringLiteral("ORBEX_ROLE_PASSWORD"), rolePassword);
+        env.insert(QStringLiteral("ORBEX_STATE_DIR"), QDir(m_work.path()).filePath(QStringLiteral("state")));
         env.insert(QStringLiteral("ORBEX_PASSWORD"), m_db->password());
         return env;
     }
@@ -214,6 +213,16 @@ class TestNeoGridExport : public QObject
                             q.fieldByName(QStringLiteral("data_final")).asDate()};
         return rows;
     }
+    QString journalState(int historyKey)
+    {
+        std::unique_ptr<Connection> c = m_db->connect();
+        Query q(c.get());
+        q.setSql(QStringLiteral("select situacao from orbex_ven.publicacao_neogrid where id_historico_neogrid = :k"));
+        q.paramByName(QStringLiteral("k")).setAsInteger(historyKey);
+        q.open();
+        return q.eof() ? QString() : q.fieldByName(QStringLiteral("situacao")).asString();
+    }
+
     int lastHistoryKey()
     {
         std::unique_ptr<Connection> c = m_db->connect();
@@ -295,6 +304,8 @@ private slots:
     {
         ORBEX_REQUIRE_BACKEND();
         QVERIFY(m_work.isValid());
+        // The runs and this test's own folder locks share one state folder.
+        qputenv("ORBEX_STATE_DIR", QFile::encodeName(QDir(m_work.path()).filePath(QStringLiteral("state"))));
         m_db = std::make_unique<TestDb>(TestDb::Empty);
         const Result demo =
             run(QStringLiteral(ORBEX_ERP),
@@ -434,6 +445,14 @@ private slots:
         QTest::newRow("--max-days without missed")
             << period + QStringList{QStringLiteral("--max-days"), QStringLiteral("5")}
             << QStringList{QStringLiteral("--max-days"), QStringLiteral("missed")} << unset;
+        // Mended: a device or a FIFO as the password file hung the run.
+        const QString fifo = QDir(m_work.path()).filePath(QStringLiteral("password-fifo"));
+        if (!QFileInfo::exists(fifo))
+            QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        for (const QString &file : {QStringLiteral("/dev/zero"), fifo})
+            QTest::addRow("--password-file %s", qPrintable(QFileInfo(file).fileName()))
+                << period + QStringList{QStringLiteral("--password-file"), file}
+                << QStringList{QStringLiteral("password file"), file, QStringLiteral("not a regular file")} << unset;
         QTest::newRow("ORBEX_FOLDER_LOCK_WAIT too large")
             << period << QStringList{QStringLiteral("ORBEX_FOLDER_LOCK_WAIT"), QStringLiteral("100000")}
             << QStringLiteral("100000");
@@ -976,6 +995,62 @@ private slots:
         QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
         r = verify({QStringLiteral("--integration"), QStringLiteral("99")});
         QVERIFY2(r.exitCode == 2 && r.err.contains(QStringLiteral("integration 99")), qPrintable(r.out + r.err));
+    }
+
+    // The record comes before the files: a run stopped after any rename of
+    // its set leaves, once the next run of the folder has been, the whole
+    // new set with a true record. SIGKILL leaves the set journalled as being
+    // published with its staging (the files not yet renamed, the copies of
+    // those replaced), which the next run finishes and records; SIGTERM is
+    // honoured after the set, which is published and recorded in full.
+    void signalAfterEachRename_data()
+    {
+        QTest::addColumn<int>("integration");
+        QTest::addColumn<QString>("signal");
+        QTest::addColumn<int>("renames");
+        for (int id : {1, 2})
+            for (const char *signal : {"KILL", "TERM"})
+                for (int n = 1; n <= 5; ++n)
+                    QTest::addRow("%s, SIG%s after rename %d", id == 1 ? "NeoGrid" : "Mtrix", signal, n)
+                        << id << QString::fromLatin1(signal) << n;
+    }
+    void signalAfterEachRename()
+    {
+        QFETCH(int, integration);
+        QFETCH(QString, signal);
+        QFETCH(int, renames);
+        clearOutput();
+        const QString out = integrationFolder(integration);
+        const QStringList args{QStringLiteral("--integration"), QString::number(integration),
+                               QStringLiteral("--from"),        kFrom,
+                               QStringLiteral("--to"),          kTo};
+        const Result first = exportRun(args, environment());
+        QVERIFY2(first.exitCode == 0, qPrintable(first.out + first.err));
+        const int before = lastHistoryKey();
+
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("ORBEX_TEST_SIGNAL_AFTER_RENAME"), QStringLiteral("%1:%2").arg(renames).arg(signal));
+        const Result stopped = exportRun(args, env);
+        const int killedKey = lastHistoryKey();
+        QCOMPARE(killedKey, before + 1);   // journalled before its first rename
+        if (signal == QLatin1String("KILL")) {
+            QCOMPARE(stopped.exitCode, -1);
+            QCOMPARE(journalState(killedKey), QStringLiteral("PUBLICANDO"));
+            QCOMPARE(files(out).filter(QStringLiteral(".orbex-staging.")).size(), 1);
+        } else {
+            QVERIFY2(stopped.exitCode == 128 + SIGTERM, qPrintable(stopped.out + stopped.err));
+            QCOMPARE(journalState(killedKey), QStringLiteral("PUBLICADO"));
+        }
+
+        // The next run of the folder finishes what was left, then publishes its own.
+        const Result next = exportRun(args, environment());
+        QVERIFY2(next.exitCode == 0, qPrintable(next.out + next.err));
+        QCOMPARE(journalState(killedKey),
+                 signal == QLatin1String("KILL") ? QStringLiteral("CONCLUIDO") : QStringLiteral("PUBLICADO"));
+        QCOMPARE(files(out).filter(QStringLiteral(".orbex-staging.")), QStringList());
+        const Result verified = exportRun(
+            {QStringLiteral("--verify"), QStringLiteral("--integration"), QString::number(integration)}, environment());
+        QVERIFY2(verified.exitCode == 0, qPrintable(verified.out + verified.err));
     }
 
     // --period missed exports, one run per day in order, every day after the

@@ -382,11 +382,12 @@ std::optional<int> readLogin(const QCommandLineParser &p, Options &o)
         p.isSet(QStringLiteral("user")) ? p.value(QStringLiteral("user")) : qEnvironmentVariable("ORBEX_USER_NAME");
     o.password = qEnvironmentVariable("ORBEX_PASSWORD");
     if (p.isSet(QStringLiteral("password-file"))) {
-        QFile f(p.value(QStringLiteral("password-file")));
-        if (!f.open(QIODevice::ReadOnly))
-            return usageError(QStringLiteral("cannot read the password file %1: %2")
-                                  .arg(Settings::adminPath(f.fileName()), f.errorString()));
-        o.password = QString::fromUtf8(f.readLine()).remove(u'\n').remove(u'\r');
+        try {
+            o.password =
+                Settings::firstLineOf(p.value(QStringLiteral("password-file")), QStringLiteral("password file"));
+        } catch (const std::exception &e) {
+            return usageError(errorText(e));
+        }
     }
     return std::nullopt;
 }

@@ -50,6 +50,8 @@ void PostgresDialect::prepareSession(QSqlDatabase &db) const
     // The export's period lines live in a temporary table, read through the
     // session's own buffers: room for them at a million items, still bounded.
     runStatement(db, QStringLiteral("SET temp_buffers = '32MB'"));
+    // A lock is waited for as long as SQLite's busy timeout, not without end.
+    runStatement(db, QStringLiteral("SET lock_timeout = '30s'"));
     // The sales files sort their lines in memory up to here (about 30 MB at a
     // million items), not in a merge on disk: 0.94x the export's time. One
     // statement runs at a time per session, so this bounds each connection.

@@ -31,3 +31,12 @@ void SqliteHostDatabase::prepareNextValue(Query &q, const QString &sequence) con
                  .arg(schema));
     q.paramByName(QStringLiteral("sequence")).setAsString(s.name.toLower());
 }
+
+QString SqliteHostDatabase::sequenceRestartStatement(const QString &sequence, qint64 next) const
+{
+    const SequenceName s = splitSequence(sequence);
+    return QStringLiteral("UPDATE %1.orbex_sequences SET last_value = %2 WHERE sequence_name = '%3'")
+        .arg(s.schema.toLower())
+        .arg(next - 1)
+        .arg(s.name.toLower());
+}
