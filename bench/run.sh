@@ -84,10 +84,11 @@ shell() {  # OUTFILE id company script-file
   if [ "$BE" = sqlite ]; then
     measure "$out" sh -c "sqlite3 :memory: < '$script'"
   else
-    # The module's PostgreSQL sessions run without JIT, with 32 MB of
-    # temporary buffers and 64 MB of sort memory
+    # The module's PostgreSQL sessions find the Oracle-semantics functions
+    # (and dual) in orbex_ven first, run without JIT, with 32 MB of temporary
+    # buffers and 64 MB of sort memory
     # (data/backends/postgresql/postgresdialect.cpp); the floors run the same way.
-    PGOPTIONS="-c jit=off -c temp_buffers=32MB -c work_mem=64MB" measure "$out" psql -q -X -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$PGPORT" -U orbex -d "$PGDB" \
+    PGOPTIONS="-c search_path=orbex_ven,pg_catalog,public -c jit=off -c temp_buffers=32MB -c work_mem=64MB" measure "$out" psql -q -X -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$PGPORT" -U orbex -d "$PGDB" \
       -v id_integracao_neogrid="$id" -v codigo_empresa="$company" -v data_inicial="'$FROM'::date" \
       -v DATA_INICIAL="'$FROM'::date" -v Data_inicial="'$FROM'::date" -v DATA_ESTOQUE="'$FROM'::date" \
       -v data_final="'$TO'::date" -v inicio_vendas="'$FROM'::date" -f "$script"

@@ -5,7 +5,10 @@
 #include "session/dbhelpers.h"
 #include <QButtonGroup>
 #include <QGridLayout>
+#include <QAbstractItemView>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QStyle>
 
 namespace {
 Field *boundField(TDataSource *source, const QString &name)
@@ -55,6 +58,8 @@ TDBLookupComboBox::TDBLookupComboBox(QWidget *parent) : QComboBox(parent)
         if (m_closeUpPending || !m_popupOpen)
             emitCloseUp();
     });
+    // A long entry cut by the box is read whole in its tooltip and in the list.
+    connect(this, &QComboBox::currentIndexChanged, this, [this] { setToolTip(currentText()); });
 }
 
 void TDBLookupComboBox::setListSource(TDataSource *listSource)
@@ -114,6 +119,13 @@ void TDBLookupComboBox::setKeyValue(const QVariant &key)
 void TDBLookupComboBox::showPopup()
 {
     m_popupOpen = true;
+    // The drop-down as wide as its longest entry (the screen permitting).
+    int widest = 0;
+    for (int i = 0; i < count(); ++i)
+        widest = qMax(widest, fontMetrics().horizontalAdvance(itemText(i)));
+    view()->setMinimumWidth(widest + 4 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this)
+                            + view()->verticalScrollBar()->sizeHint().width() + 16);
+    view()->setTextElideMode(Qt::ElideNone);
     QComboBox::showPopup();
 }
 
@@ -193,6 +205,18 @@ TDBRadioGroup::TDBRadioGroup(QWidget *parent) : QWidget(parent), m_group(new QBu
     connect(m_group, &QButtonGroup::idClicked, this, [this](int id) {
         runHandler(window(), [this, id] { writeField(m_dataSource, m_field, m_values.value(id)); });
     });
+    connect(m_group, &QButtonGroup::idToggled, this, [this] { setTabStop(); });
+}
+
+void TDBRadioGroup::setTabStop()
+{
+    // Tab into the group must not land on a button whose Space would switch the value.
+    const auto buttons = m_group->buttons();
+    QAbstractButton *stop = m_group->checkedButton();
+    if (!stop && !buttons.isEmpty())
+        stop = buttons.first();
+    for (QAbstractButton *b : buttons)
+        b->setFocusPolicy(b == stop ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 void TDBRadioGroup::setDataSource(TDataSource *dataSource)
@@ -233,6 +257,7 @@ void TDBRadioGroup::load()
     for (QAbstractButton *b : m_group->buttons())
         b->setChecked(m_group->id(b) == id);
     m_group->setExclusive(true);
+    setTabStop();
 }
 
 // ---- TDBText

@@ -88,7 +88,9 @@ private:
 };
 
 // A group of radio buttons over a field: each button stands for one value; a
-// value that no button has leaves them all clear.
+// value that no button has leaves them all clear. The group is one stop of
+// the Tab chain, on its checked button (the first when none is); the arrow
+// keys move between its buttons.
 class TDBRadioGroup : public QWidget
 {
     Q_OBJECT
@@ -108,6 +110,7 @@ public:
 private:
     Field *field() const;
     void load();
+    void setTabStop();
 
     TDataSource *m_dataSource = nullptr;
     QString m_field;

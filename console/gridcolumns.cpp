@@ -211,14 +211,19 @@ bool GridColumns::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::Resize) {
             fitWidths();
         } else if (event->type() == QEvent::ToolTip) {
-            // A long text (a run's message) shows whole in its tooltip.
+            // A text cut by its column (a run's message, a folder, a file's
+            // name or hash) shows whole in its tooltip; a message with its lines.
             auto *help = static_cast<QHelpEvent *>(event);
             const QModelIndex index = m_grid->indexAt(help->pos());
             QString text;
             if (index.isValid()) {
-                for (const GridColumn &c : m_columns)
-                    if (c.kind == GridColumn::Memo && gridColumn(c.field) == index.column())
-                        text = index.data(Qt::DisplayRole).toString();
+                for (const GridColumn &c : m_columns) {
+                    if (gridColumn(c.field) != index.column() || c.kind == GridColumn::Check)
+                        continue;
+                    text = c.kind == GridColumn::Memo
+                        ? index.data(Qt::DisplayRole).toString()
+                        : cellText(index.data(Qt::EditRole), index.data(Qt::DisplayRole).toString(), c.kind);
+                }
             }
             if (text.isEmpty())
                 QToolTip::hideText();

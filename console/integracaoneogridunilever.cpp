@@ -94,13 +94,15 @@ int TF_IntegracaoNeoGridUnilever::empresaSelecionada()
     return qryEmpresa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger();
 }
 
-void TF_IntegracaoNeoGridUnilever::abreMainTable(int codigoEmpresa)
+void TF_IntegracaoNeoGridUnilever::abreMainTable(int codigoEmpresa, const QVariant &manter)
 {
     m_codigoEmpresa = codigoEmpresa;
     MainTable.close();
     MainTable.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(codigoEmpresa);
     try {
         MainTable.open();
+        if (!manter.isNull())
+            MainTable.locate({QStringLiteral("ID_INTEGRACAO_NEOGRID")}, {manter});
     } catch (...) {
         dsMainTable->notifyDataChanged();
         throw;
@@ -120,6 +122,9 @@ void TF_IntegracaoNeoGridUnilever::FormShow(QObject *)
     ui->DBLookupComboBox1->setKeyValue(
         qryEmpresa.isEmpty() ? QVariant() : qryEmpresa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
     abreMainTable(empresaSelecionada());
+    // The keyboard starts on the list: arrows there move between
+    // integrations, not between companies.
+    ui->cxGridDBTV->setFocus();
 }
 
 void TF_IntegracaoNeoGridUnilever::DBLookupComboBox1CloseUp(QObject *)
@@ -136,20 +141,29 @@ template <typename Entry>
 void TF_IntegracaoNeoGridUnilever::editaRegistro(Entry entry)
 {
     auto editor = createForm<TF_IntegracaoNeoGridUnileverDetalhe>(m_session, this);
+    // Back on the list, the row the editor stood on (a new one once stored)
+    // is current again and the list has the keyboard.
+    auto volta = [this] {
+        const QVariant id = MainTable.active() && !MainTable.isEmpty()
+            ? MainTable.fieldByName(QStringLiteral("ID_INTEGRACAO_NEOGRID")).value()
+            : QVariant();
+        ui->cxGridDBTV->setFocus();
+        abreMainTable(m_codigoEmpresa, id);
+    };
     try {
         entry(*editor);
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         editor.reset();
         try {
-            btnLocalizaClick(btnLocaliza);
+            volta();
         } catch (...) {
             // The first error is the one the user needs to see.
         }
         std::rethrow_exception(error);
     }
     editor.reset();
-    btnLocalizaClick(btnLocaliza);
+    volta();
 }
 
 void TF_IntegracaoNeoGridUnilever::btnNovoClick(QObject *)

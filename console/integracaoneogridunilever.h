@@ -39,8 +39,9 @@ private:
     void preparaMainTable();
     void montaCampos();
     void ligaEventos();
-    // Reopens MainTable for a company and tells the grid.
-    void abreMainTable(int codigoEmpresa);
+    // Reopens MainTable for a company and tells the grid; the row of the
+    // integration `manter` stays current when it is still listed.
+    void abreMainTable(int codigoEmpresa, const QVariant &manter = QVariant());
     // Runs the editor over MainTable; afterwards, also after an error, the
     // editor is released and the list re-queried.
     template <typename Entry>

@@ -24,6 +24,8 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -171,6 +173,9 @@ void TF_IntegracaoNeoGridUnileverDetalhe::montaHistorico()
                              QStringLiteral("MENSAGEM_INTEGRACAO"), 128, GridColumn::Memo},
                         });
     historicoColumns->setObjectName(QStringLiteral("historicoColumns"));
+    // The current run's message whole, on as many lines as it needs.
+    ui->DBTextMensagem->setDataField(QStringLiteral("MENSAGEM_INTEGRACAO"));
+    ui->DBTextMensagem->setDataSource(DsHistorico);
     ui->cxGridDBTableViewArquivos->setDataSource(DsHistoricoArquivos);
     arquivosColumns =
         new GridColumns(ui->cxGridDBTableViewArquivos,
@@ -374,6 +379,12 @@ void TF_IntegracaoNeoGridUnileverDetalhe::Grava()
     TCF_DetailGridXE::Grava();
 }
 
+void TF_IntegracaoNeoGridUnileverDetalhe::B_NovoClick(QObject *Sender)
+{
+    TCF_DetailGridXE::B_NovoClick(Sender);
+    ui->DBEditFornecedor->setFocus();
+}
+
 void TF_IntegracaoNeoGridUnileverDetalhe::verificaRegistro()
 {
     if (!editing())
@@ -398,6 +409,12 @@ void TF_IntegracaoNeoGridUnileverDetalhe::verificaRegistro()
     }
 
     Query &t = *MainTable;
+    // An empty supplier is let pass when the field is left, not when stored.
+    if (t.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).isNull()) {
+        ui->DBEditFornecedor->setFocus();
+        interaction().error(this, IntegracaoRegras::verificaFornecedor(session(), QVariant()).recusa);
+        Abort();
+    }
     const QString pasta = t.fieldByName(QStringLiteral("INTEGRACAO_NEOGRID_CAMINHO")).asString();
     const QString invalida = IntegracaoRegras::pastaInvalida(pasta);
     if (!invalida.isEmpty()) {
@@ -405,11 +422,24 @@ void TF_IntegracaoNeoGridUnileverDetalhe::verificaRegistro()
         interaction().warning(this, invalida);
         Abort();
     }
+    // The run writes into the folder as it stands: a missing one is created now or not stored.
+    try {
+        if (!criaPasta(pasta))
+            Abort();
+    } catch (...) {
+        recusa(ui->DBEditCaminhoArquivo);
+    }
+    const QString layout = t.fieldByName(QStringLiteral("LAYOUT_INTEGRACAO")).asString();
+    const QString sigla = t.fieldByName(QStringLiteral("SIGLA_NOME_ARQUIVO")).asString();
+    const QString siglaInvalida = IntegracaoRegras::siglaInvalida(layout, sigla);
+    if (!siglaInvalida.isEmpty()) {
+        ui->DBEditSiglaNomeArquivo->setFocus();
+        interaction().warning(this, siglaInvalida);
+        Abort();
+    }
     const IntegracaoRegras::PastaEmUso outra = IntegracaoRegras::pastaEmUso(
-        session().DBXConnection, idIntegracao(), t.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value(),
-        t.fieldByName(QStringLiteral("LAYOUT_INTEGRACAO")).asString(), pasta,
-        t.fieldByName(QStringLiteral("SIGLA_NOME_ARQUIVO")).asString(),
-        t.fieldByName(QStringLiteral("ATIVO")).asInteger() == 1);
+        session().DBXConnection, idIntegracao(), t.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value(), layout, pasta,
+        sigla, t.fieldByName(QStringLiteral("ATIVO")).asInteger() == 1);
     if (outra.id == 0)
         return;
     // Asked once per folder and other integration while the editor is open:
@@ -456,18 +486,34 @@ void TF_IntegracaoNeoGridUnileverDetalhe::DBEditFornecedorWExit(QObject *)
 {
     if (!editing())
         return;
-    bool ativo = false;
+    IntegracaoRegras::Fornecedor fornecedor;
     try {
-        ativo = IntegracaoRegras::aplicaFornecedor(session(), *MainTable);
+        fornecedor = IntegracaoRegras::aplicaFornecedor(session(), *MainTable);
     } catch (...) {
         ui->DBText1->load();
         throw;
     }
     ui->DBText1->load();
-    if (!ativo) {
-        interaction().error(this, IntegracaoRegras::fornecedorInativoText());
+    // An empty field may be passed through; the store asks for it.
+    if (!fornecedor.recusa.isEmpty() && !MainTable->fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).isNull()) {
+        interaction().error(this, fornecedor.recusa);
         Abort();
     }
+}
+
+bool TF_IntegracaoNeoGridUnileverDetalhe::criaPasta(const QString &pasta)
+{
+    if (QFileInfo(pasta).isDir())
+        return true;
+    if (!interaction().confirm(this, IntegracaoRegras::pastaInexistenteText(pasta))) {
+        ui->DBEditCaminhoArquivo->setFocus();
+        return false;
+    }
+    if (!QDir().mkpath(pasta))
+        throw std::runtime_error(QStringLiteral("Não foi possível criar a pasta \"%1\": %2")
+                                     .arg(pasta, QString::fromLocal8Bit(std::strerror(errno)))
+                                     .toStdString());
+    return true;
 }
 
 void TF_IntegracaoNeoGridUnileverDetalhe::bCaminhoClick(QObject *)
@@ -478,14 +524,8 @@ void TF_IntegracaoNeoGridUnileverDetalhe::bCaminhoClick(QObject *)
     if (inicio.isEmpty())
         inicio = QCoreApplication::applicationDirPath();
     const QString pasta = interaction().chooseFolder(this, QStringLiteral("Pasta dos arquivos"), inicio);
-    if (pasta.isEmpty())
+    if (pasta.isEmpty() || !criaPasta(pasta))
         return;
-    if (!QFileInfo(pasta).isDir()) {
-        if (!interaction().confirm(this, QStringLiteral("A pasta \"%1\" não existe. Deseja criá-la?").arg(pasta)))
-            return;
-        if (!QDir().mkpath(pasta))
-            throw std::runtime_error(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(pasta).toStdString());
-    }
     gravaEdicoes();
     MainTable->fieldByName(QStringLiteral("INTEGRACAO_NEOGRID_CAMINHO")).setValue(pasta);
     TDataSource::notifyRecordChanged(MainTable);
@@ -519,6 +559,12 @@ void TF_IntegracaoNeoGridUnileverDetalhe::b_adicionaFilialClick(QObject *)
     const QVariant codigo = pesquisa().Open(pesquisaFilialSql(idIntegracao()), 1, 2, 3, pgWordSearch, QString());
     if (codigo.isNull())
         return;
+    // A branch code is a supplier code: the same check.
+    const QString recusa = IntegracaoRegras::verificaFornecedor(session(), codigo).recusa;
+    if (!recusa.isEmpty()) {
+        interaction().error(this, recusa);
+        Abort();
+    }
     adiciona(Q_Filiais, DsFiliais, QStringLiteral("CODIGO_FORNECEDOR"), codigo);
 }
 

@@ -45,6 +45,8 @@ public:
     // integration writes into that folder), then stores it. A refusal puts
     // the focus on the field and stores nothing.
     void Grava() override;
+    // After "&Novo" the keyboard is in the new row's first field.
+    void B_NovoClick(QObject *Sender) override;
     virtual void bFornecedorClick(QObject *Sender);
     virtual void DBEditFornecedorWExit(QObject *Sender);
     virtual void bCaminhoClick(QObject *Sender);
@@ -84,7 +86,7 @@ private:
     // The integration's key, from the console's current row.
     qint64 idIntegracao() const;
     // Stores the integration (and returns to editing) when it is being edited,
-    // without the supplier check, so that child rows refer to a stored row.
+    // with every check of a store, so that child rows refer to a stored row.
     void salvaPrimeiro();
     // Writes the text typed into the upper edits into their fields.
     void gravaEdicoes();
@@ -95,6 +97,9 @@ private:
     void reabre(Query &q);
     void reabre(Query &q, TDataSource *source);
     void verificaRegistro();
+    // A folder that does not exist is created when the user agrees; false
+    // (focus in the folder field) when not. A failure raises.
+    bool criaPasta(const QString &pasta);
     // The keys of the icon buttons and of the tabs.
     void criaAtalhos();
     // The files of the history's current run.

@@ -102,6 +102,13 @@ void TF_IntegracaoNeoGridUnileverPeriodoSelecionado::b_cancelarClick(QObject *)
     close();
 }
 
+void TF_IntegracaoNeoGridUnileverPeriodoSelecionado::escapePressed()
+{
+    // Esc leaves as "&Cancelar" does (during a run the run takes the keys).
+    if (!m_run)
+        b_cancelar->click();
+}
+
 void TF_IntegracaoNeoGridUnileverPeriodoSelecionado::B_SairClick(QObject *)
 {
     v_confirmar = true;
@@ -135,6 +142,8 @@ void TF_IntegracaoNeoGridUnileverPeriodoSelecionado::verificaPeriodo(const QDate
         }
     }
     if (!inicial.isValid() || !final_.isValid()) {
+        // The keyboard goes back to the date that is missing.
+        (inicial.isValid() ? ui->cxDateEditFinal : ui->cxDateEditInicial)->edit()->setFocus();
         interaction().warning(this, QStringLiteral("Atenção! Informe a Data Inicial e a Data Final!"));
         v_confirmar = false;
         Abort();

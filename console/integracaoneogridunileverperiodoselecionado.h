@@ -38,6 +38,9 @@ public:
     virtual void b_cancelarClick(QObject *Sender);
     void B_SairClick(QObject *Sender) override;
 
+protected:
+    void escapePressed() override;
+
 private:
     // The steps of construction.
     void montaBarra();

@@ -1,9 +1,11 @@
 #include "console/integracaoregras.h"
 #include "console/consolesql.h"
 #include "data/query.h"
+#include "export/integrationrules.h"
 #include "session/dbhelpers.h"
 #include <QDir>
 #include <QLocale>
+#include <cmath>
 #include <stdexcept>
 
 namespace IntegracaoRegras {
@@ -46,23 +48,44 @@ bool entidadeInativa(TGlobal_Library &session, const QVariant &codigoFornecedor)
 Fornecedor verificaFornecedor(TGlobal_Library &session, const QVariant &codigoFornecedor)
 {
     Fornecedor out;
-    out.razaoSocial = razaoSocial(session, codigoFornecedor);
-    if (!out.razaoSocial.toString().isEmpty())
-        out.inativo = entidadeInativa(session, codigoFornecedor);
+    if (codigoFornecedor.isNull() || codigoFornecedor.toString().trimmed().isEmpty()) {
+        out.recusa = QStringLiteral("Atenção! Informe o Fornecedor.");
+        return out;
+    }
+    // The key is an integer: a fraction would be stored as typed by a
+    // backend without column types, and never meets a supplier.
+    const double codigo = asNumber(codigoFornecedor.toString());
+    if (codigo != std::trunc(codigo) || std::abs(codigo) > 1e15) {
+        out.recusa = QStringLiteral("Atenção! O código de Fornecedor \"%1\" não é um número inteiro.")
+                         .arg(QLocale::system().toString(codigo, 'g', QLocale::FloatingPointShortest));
+        return out;
+    }
+    out.razaoSocial = razaoSocial(session, codigo);
+    if (out.razaoSocial.toString().isEmpty()) {
+        out.recusa = QStringLiteral("Atenção! Não há Fornecedor de código %1 no Sistema.").arg(qint64(codigo));
+        return out;
+    }
+    out.inativo = entidadeInativa(session, codigo);
+    if (out.inativo)
+        out.recusa = fornecedorInativoText();
     return out;
 }
 
-bool aplicaFornecedor(TGlobal_Library &session, Query &integracao)
+Fornecedor aplicaFornecedor(TGlobal_Library &session, Query &integracao)
 {
     Field &codigo = integracao.fieldByName(QStringLiteral("CODIGO_FORNECEDOR"));
     // The edit stores numbers only: typed text that is none was refused there.
-    QVariant chave;
-    if (!codigo.isNull())
-        chave = codigo.asFloat();
-    // The name shows also when the entity check below fails.
-    const QVariant razao = razaoSocial(session, chave);
-    integracao.fieldByName(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")).setValue(razao);
-    return razao.toString().isEmpty() || !entidadeInativa(session, chave);
+    const QVariant chave = codigo.isNull() ? QVariant() : QVariant(codigo.asFloat());
+    Field &nome = integracao.fieldByName(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"));
+    // The name shows also when the entity check fails.
+    try {
+        Fornecedor f = verificaFornecedor(session, chave);
+        nome.setValue(f.razaoSocial);
+        return f;
+    } catch (...) {
+        nome.setValue(razaoSocial(session, chave));
+        throw;
+    }
 }
 
 QString fornecedorInativoText()
@@ -156,16 +179,31 @@ QString pastaEmUsoText(const QString &pasta, const PastaEmUso &outra)
 
 QString pastaInvalida(const QString &pasta)
 {
-    const QString t = pasta.trimmed();
-    if (t.isEmpty())
+    switch (IntegrationRules::folderProblem(pasta)) {
+    case IntegrationRules::FolderProblem::Empty:
         return QStringLiteral("Atenção! Informe a pasta dos arquivos da integração (um caminho completo, como "
                               "/srv/neogrid/saida).");
-    // As the export reads it: a blank before the "/" makes it relative.
-    if (!QDir::isAbsolutePath(pasta))
+    case IntegrationRules::FolderProblem::Relative:
         return QStringLiteral("Atenção! A pasta dos arquivos \"%1\" não é um caminho absoluto: informe o caminho "
                               "completo, a partir de \"/\" (como /srv/neogrid/saida).")
-            .arg(t);
+            .arg(pasta.trimmed());
+    case IntegrationRules::FolderProblem::None: break;
+    }
     return QString();
+}
+
+QString pastaInexistenteText(const QString &pasta)
+{
+    return QStringLiteral("A pasta \"%1\" não existe. Deseja criá-la?").arg(pasta);
+}
+
+QString siglaInvalida(const QString &layout, const QString &sigla)
+{
+    if (!IntegrationRules::layoutUsesTag(layout) || IntegrationRules::isPlainNamePart(sigla))
+        return QString();
+    return QStringLiteral("Atenção! A sigla de nome de arquivo \"%1\" não serve como parte de um nome de arquivo "
+                          "(barras, \".\", \"..\" e caracteres de controle não são aceitos).")
+        .arg(sigla);
 }
 
 }   // namespace IntegracaoRegras

@@ -12,18 +12,20 @@ class TGlobal_Library;
 namespace IntegracaoRegras {
 
 // The supplier check: the supplier's name (null when no supplier has the
-// code, which is accepted without a message) and whether its ERP entity is
-// inactive. A supplier without a numeric entity reference raises.
+// code), whether its ERP entity is inactive, and why the code cannot be used
+// (empty when it can): no code, a code that is not a whole number, no
+// supplier with it, or an inactive entity. A supplier without a numeric
+// entity reference raises. Branch codes take the same check.
 struct Fornecedor
 {
     QVariant razaoSocial;
     bool inativo = false;
+    QString recusa;
 };
 Fornecedor verificaFornecedor(TGlobal_Library &session, const QVariant &codigoFornecedor);
 // Fills RAZAO_SOCIAL_FORNECEDOR of the integration row (also when the
-// entity check then raises); true when the supplier may be used (unknown
-// codes included).
-bool aplicaFornecedor(TGlobal_Library &session, Query &integracao);
+// entity check then raises) and returns the check.
+Fornecedor aplicaFornecedor(TGlobal_Library &session, Query &integracao);
 QString fornecedorInativoText();
 
 // The values a new row starts with (run from each query's after-insert):
@@ -56,9 +58,14 @@ QString pastaEmUsoText(const QString &pasta, const PastaEmUso &outra);
 // What the NeoGrid file names of a company begin with.
 QString prefixoNeoGrid(qint64 codigoEmpresa);
 
-// The folder check before a store: empty text and a relative path are
-// refused (the export writes only into an absolute folder). The message, or
-// empty when the folder may be stored.
+// The folder check before a store, the run's own: empty text and a relative
+// path are refused. The message, or empty when the folder may be stored.
 QString pastaInvalida(const QString &pasta);
+// The question before a missing folder is created.
+QString pastaInexistenteText(const QString &pasta);
+// The tag check before a store, the run's own: a layout whose names carry
+// the tag (Mtrix) refuses one that is not a plain part of a file name. The
+// message, or empty.
+QString siglaInvalida(const QString &layout, const QString &sigla);
 
 }   // namespace IntegracaoRegras

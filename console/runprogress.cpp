@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTimer>
 
 namespace {
 // How often the windows repaint while a file is written.
@@ -35,6 +36,28 @@ ConsoleRunReporter::~ConsoleRunReporter()
 {
     endBusy();
     RunInterruption::clear();
+    if (m_closeAfter) {
+        QPointer<QWidget> window = m_closeAfter;
+        QTimer::singleShot(0, window, [window] { closeWithModals(window); });
+    }
+}
+
+void ConsoleRunReporter::closeWithModals(const QPointer<QWidget> &window)
+{
+    if (!window)
+        return;
+    // The modal windows opened over it close first, one a turn of the loop,
+    // so that each modal loop returns before the window under it goes.
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != window) {
+        for (QWidget *w = modal->parentWidget(); w; w = w->parentWidget()) {
+            if (w != window)
+                continue;
+            if (modal->close())
+                QTimer::singleShot(0, window, [window] { closeWithModals(window); });
+            return;
+        }
+    }
+    window->close();
 }
 
 void ConsoleRunReporter::endBusy()
@@ -104,14 +127,20 @@ bool ConsoleRunReporter::eventFilter(QObject *watched, QEvent *event)
         if (!watched->isWidgetType() || !static_cast<QWidget *>(watched)->isWindow())
             return false;
         event->ignore();
-        if (watched == m_screen && !m_cancelled) {
+        auto *window = static_cast<QWidget *>(watched);
+        if (!m_cancelled && window->isVisible()) {
             m_asking = true;
             const bool stop =
-                interaction().confirm(m_screen, QStringLiteral("Deseja interromper a exportação em andamento?"),
+                interaction().confirm(window, QStringLiteral("Deseja interromper a exportação em andamento?"),
                                       Interaction::ConfirmIcon::Warning);
             m_asking = false;
-            if (stop)
+            if (stop) {
                 cancel();
+                // The screen closes once the run has returned; another window
+                // (the list under it) is closed then, as was asked.
+                if (window != m_screen)
+                    m_closeAfter = window;
+            }
         }
         return true;
     }

@@ -15,8 +15,9 @@ class QWidget;
 // (integrations done of all, files of the current one, lines written) and, in
 // its status line, the file being written; the windows repaint every few
 // hundred lines. Every input that arrives meanwhile is dropped, except the
-// cancel button (a click or its Alt key) and the window's close request,
-// which asks whether to cancel. A cancel stops the run as SIGTERM stops the
+// cancel button (a click or its Alt key) and a window's close request, which
+// asks whether to cancel (a window other than the screen, the list under it,
+// then closes after the run, with the windows opened over it). A cancel stops the run as SIGTERM stops the
 // command line (RunInterruption): the file being written is discarded, files
 // already written stay. The closing message goes through the screens'
 // interaction and, after a cancel, starts with what was done.
@@ -70,6 +71,7 @@ private:
     void status(const QString &text);
     void refresh(bool force);
     void endBusy();
+    static void closeWithModals(const QPointer<QWidget> &window);
     QString withSummary(const QString &text) const;
 
     Widgets m_w;
@@ -77,6 +79,7 @@ private:
     QPointer<QLabel> m_status;
     QPointer<QProgressBar> m_bar;
     QPointer<QAbstractButton> m_cancel;
+    QPointer<QWidget> m_closeAfter;   // a window whose close was agreed to during the run
     bool m_resumo;
     bool m_busy = false;
     bool m_cancelled = false;

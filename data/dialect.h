@@ -99,6 +99,9 @@ public:
     virtual QString compatFunctionsScript() const { return {}; }
 
     static std::unique_ptr<Dialect> forDatabase(const QString &database);
+    // The ERP's schemas, in creation order: every backend reaches the ERP's
+    // objects under these names.
+    static const QStringList &erpSchemas();
 
     // Whether opening may create database files that do not exist yet. Only
     // the tools that create an ERP database set it: a session never does.

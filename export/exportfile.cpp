@@ -165,7 +165,7 @@ ExportFile::~ExportFile()
 ExportFileError ExportFile::cannotCreate(const QString &folder, const QString &fileName, int err)
 {
     const QString path = QDir::toNativeSeparators(QFileInfo(joinExportPath(folder, fileName)).absoluteFilePath());
-    return ExportFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, osReason(err)));
+    return ExportFileError(QStringLiteral("Não foi possível criar o arquivo \"%1\": %2").arg(path, osReason(err)));
 }
 
 void ExportFile::fail(const char *what, int err)
@@ -173,13 +173,13 @@ void ExportFile::fail(const char *what, int err)
     const QString path = QDir::toNativeSeparators(QFileInfo(m_path).absoluteFilePath());
     QString text;
     if (std::strcmp(what, "write") == 0)
-        text = QStringLiteral("Cannot write file \"%1\". %2");
+        text = QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2");
     else if (std::strcmp(what, "sync") == 0)
-        text = QStringLiteral("Cannot sync file \"%1\" to disk. %2");
+        text = QStringLiteral("Não foi possível gravar em disco o arquivo \"%1\": %2");
     else if (std::strcmp(what, "rename") == 0)
-        text = QStringLiteral("Cannot rename the staged file to \"%1\". %2");
+        text = QStringLiteral("Não foi possível renomear o arquivo preparado para \"%1\": %2");
     else
-        text = QStringLiteral("Cannot create file \"%1\". %2");
+        text = QStringLiteral("Não foi possível criar o arquivo \"%1\": %2");
     release();
     throw ExportFileError(text.arg(path, osReason(err)));
 }
@@ -447,7 +447,8 @@ void ExportFileSet::fail(const QString &fileName, int err)
 {
     const QString path = QDir::toNativeSeparators(QFileInfo(joinExportPath(m_folder, fileName)).absoluteFilePath());
     release();
-    throw ExportFileError(QStringLiteral("Cannot rename the staged file to \"%1\". %2").arg(path, osReason(err)));
+    throw ExportFileError(
+        QStringLiteral("Não foi possível renomear o arquivo preparado para \"%1\": %2").arg(path, osReason(err)));
 }
 
 void ExportFileSet::publish()

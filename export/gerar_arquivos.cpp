@@ -3,6 +3,7 @@
 #include "export/exportfile.h"
 #include "export/exportrun.h"
 #include "export/folderlock.h"
+#include "export/integrationrules.h"
 #include "export/interruption.h"
 #include "export/integracaoneogriddatamodule.h"
 #include "export/manifest.h"
@@ -136,20 +137,6 @@ QStringList TF_IntegracaoNeoGridDataModule::freeMtrixNames(const QString &folder
         QStringLiteral("Nenhum nome livre para os arquivos Mtrix em %1 (%2)").arg(folder, names.value(0)));
 }
 
-namespace {
-// A tag goes into every Mtrix name as it is: it must not name a folder or a
-// place outside the folder, nor carry characters that break a listing.
-bool isPlainNamePart(const QString &tag)
-{
-    if (tag == QLatin1String(".") || tag == QLatin1String(".."))
-        return false;
-    for (QChar c : tag)
-        if (c == u'/' || c == u'\\' || c.category() == QChar::Other_Control)
-            return false;
-    return true;
-}
-}
-
 void TF_IntegracaoNeoGridDataModule::checkOwnership(const IntegrationOutcome &out, const QStringList &names)
 {
     // Only a file that stands there now is at stake: a name whose file is
@@ -174,19 +161,20 @@ void TF_IntegracaoNeoGridDataModule::runIntegration(IntegrationOutcome &out, con
 {
     const QString &folder = out.folder;
     // Without a folder the files would land wherever the process runs.
-    if (folder.trimmed().isEmpty())
+    const IntegrationRules::FolderProblem problem = IntegrationRules::folderProblem(folder);
+    if (problem == IntegrationRules::FolderProblem::Empty)
         throw ExportFileError(
             QStringLiteral("A %1 não tem pasta de arquivos: informe a pasta no cadastro da integração. "
                            "Nenhum arquivo foi gerado.")
                 .arg(integrationName(out)));
     // Nor with a relative one, which depends on where the process was started.
-    if (!QDir::isAbsolutePath(folder))
+    if (problem == IntegrationRules::FolderProblem::Relative)
         throw ExportFileError(QStringLiteral("A pasta de arquivos da integração %1 não é um caminho absoluto: %2")
                                   .arg(out.id)
                                   .arg(folder));
     const ExportLayout &layout = exportLayout(out.layout);
     const QString tag = Q_EmpresaSelecionada.fieldByName(QStringLiteral("sigla_nome_arquivo")).asString();
-    if (layout.namesCarryClock && !isPlainNamePart(tag))
+    if (layout.namesCarryClock && !IntegrationRules::isPlainNamePart(tag))
         throw ExportFileError(
             QStringLiteral("A sigla de nome de arquivo \"%1\" da integração %2 não serve como parte de "
                            "um nome de arquivo (barras, \".\", \"..\" e caracteres de controle não são "

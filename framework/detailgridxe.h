@@ -64,6 +64,8 @@ protected:
     // Remembers the row's values as they stand (begun or stored).
     void lembraValores();
     void closeEvent(QCloseEvent *event) override;
+    // Esc leaves as "&Sair" does.
+    void escapePressed() override;
     // ExecutaOnExit's steps for the focused control.
     void finishFocusedControl();
 

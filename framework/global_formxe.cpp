@@ -109,6 +109,8 @@ void TCF_Global_FormXE::FormCreate(QObject *) {}
 
 void TCF_Global_FormXE::FormShow(QObject *) {}
 
+void TCF_Global_FormXE::escapePressed() {}
+
 void TCF_Global_FormXE::FormKeyPress(QObject *, QChar &Key)
 {
     if (Key != QChar(13))
@@ -219,9 +221,11 @@ void TCF_Global_FormXE::hideEvent(QHideEvent *event)
 
 void TCF_Global_FormXE::keyPressEvent(QKeyEvent *event)
 {
-    // Esc does not close a screen of the module.
+    // Esc does not close a screen of the module by itself: a screen that
+    // leaves on Esc says how (its own Sair, with its questions).
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
+        runHandler(this, [this] { escapePressed(); });
         return;
     }
     QDialog::keyPressEvent(event);

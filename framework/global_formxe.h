@@ -85,6 +85,9 @@ protected:
     void onClick(QAbstractButton *button, const std::function<void()> &handler);
     void onTrigger(QAction *action, const std::function<void()> &handler);
 
+    // Esc that no control used; nothing by default.
+    virtual void escapePressed();
+
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

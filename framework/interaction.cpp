@@ -1,7 +1,11 @@
 #include "framework/interaction.h"
 #include "framework/modalreturn.h"
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QLocale>
+#include <QTreeView>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -67,7 +71,8 @@ bool MessageBoxInteraction::confirm(QWidget *parent, const QString &text, Confir
                     title.isEmpty() ? defaultTitle("confirm") : title, text, QMessageBox::NoButton, parent);
     QPushButton *yes = box.addButton(QStringLiteral("&Sim"), QMessageBox::YesRole);
     QPushButton *no = box.addButton(QStringLiteral("&Não"), QMessageBox::NoRole);
-    box.setDefaultButton(yes);
+    // A question that destroys or shares something is answered "Sim" only on purpose.
+    box.setDefaultButton(icon == ConfirmIcon::Warning ? no : yes);
     box.setEscapeButton(no);
     const ModalReturn back;
     box.exec();
@@ -91,6 +96,18 @@ Interaction::Answer MessageBoxInteraction::ask(QWidget *parent, const QString &t
 }
 
 namespace {
+// Qt's translations leave the type of a folder in English ("Folder").
+class FolderIcons : public QFileIconProvider
+{
+public:
+    QString type(const QFileInfo &info) const override
+    {
+        if (info.isDir() && QLocale::system().language() == QLocale::Portuguese)
+            return QStringLiteral("Pasta");
+        return QFileIconProvider::type(info);
+    }
+};
+
 // Qt's folder dialog refuses a typed folder that does not exist ("Directory
 // not found"); this one returns it, and the caller offers to create it.
 class FolderDialog : public QFileDialog
@@ -99,6 +116,19 @@ public:
     using QFileDialog::QFileDialog;
     QString chosen;
 
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QFileDialog::showEvent(event);
+        // Column titles whole ("Data de modificação" is longer than Qt's width for it).
+        for (auto *view : findChildren<QTreeView *>()) {
+            QHeaderView *header = view->header();
+            for (int i = 0; i < header->count(); ++i)
+                header->resizeSection(i, qMax(header->sectionSize(i), header->sectionSizeHint(i)));
+        }
+    }
+
+public:
     void accept() override
     {
         const QStringList files = selectedFiles();
@@ -117,6 +147,8 @@ public:
 QString MessageBoxInteraction::chooseFolder(QWidget *parent, const QString &title, const QString &start)
 {
     FolderDialog dialog(parent, title, start);
+    FolderIcons icons;
+    dialog.setIconProvider(&icons);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);

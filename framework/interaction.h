@@ -13,7 +13,7 @@ public:
     virtual ~Interaction() = default;
 
     // A confirmation's icon: the question mark, or the warning sign for one
-    // that destroys something.
+    // that destroys or shares something, whose default answer (Enter) is "Não".
     enum class ConfirmIcon { Question, Warning };
 
     virtual void information(QWidget *parent, const QString &text, const QString &title = QString()) = 0;

@@ -57,9 +57,26 @@ private:
         for (QWidget *w = receiver; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
             if (w->property(kPreviewProperty).toBool()) {
                 if (auto *preview = dynamic_cast<KeyPreview *>(w))
-                    return preview->previewKeyPress(event);
+                    if (preview->previewKeyPress(event))
+                        return true;
+                break;
             }
         }
+        return unboundAltKey(receiver, event);
+    }
+
+    // Alt with a letter or digit that no mnemonic or shortcut took reaches the
+    // control as a key press, and a text field would type the character: on a
+    // screen of the module it does nothing.
+    static bool unboundAltKey(QWidget *receiver, QKeyEvent *event)
+    {
+        const Qt::KeyboardModifiers mods =
+            event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        if (mods != Qt::AltModifier || event->text().isEmpty() || !event->text().at(0).isLetterOrNumber())
+            return false;
+        for (QWidget *w = receiver; w; w = w->isWindow() ? nullptr : w->parentWidget())
+            if (w->property(kPreviewProperty).toBool())
+                return true;
         return false;
     }
 

@@ -1,4 +1,5 @@
 #include "framework/pesquisaglobalxe.h"
+#include <QSettings>
 #include "framework/modalreturn.h"
 #include "data/dberror.h"
 #include "framework/errordisplay.h"
@@ -226,6 +227,7 @@ QVariant TF_PesquisaGlobalXE::Open(const QString &SQL, int ResultField, int Defa
     if (!OrderField.isEmpty())
         query.setOrderBy(quotedIdentifier(OrderField.trimmed()));
     reopen();
+    ui->lblNadaEncontrado->hide();
 
     m_fieldNames.clear();
     for (int i = 0; i < cdsMain.fieldCount(); ++i)
@@ -329,6 +331,8 @@ void TF_PesquisaGlobalXE::B_LocalizaClick(QObject *)
         query.paramByName(ValueParameter).setAsUntyped(condition.value);
         reopen();
     }
+    // An empty grid alone does not tell a search that found nothing.
+    ui->lblNadaEncontrado->setVisible(cdsMain.isEmpty());
     if (cdsMain.isEmpty())
         return;
     // More than one row found: the user picks; exactly one: it is the answer.
@@ -423,12 +427,33 @@ void TF_PesquisaGlobalXE::Word_SearchKeyDown(QObject *Sender, int &Key, Qt::Keyb
         B_LocalizaClick(Sender);
 }
 
+namespace {
+const char kGeometryKey[] = "janelas/F_PesquisaGlobalXE/geometria";
+}
+
 void TF_PesquisaGlobalXE::showEvent(QShowEvent *event)
 {
+    // The size and place the user left it in, also from an earlier session.
+    if (!m_placed && !event->spontaneous()) {
+        m_placed = true;
+        const QByteArray saved = QSettings(QStringLiteral("orbex"), QStringLiteral("neogrid"))
+                                     .value(QLatin1String(kGeometryKey))
+                                     .toByteArray();
+        if (!saved.isEmpty())
+            restoreGeometry(saved);
+    }
     QDialog::showEvent(event);
     // Not when the window system restores it: the search text keeps its selection.
     if (!event->spontaneous())
         runHandler(this, [this] { FormShow(this); });
+}
+
+void TF_PesquisaGlobalXE::hideEvent(QHideEvent *event)
+{
+    if (!event->spontaneous() && m_placed)
+        QSettings(QStringLiteral("orbex"), QStringLiteral("neogrid"))
+            .setValue(QLatin1String(kGeometryKey), saveGeometry());
+    QDialog::hideEvent(event);
 }
 
 bool TF_PesquisaGlobalXE::eventFilter(QObject *watched, QEvent *event)

@@ -81,9 +81,11 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool m_placed = false;
     void buildHeader();
     void buildSearchAndGrid();
     void buildMenus();

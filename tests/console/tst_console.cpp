@@ -18,8 +18,13 @@
 #include "framework/grids.h"
 #include "framework/pesquisaglobalxe.h"
 #include "session/formatsettings.h"
+#include "export/integracaoneogriddatamodule.h"
+#include <QFocusFrame>
+#include <QHelpEvent>
 #include <QMenu>
+#include <QToolTip>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
 #include <QContextMenuEvent>
@@ -52,6 +57,19 @@ void lookupPicks(const QString &text)
                          __FILE__, __LINE__);
             d->reject();
         }
+    });
+}
+
+// Runs `action` on the modal window of class W (see whenModal) and then
+// sets `done`: a command's Alt key clicks its button only after a moment, so
+// the test waits for `done`, not for the key to return.
+template <typename W>
+void whenModalThen(bool &done, std::function<void(W *)> action)
+{
+    done = false;
+    whenModal<W>([&done, action](W *w) {
+        action(w);
+        done = true;
     });
 }
 
@@ -153,6 +171,16 @@ class TestConsole : public QObject
         m_ui = std::make_unique<RecordingInteraction>();
         m_ui->clock = clock(2024, 4, 2);
         m_out = std::make_unique<QTemporaryDir>();
+        // The fixture's integrations write into folders of this test's own,
+        // which exist: a store asks before it creates a missing one.
+        Query q(&m_module->db->admin());
+        q.setSql(QStringLiteral("update orbex_ven.integracao_neogrid"
+                                " set integracao_neogrid_caminho = replace(integracao_neogrid_caminho, :de, :para)"));
+        q.paramByName(QStringLiteral("de")).setAsString(QStringLiteral("/srv/orbex-teste"));
+        q.paramByName(QStringLiteral("para")).setAsString(m_out->path());
+        q.execSql();
+        for (const char *f : {"saida_901", "saida_902", "saida_903", "saida_904"})
+            folder(QLatin1String(f));
     }
 
     std::unique_ptr<TF_IntegracaoNeoGridUnilever> openList()
@@ -462,9 +490,15 @@ private slots:
                                   << QString::fromUtf8(kInativo) << false;
         QTest::newRow("no entity") << QStringLiteral("12") << QStringLiteral("FORNECEDOR SEM ENTIDADE LTDA")
                                    << QStringLiteral("'' não é um número válido") << false;
-        QTest::newRow("unknown code") << QStringLiteral("77") << QString() << QString() << true;
+        QTest::newRow("unknown code") << QStringLiteral("77") << QString()
+                                      << QStringLiteral("Atenção! Não há Fornecedor de código 77 no Sistema.") << false;
         QTest::newRow("not a number") << QStringLiteral("1x") << QString()
                                       << QStringLiteral("'1x' não é um número válido") << false;
+        // Typed as the locale writes it ("10,5" under pt_BR).
+        const QString fraction = QLocale::system().toString(10.5);
+        QTest::newRow("not an integer")
+            << fraction << QString()
+            << QStringLiteral("Atenção! O código de Fornecedor \"%1\" não é um número inteiro.").arg(fraction) << false;
     }
 
     void supplierCheck()
@@ -478,7 +512,7 @@ private slots:
         const int before = m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid"));
         whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
             control<TDBEdit>(ed, "DBEditCaminhoArquivo")->setFocus();
-            QTest::keyClicks(control<TDBEdit>(ed, "DBEditCaminhoArquivo"), QStringLiteral("/srv/orbex-teste/um"));
+            QTest::keyClicks(control<TDBEdit>(ed, "DBEditCaminhoArquivo"), folder(QStringLiteral("um")));
             control<TDBEdit>(ed, "DBEditFornecedor")->setFocus();
             QTest::keyClicks(control<TDBEdit>(ed, "DBEditFornecedor"), code);
             QTest::keyClick(control<TDBEdit>(ed, "DBEditFornecedor"), Qt::Key_Tab);
@@ -491,9 +525,12 @@ private slots:
                             : control<TDBEdit>(ed, "DBEditFornecedor"));
             control<TDBEdit>(ed, "DBEditFornecedor")->setFocus();
             click(control<TCommandButton>(ed, "B_Novo"));
+            QCOMPARE(QApplication::focusWidget(), control<TDBEdit>(ed, "DBEditFornecedor"));
             if (stored) {
+                // The new row's first field has the keyboard.
+                QTest::keyClicks(QApplication::focusWidget(), code);
                 control<TDBEdit>(ed, "DBEditCaminhoArquivo")->setFocus();
-                QTest::keyClicks(control<TDBEdit>(ed, "DBEditCaminhoArquivo"), QStringLiteral("/srv/orbex-teste/dois"));
+                QTest::keyClicks(control<TDBEdit>(ed, "DBEditCaminhoArquivo"), folder(QStringLiteral("dois")));
             }
             click(control<TCommandButton>(ed, "B_Grava"));
             if (!stored) {
@@ -522,7 +559,7 @@ private slots:
             click(control<QToolButton>(ed, "bFornecedor"));
             QCOMPARE(control<TDBEdit>(ed, "DBEditFornecedor")->text(), QStringLiteral("10"));
             control<TDBEdit>(ed, "DBEditCaminhoArquivo")->setFocus();
-            QTest::keyClicks(control<TDBEdit>(ed, "DBEditCaminhoArquivo"), QStringLiteral("/srv/orbex-teste/filhos"));
+            QTest::keyClicks(control<TDBEdit>(ed, "DBEditCaminhoArquivo"), folder(QStringLiteral("filhos")));
             QCOMPARE(control<TDBText>(ed, "DBText1")->text(), QStringLiteral("FORNECEDOR GAMA LTDA"));
             // A cancelled lookup adds nothing, though the integration is stored by then.
             lookupCancels();
@@ -531,7 +568,8 @@ private slots:
                          "select count(*) from orbex_ven.integracao_neogrid where id_integracao_neogrid = 1"
                          " and codigo_fornecedor = 10")),
                      1);
-            QVERIFY(m_ui->texts(QStringLiteral("error")).isEmpty());   // the save before an add runs no supplier check
+            QVERIFY(
+                m_ui->texts(QStringLiteral("error")).isEmpty());   // the save before an add checks an active supplier
             QCOMPARE(ed->Q_Produtos.visibleRowCount(), 0);
 
             auto column = [&](const QString &sql, int n) {
@@ -941,7 +979,7 @@ private slots:
             QTest::keyClicks(control<TDBEdit>(ed, "DBEditFornecedor"), QStringLiteral("10"));
             QTest::keyClick(control<TDBEdit>(ed, "DBEditFornecedor"), Qt::Key_Tab);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);   // past the search button
-            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("/srv/orbex-teste/pasta_nova"));
+            QTest::keyClicks(QApplication::focusWidget(), folder(QStringLiteral("pasta_nova")));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);   // past the folder button
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("NOVA"));
@@ -953,10 +991,11 @@ private slots:
         });
         click(control<TCommandButton>(list, "btnNovo"));
         QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid")), before + 1);
-        QCOMPARE(m_module->count(QStringLiteral(
-                     "select count(*) from orbex_ven.integracao_neogrid where id_integracao_neogrid = 1"
-                     " and codigo_fornecedor = 10 and integracao_neogrid_caminho = '/srv/orbex-teste/pasta_nova'"
-                     " and sigla_nome_arquivo = 'NOVA'")),
+        QCOMPARE(m_module->count(
+                     QStringLiteral("select count(*) from orbex_ven.integracao_neogrid where id_integracao_neogrid = 1"
+                                    " and codigo_fornecedor = 10 and integracao_neogrid_caminho = '%1'"
+                                    " and sigla_nome_arquivo = 'NOVA'")
+                         .arg(folder(QStringLiteral("pasta_nova")))),
                  1);
         QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid"
                                                 " where sigla_nome_arquivo is not null")),
@@ -965,7 +1004,7 @@ private slots:
                      ->value(QStringLiteral("select integracao_neogrid_caminho from orbex_ven.integracao_neogrid"
                                             " where id_integracao_neogrid = 901"))
                      .toString(),
-                 QStringLiteral("/srv/orbex-teste/saida_901"));
+                 folder(QStringLiteral("saida_901")));
     }
 
     // After the run's closing message the editor has the keyboard again:
@@ -1191,11 +1230,11 @@ private slots:
             QTest::keyClicks(control<TDBEdit>(ed, "DBEditFornecedor"), QStringLiteral("14"));
             QTest::keyClick(control<TDBEdit>(ed, "DBEditFornecedor"), Qt::Key_Tab);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);   // past the search button
-            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("/srv/orbex-teste/saida_901/ "));
+            QTest::keyClicks(QApplication::focusWidget(), folder(QStringLiteral("saida_901")) + u'/');
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             click(control<TCommandButton>(ed, "B_Grava"));
             QCOMPARE(m_ui->texts(QStringLiteral("confirm")),
-                     QStringList{IntegracaoRegras::pastaEmUsoText(QStringLiteral("/srv/orbex-teste/saida_901/"),
+                     QStringList{IntegracaoRegras::pastaEmUsoText(folder(QStringLiteral("saida_901")) + u'/',
                                                                   {901, 1, QStringLiteral("FORNECEDOR GAMA LTDA")})});
             QCOMPARE(m_ui->messages.last().icon, Interaction::ConfirmIcon::Warning);
             QCOMPARE(ed->isVisible(), !answer);
@@ -1246,6 +1285,500 @@ private slots:
         });
         click(control<TCommandButton>(list, "btnNovo"));
         QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid")), 4);
+    }
+
+    // What the run refuses about an integration is refused, or asked about,
+    // by the store first, with the focus on the field; the same settings
+    // written straight into the table fail the run. Keys only in the editor.
+    void storeRefusesWhatTheRunRefuses_data()
+    {
+        QTest::addColumn<QString>("supplier");
+        QTest::addColumn<QString>("path");   // "@" is the test's folder
+        QTest::addColumn<bool>("mtrix");
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<bool>("create");    // the answer to the create question
+        QTest::addColumn<QString>("kind");   // of the one message; empty: none
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("field");   // with the focus after it; empty: stored
+        QTest::addColumn<bool>("runRefuses");
+        const QString fraction = QLocale::system().toString(501.9);
+        const QString error = QStringLiteral("error"), warning = QStringLiteral("warning");
+        const QString fornecedor = QStringLiteral("DBEditFornecedor"), pasta = QStringLiteral("DBEditCaminhoArquivo"),
+                      sigla = QStringLiteral("DBEditSiglaNomeArquivo");
+        QTest::newRow("supplier that does not exist")
+            << QStringLiteral("999") << QStringLiteral("@um") << false << QString() << true << error
+            << QStringLiteral("Atenção! Não há Fornecedor de código 999 no Sistema.") << fornecedor << false;
+        QTest::newRow("supplier code with a fraction")
+            << fraction << QStringLiteral("@um") << false << QString() << true << error
+            << QStringLiteral("Atenção! O código de Fornecedor \"%1\" não é um número inteiro.").arg(fraction)
+            << fornecedor << false;
+        QTest::newRow("inactive supplier") << QStringLiteral("11") << QStringLiteral("@um") << false << QString()
+                                           << true << error << QString::fromUtf8(kInativo) << fornecedor << false;
+        QTest::newRow("no supplier") << QString() << QStringLiteral("@um") << false << QString() << true << error
+                                     << QStringLiteral("Atenção! Informe o Fornecedor.") << fornecedor << false;
+        QTest::newRow("no folder") << QStringLiteral("10") << QString() << false << QString() << true << warning
+                                   << IntegracaoRegras::pastaInvalida(QString()) << pasta << true;
+        QTest::newRow("relative folder") << QStringLiteral("10") << QStringLiteral("rel/out") << false << QString()
+                                         << true << warning
+                                         << IntegracaoRegras::pastaInvalida(QStringLiteral("rel/out")) << pasta << true;
+        QTest::newRow("missing folder, Não")
+            << QStringLiteral("10") << QStringLiteral("@falta/sub") << false << QString() << false
+            << QStringLiteral("confirm") << IntegracaoRegras::pastaInexistenteText(QStringLiteral("@falta/sub"))
+            << pasta << true;
+        QTest::newRow("missing folder, Sim: created and stored")
+            << QStringLiteral("10") << QStringLiteral("@falta/sub") << false << QString() << true
+            << QStringLiteral("confirm") << IntegracaoRegras::pastaInexistenteText(QStringLiteral("@falta/sub"))
+            << QString() << false;
+        QTest::newRow("Mtrix tag with a slash")
+            << QStringLiteral("10") << QStringLiteral("@um") << true << QStringLiteral("HORIZONTE/X") << true << warning
+            << IntegracaoRegras::siglaInvalida(QStringLiteral("Mv11"), QStringLiteral("HORIZONTE/X")) << sigla << true;
+        QTest::newRow("Mtrix tag ..") << QStringLiteral("10") << QStringLiteral("@um") << true << QStringLiteral("..")
+                                      << true << warning
+                                      << IntegracaoRegras::siglaInvalida(QStringLiteral("Mv11"), QStringLiteral(".."))
+                                      << sigla << true;
+        QTest::newRow("NeoGrid names carry no tag: stored")
+            << QStringLiteral("10") << QStringLiteral("@um") << false << QStringLiteral("A/B") << true << QString()
+            << QString() << QString() << false;
+    }
+    void storeRefusesWhatTheRunRefuses()
+    {
+        QFETCH(QString, supplier);
+        QFETCH(QString, path);
+        QFETCH(bool, mtrix);
+        QFETCH(QString, tag);
+        QFETCH(bool, create);
+        QFETCH(QString, kind);
+        QFETCH(QString, text);
+        QFETCH(QString, field);
+        QFETCH(bool, runRefuses);
+        bool edited = false;
+        start();
+        folder(QStringLiteral("um"));
+        path.replace(u'@', m_out->path() + u'/');
+        text.replace(u'@', m_out->path() + u'/');
+        m_ui->confirmAnswer = create;
+        auto list = openList();
+        QVERIFY(activate(list.get()));
+        whenModalThen<TF_IntegracaoNeoGridUnileverDetalhe>(edited, [&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
+            control<TDBEdit>(ed, "DBEditCaminhoArquivo")->setFocus();
+            QTest::keyClicks(QApplication::focusWidget(), path);
+            control<TDBEdit>(ed, "DBEditSiglaNomeArquivo")->setFocus();
+            QTest::keyClicks(QApplication::focusWidget(), tag);
+            if (mtrix) {
+                control<TDBCheckBox>(ed, "DBCheckBox1")->setFocus();
+                pressKey(Qt::Key_Tab);
+                pressKey(Qt::Key_Right);
+                QCOMPARE(ed->MainTable->fieldByName(QStringLiteral("LAYOUT_INTEGRACAO")).asString(),
+                         QStringLiteral("Mv11"));
+            }
+            control<TDBEdit>(ed, "DBEditFornecedor")->setFocus();
+            QTest::keyClicks(QApplication::focusWidget(), supplier);
+            pressKey(Qt::Key_G, Qt::AltModifier);
+            if (field.isEmpty())
+                QTRY_VERIFY(!ed->isVisible());
+            else
+                QTRY_COMPARE(m_ui->messages.size(), 1);
+            if (kind.isEmpty()) {
+                QVERIFY(m_ui->messages.isEmpty());
+            } else {
+                QCOMPARE(m_ui->messages.size(), 1);
+                QCOMPARE(m_ui->messages.first().kind, kind);
+                QCOMPARE(m_ui->messages.first().text, text);
+            }
+            if (field.isEmpty()) {
+                QTRY_VERIFY(!ed->isVisible());
+                return;
+            }
+            QVERIFY(ed->isVisible());
+            QTRY_COMPARE(QApplication::focusWidget(), control<QWidget>(ed, qPrintable(field)));
+            // Esc leaves as "&Sair" does, asking about the typing.
+            m_ui->askAnswer = Interaction::Answer::Nao;
+            pressKey(Qt::Key_Escape);
+            QTRY_VERIFY(!ed->isVisible());
+            QCOMPARE(m_ui->texts(QStringLiteral("ask")), QStringList{QStringLiteral("Deseja gravar as alterações?")});
+        });
+        pressKey(Qt::Key_N, Qt::AltModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(edited, 20000);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(m_module->count(QStringLiteral(
+                     "select count(*) from orbex_ven.integracao_neogrid where id_integracao_neogrid = 1")),
+                 field.isEmpty() ? 1 : 0);
+        if (field.isEmpty()) {
+            QCOMPARE(m_module
+                         ->value(QStringLiteral("select integracao_neogrid_caminho from orbex_ven.integracao_neogrid"
+                                                " where id_integracao_neogrid = 1"))
+                         .toString(),
+                     path);
+            QVERIFY(QFileInfo(path).isDir());
+        }
+        if (!runRefuses)
+            return;
+        // The run, given the same settings, fails the integration.
+        Query q(&m_module->db->admin());
+        q.setSql(QStringLiteral("update orbex_ven.integracao_neogrid set integracao_neogrid_caminho = :p,"
+                                " layout_integracao = :l, sigla_nome_arquivo = :s where id_integracao_neogrid = 901"));
+        q.paramByName(QStringLiteral("p")).setAsString(path);
+        q.paramByName(QStringLiteral("l")).setAsString(mtrix ? QStringLiteral("Mv11") : QStringLiteral("N"));
+        q.paramByName(QStringLiteral("s")).setAsString(tag);
+        q.execSql();
+        TF_IntegracaoNeoGridDataModule dm(m_module->session());
+        const RunOutcome run = dm.gerar_arquivos(901, QDate(2024, 3, 1), QDate(2024, 3, 31), true, false);
+        QCOMPARE(run.integrations.size(), 1);
+        QVERIFY2(run.integrations.first().error.startsWith(QStringLiteral("Erro: ")),
+                 qPrintable(run.integrations.first().error));
+        QVERIFY(!QFileInfo::exists(path) || QDir(path).isEmpty());
+    }
+
+    // A branch code takes the supplier check: an inactive one is refused
+    // and no branch row is stored.
+    void branchTakesTheSupplierCheck()
+    {
+        bool edited = false;
+        start();
+        auto list = openList();
+        QVERIFY(activate(list.get()));
+        selectIntegration(list.get(), 901);
+        whenModalThen<TF_IntegracaoNeoGridUnileverDetalhe>(edited, [&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
+            pressKey(Qt::Key_I, Qt::AltModifier);
+            QTRY_COMPARE(control<QTabWidget>(ed, "PageControl1")->currentWidget(), control<QWidget>(ed, "TabSheet1"));
+            lookupPicks(QStringLiteral("INATIVO"));
+            pressKey(Qt::Key_Insert);
+            QTRY_COMPARE(m_ui->texts(QStringLiteral("error")), QStringList{QString::fromUtf8(kInativo)});
+            QCOMPARE(ed->Q_Filiais.visibleRowCount(), 0);
+            lookupPicks(QStringLiteral("NORTE"));
+            pressKey(Qt::Key_Insert);
+            QTRY_COMPARE(ed->Q_Filiais.visibleRowCount(), 1);
+            pressKey(Qt::Key_Escape);
+            QTRY_VERIFY(!ed->isVisible());
+        });
+        pressKey(Qt::Key_A, Qt::AltModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(edited, 20000);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid_filiais"
+                                                " where id_integracao_neogrid = 901 and codigo_fornecedor = 11")),
+                 0);
+        QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid_filiais"
+                                                " where id_integracao_neogrid = 901 and codigo_fornecedor = 13")),
+                 1);
+    }
+
+    // The list starts on its grid, so Down moves between integrations (never
+    // companies), and the editor returns to the row it opened.
+    void listKeepsItsRow()
+    {
+        bool edited = false;
+        start();
+        auto list = openList();
+        QVERIFY(activate(list.get()));
+        auto *grid = control<TcxGrid>(list, "cxGridDBTV");
+        QTRY_COMPARE(QApplication::focusWidget(), grid);
+        const int row = rowOf(grid, QStringLiteral("ID_INTEGRACAO_NEOGRID"), 902);
+        QVERIFY(row > 0);
+        for (int i = 0; i < row; ++i)
+            pressKey(Qt::Key_Down);
+        QCOMPARE(control<TDBLookupComboBox>(list, "DBLookupComboBox1")->keyValue().toInt(), 1);
+        int opened = 0;
+        whenModalThen<TF_IntegracaoNeoGridUnileverDetalhe>(edited, [&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
+            opened = ed->MainTable->fieldByName(QStringLiteral("ID_INTEGRACAO_NEOGRID")).asInteger();
+            pressKey(Qt::Key_Escape);
+        });
+        pressKey(Qt::Key_A, Qt::AltModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(edited, 20000);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(opened, 902);
+        QTRY_COMPARE(QApplication::focusWidget(), grid);
+        QCOMPARE(grid->currentIndex().row(), row);
+        QCOMPARE(grid->dataSet()->fieldByName(QStringLiteral("ID_INTEGRACAO_NEOGRID")).asInteger(), 902);
+        // A new integration, once stored, is the row the list returns to.
+        m_ui->folderAnswer = folder(QStringLiteral("nova"));
+        whenModalThen<TF_IntegracaoNeoGridUnileverDetalhe>(edited, [&](TF_IntegracaoNeoGridUnileverDetalhe *) {
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("14"));
+            pressKey(Qt::Key_F3);
+            pressKey(Qt::Key_G, Qt::AltModifier);
+        });
+        pressKey(Qt::Key_N, Qt::AltModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(edited, 20000);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QTRY_COMPARE(QApplication::focusWidget(), grid);
+        QCOMPARE(grid->dataSet()->fieldByName(QStringLiteral("ID_INTEGRACAO_NEOGRID")).asInteger(), 1);
+        QCOMPARE(grid->currentIndex().row(), rowOf(grid, QStringLiteral("ID_INTEGRACAO_NEOGRID"), 1));
+        QCOMPARE(m_module->count(QStringLiteral("select codigo_fornecedor from orbex_ven.integracao_neogrid"
+                                                " where id_integracao_neogrid = 1")),
+                 14);
+    }
+
+    // Tab into the layout lands on the chosen button, the arrows change it;
+    // an Alt+letter that nothing takes types nothing.
+    void editorKeys()
+    {
+        bool edited = false;
+        start();
+        auto list = openList();
+        QVERIFY(activate(list.get()));
+        whenModalThen<TF_IntegracaoNeoGridUnileverDetalhe>(edited, [&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
+            const QList<QRadioButton *> layout =
+                control<TDBRadioGroup>(ed, "cxDBRadioGroupLayout")->findChildren<QRadioButton *>();
+            QCOMPARE(layout.size(), 2);
+            control<TDBCheckBox>(ed, "DBCheckBox1")->setFocus();
+            pressKey(Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), layout.at(0));   // "Neogrid", chosen
+            pressKey(Qt::Key_Right);
+            QCOMPARE(QApplication::focusWidget(), layout.at(1));
+            QVERIFY(layout.at(1)->isChecked());
+            QCOMPARE(ed->MainTable->fieldByName(QStringLiteral("LAYOUT_INTEGRACAO")).asString(),
+                     QStringLiteral("Mv11"));
+            pressKey(Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), control<QTabWidget>(ed, "PageControl1")->tabBar());
+            pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(QApplication::focusWidget(), layout.at(1));   // the chosen one, not the first
+            pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(QApplication::focusWidget(), control<TDBCheckBox>(ed, "DBCheckBox1"));
+
+            auto *supplier = control<TDBEdit>(ed, "DBEditFornecedor");
+            supplier->setFocus();
+            QTest::keyClicks(supplier, QStringLiteral("503"));
+            for (Qt::Key k : {Qt::Key_C, Qt::Key_X, Qt::Key_5})
+                pressKey(k, Qt::AltModifier);
+            QCOMPARE(supplier->text(), QStringLiteral("503"));
+            // Esc asks about the typing: "Cancelar" stays, "Não" leaves.
+            m_ui->askAnswer = Interaction::Answer::Cancelar;
+            pressKey(Qt::Key_Escape);
+            QVERIFY(ed->isVisible());
+            QCOMPARE(m_ui->texts(QStringLiteral("ask")).size(), 1);
+            m_ui->askAnswer = Interaction::Answer::Nao;
+            pressKey(Qt::Key_Escape);
+            QTRY_VERIFY(!ed->isVisible());
+        });
+        pressKey(Qt::Key_N, Qt::AltModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(edited, 20000);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(m_module->count(QStringLiteral("select count(*) from orbex_ven.integracao_neogrid")), 4);
+    }
+
+    // The period screen: a missing date takes the keyboard after its
+    // warning; Esc leaves without a run.
+    void periodKeys()
+    {
+        start();
+        auto p = openPeriod(901);
+        QVERIFY(activate(p.get()));
+        QLineEdit *inicial = control<TcxDateEdit>(p, "cxDateEditInicial")->edit();
+        inicial->setFocus();
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+        pressKey(Qt::Key_Backspace);
+        pressKey(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), control<TcxDateEdit>(p, "cxDateEditFinal")->edit());
+        pressKey(Qt::Key_G, Qt::AltModifier);
+        QTRY_COMPARE(m_ui->texts(QStringLiteral("warning")),
+                     QStringList{QStringLiteral("Atenção! Informe a Data Inicial e a Data Final!")});
+        QTRY_COMPARE(QApplication::focusWidget(), inicial);
+        pressKey(Qt::Key_Escape);
+        QTRY_VERIFY(!p->isVisible());
+        QVERIFY(!p->v_confirmar);
+        QCOMPARE(historyRows(), 0);
+    }
+
+    // The questions that delete or share default to "Não": Enter on them
+    // changes nothing (real message boxes).
+    void riskyQuestionsDefaultToNao()
+    {
+        bool edited = false;
+        start();
+        MessageBoxInteraction boxes;
+        Interaction *recorder = setInteraction(&boxes);
+        auto list = openList();
+        QVERIFY(activate(list.get()));
+        selectIntegration(list.get(), 901);
+        QStringList seen, defaults;
+        auto enterOnBox = [&] {
+            whenModal<QMessageBox>([&](QMessageBox *b) {
+                seen << b->text();
+                defaults << (b->defaultButton() ? b->defaultButton()->text() : QString());
+                QTest::keyClick(b, Qt::Key_Return);
+            });
+        };
+        whenModalThen<TF_IntegracaoNeoGridUnileverDetalhe>(edited, [&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
+            control<TcxGrid>(ed, "cxGridDBTV")->setFocus();
+            enterOnBox();
+            pressKey(Qt::Key_Delete, Qt::ControlModifier);
+            QTRY_COMPARE(seen.size(), 1);
+            QCOMPARE(seen.last(), QStringLiteral("Deseja excluir registro?"));
+            QCOMPARE(ed->Q_Produtos.visibleRowCount(), 1);
+            // Another active integration of the company writes the same names there.
+            auto *pasta = control<TDBEdit>(ed, "DBEditCaminhoArquivo");
+            pasta->setFocus();
+            pasta->selectAll();
+            QTest::keyClicks(pasta, folder(QStringLiteral("saida_903")));
+            enterOnBox();
+            pressKey(Qt::Key_G, Qt::AltModifier);
+            QTRY_COMPARE(seen.size(), 2);
+            QVERIFY2(seen.last().startsWith(QStringLiteral("Atenção! Na pasta")), qPrintable(seen.last()));
+            QVERIFY(ed->isVisible());
+            QTRY_COMPARE(QApplication::focusWidget(), pasta);
+            whenModal<QMessageBox>([&](QMessageBox *b) { QTest::keyClick(b, Qt::Key_N, Qt::AltModifier); });
+            pressKey(Qt::Key_Escape);
+            QTRY_VERIFY(!ed->isVisible());
+        });
+        pressKey(Qt::Key_A, Qt::AltModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(edited, 20000);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        setInteraction(recorder);
+        QCOMPARE(defaults, (QStringList{QStringLiteral("&Não"), QStringLiteral("&Não")}));
+        QCOMPARE(m_module->count(QStringLiteral(
+                     "select count(*) from orbex_ven.produto_neogrid where id_integracao_neogrid = 901")),
+                 1);
+        QCOMPARE(m_module
+                     ->value(QStringLiteral("select integracao_neogrid_caminho from orbex_ven.integracao_neogrid"
+                                            " where id_integracao_neogrid = 901"))
+                     .toString(),
+                 folder(QStringLiteral("saida_901")));
+    }
+
+    // Long texts read whole: the period list's entries (tooltip, drop-down
+    // as wide as the longest), the history's cells and the published files'
+    // in tooltips, the run's message under the history on its lines; and
+    // the list grid's focus frame has room around it.
+    void textsReadWhole()
+    {
+        bool edited = false;
+        start();
+        const QString longName =
+            QStringLiteral("DISTRIBUIDORA DE PRODUTOS DE HIGIENE E LIMPEZA ALFA HIGIENE E LIMPEZA LTDA");
+        m_module->db->exec(
+            QStringLiteral("update orbex_mat.fornecedor set razao_social = '%1' where codigo_fornecedor = 10")
+                .arg(longName));
+        const QString message = QStringLiteral("Erro: Não foi possível criar o arquivo \"%1\": Arquivo ou diretório "
+                                               "inexistente")
+                                    .arg(QDir(folder(QStringLiteral("saida_901")))
+                                             .filePath(QStringLiteral("sub/pasta/01_KVD_CADPROD_20240331.txt")));
+        m_module->db->exec(
+            QStringLiteral(
+                "insert into orbex_ven.historico_neogrid (id_historico_neogrid, id_integracao_neogrid, codigo_empresa,"
+                " data_integracao, data_inicial, data_final, automatico, caminho_arquivos, mensagem_integracao)"
+                " values (71, 901, 1, '2024-04-01 08:00:00', '2024-03-01', '2024-03-31', 0, '%1', '%2')")
+                .arg(folder(QStringLiteral("saida_901")), message));
+        const QString hash(64, u'b');
+        m_module->db->exec(
+            QStringLiteral("insert into orbex_ven.historico_neogrid_arquivo (id_historico_neogrid, ordem, nome_arquivo,"
+                           " tamanho_bytes, quantidade_linhas, sha256)"
+                           " values (71, 1, '01_KVD_CADPROD_20240331.txt', 10, 1, '%1')")
+                .arg(hash));
+
+        {
+            auto p = openPeriod(901);
+            auto *combo = control<TDBLookupComboBox>(p, "DBLookupComboBox1");
+            QVERIFY(combo->currentText().contains(longName));
+            QCOMPARE(combo->toolTip(), combo->currentText());
+            combo->setFocus();
+            pressKey(Qt::Key_F4);
+            QTRY_VERIFY(combo->view()->isVisible());
+            int widest = 0;
+            for (int i = 0; i < combo->count(); ++i)
+                widest = qMax(widest, combo->view()->fontMetrics().horizontalAdvance(combo->itemText(i)));
+            QVERIFY2(combo->view()->viewport()->width() >= widest,
+                     qPrintable(QStringLiteral("%1 < %2").arg(combo->view()->viewport()->width()).arg(widest)));
+            pressKey(Qt::Key_Escape);
+            QTRY_VERIFY(!combo->view()->isVisible());
+            QVERIFY(p->isVisible());   // Esc closed the drop-down only
+        }
+
+        auto list = openList();
+        QVERIFY(activate(list.get()));
+        auto *listGrid = control<TcxGrid>(list, "cxGridDBTV");
+        QTRY_COMPARE(focusFrameTarget(), listGrid);
+        const auto frames = listGrid->parentWidget()->findChildren<QFocusFrame *>();
+        QCOMPARE(frames.size(), 1);
+        QVERIFY2(listGrid->parentWidget()->rect().contains(frames.first()->geometry()),
+                 "the focus frame is cut by the window");
+
+        selectIntegration(list.get(), 901);
+        auto toolTipOf = [](DataGrid *grid, int row, int column) {
+            QToolTip::hideText();
+            const QPoint at = grid->visualRect(grid->model()->index(row, column)).center();
+            QHelpEvent help(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(grid->viewport(), &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        whenModalThen<TF_IntegracaoNeoGridUnileverDetalhe>(edited, [&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
+            pressKey(Qt::Key_H, Qt::AltModifier);
+            QTRY_COMPARE(control<QTabWidget>(ed, "PageControl1")->currentWidget(), control<QWidget>(ed, "TabSheet2"));
+            auto *history = control<TcxGrid>(ed, "cxGridDBTableView1");
+            auto *columns = control<GridColumns>(ed, "historicoColumns");
+            QCOMPARE(toolTipOf(history, 0, columns->gridColumn(QStringLiteral("MENSAGEM_INTEGRACAO"))), message);
+            QCOMPARE(toolTipOf(history, 0, columns->gridColumn(QStringLiteral("CAMINHO_ARQUIVOS"))),
+                     folder(QStringLiteral("saida_901")));
+            auto *files = control<TcxGrid>(ed, "cxGridDBTableViewArquivos");
+            auto *fileColumns = control<GridColumns>(ed, "arquivosColumns");
+            QCOMPARE(toolTipOf(files, 0, fileColumns->gridColumn(QStringLiteral("SHA256"))), hash);
+            QCOMPARE(toolTipOf(files, 0, fileColumns->gridColumn(QStringLiteral("NOME_ARQUIVO"))),
+                     QStringLiteral("01_KVD_CADPROD_20240331.txt"));
+            // The whole message under the history, on as many lines as it takes.
+            auto *whole = control<QLabel>(ed, "DBTextMensagem");
+            QCOMPARE(whole->text(), message);
+            QVERIFY(whole->wordWrap());
+            QVERIFY(whole->isVisible());
+            QVERIFY(whole->width() <= history->width());
+            QVERIFY(whole->height() >= whole->heightForWidth(whole->width()));
+            pressKey(Qt::Key_Escape);
+            QTRY_VERIFY(!ed->isVisible());
+        });
+        pressKey(Qt::Key_A, Qt::AltModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(edited, 20000);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+    }
+
+    // Closing the list during a run asks whether to stop it; after "Sim" the
+    // run stops, and the list closes with the editor over it.
+    void listClosedDuringRunCloses()
+    {
+        bool edited = false;
+        start();
+        // Two integrations, so that the run is still going after the first one's files.
+        setFolder(901, folder(QStringLiteral("a")));
+        setFolder(904, folder(QStringLiteral("b")));
+        m_module->db->exec(
+            QStringLiteral("update orbex_ven.integracao_neogrid set ativo = 1 where id_integracao_neogrid = 904"));
+        m_module->db->exec(QStringLiteral(
+            "insert into orbex_ven.produto_neogrid (id_produto_neogrid, codigo_empresa,"
+            " id_integracao_neogrid, sequencial_produto, integracao_ativa) values (904, 2, 904, 101, 1)"));
+        auto list = openList();
+        QVERIFY(activate(list.get()));
+        selectIntegration(list.get(), 901);
+        bool asked = false;
+        QTimer during;
+        during.setInterval(0);
+        whenModalThen<TF_IntegracaoNeoGridUnileverDetalhe>(edited, [&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
+            whenModal<TF_IntegracaoNeoGridUnileverPeriodoSelecionado>(
+                [&](TF_IntegracaoNeoGridUnileverPeriodoSelecionado *p) {
+                    p->vid_integracao_neogrid = 0;   // "< Todas >"
+                    control<TcxDateEdit>(p, "cxDateEditInicial")->setDate(QDate(2024, 3, 1));
+                    control<TcxDateEdit>(p, "cxDateEditFinal")->setDate(QDate(2024, 3, 31));
+                    connect(&during, &QTimer::timeout, p, [&, p] {
+                        // Once a file is written, while the run goes on.
+                        if (asked || !p->runningReport()
+                            || !control<QLabel>(p, "lblAndamento")->text().contains(QStringLiteral("gravado")))
+                            return;
+                        asked = true;
+                        m_ui->confirmAnswer = true;
+                        QVERIFY(!list->close());   // refused while the run stops
+                    });
+                    during.start();
+                    pressKey(Qt::Key_G, Qt::AltModifier);
+                });
+            pressKey(Qt::Key_E, Qt::ControlModifier);
+            QTRY_VERIFY(!ed->isVisible());
+        });
+        pressKey(Qt::Key_A, Qt::AltModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(edited, 20000);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        during.stop();
+        QVERIFY(asked);
+        QTRY_VERIFY(!list->isVisible());
+        QCOMPARE(m_ui->texts(QStringLiteral("confirm")).last(),
+                 QStringLiteral("Deseja interromper a exportação em andamento?"));
+        QCOMPARE(
+            m_module->value(QStringLiteral("select mensagem_integracao from orbex_ven.historico_neogrid")).toString(),
+            QStringLiteral("Erro: Exportação interrompida pelo usuário"));
     }
 
     // The issue's road, with the real message boxes closed by Enter: a

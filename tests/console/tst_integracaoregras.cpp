@@ -34,26 +34,37 @@ private slots:
     }
     void cleanup() { m_module.reset(); }
 
+    // The supplier check: the name and, for a code that cannot be used, why.
     void supplierCheck_data()
     {
         QTest::addColumn<QVariant>("code");
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("inactive");
-        QTest::addColumn<QString>("error");   // the check's message; empty: none
-        QTest::newRow("active") << QVariant(10.0) << QStringLiteral("FORNECEDOR GAMA LTDA") << false << QString();
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("error");   // the check's exception; empty: none
+        QTest::newRow("active") << QVariant(10.0) << QStringLiteral("FORNECEDOR GAMA LTDA") << false << QString()
+                                << QString();
         QTest::newRow("inactive entity") << QVariant(11.0) << QStringLiteral("FORNECEDOR INATIVO LTDA") << true
-                                         << QString();
-        QTest::newRow("unknown code: accepted, no name") << QVariant(77.0) << QString() << false << QString();
-        QTest::newRow("no code") << QVariant() << QString() << false << QString();
+                                         << IntegracaoRegras::fornecedorInativoText() << QString();
+        QTest::newRow("unknown code") << QVariant(77.0) << QString() << false
+                                      << QStringLiteral("Atenção! Não há Fornecedor de código 77 no Sistema.")
+                                      << QString();
+        QTest::newRow("no code") << QVariant() << QString() << false << QStringLiteral("Atenção! Informe o Fornecedor.")
+                                 << QString();
+        QTest::newRow("a fraction") << QVariant(10.5) << QString() << false
+                                    << QStringLiteral("Atenção! O código de Fornecedor \"%1\" não é um número inteiro.")
+                                           .arg(QLocale::system().toString(10.5))
+                                    << QString();
         // The entity's key is read as a number, and an empty one is none.
         QTest::newRow("no entity reference")
-            << QVariant(12.0) << QString() << false << QStringLiteral("'' não é um número válido");
+            << QVariant(12.0) << QString() << false << QString() << QStringLiteral("'' não é um número válido");
     }
     void supplierCheck()
     {
         QFETCH(QVariant, code);
         QFETCH(QString, name);
         QFETCH(bool, inactive);
+        QFETCH(QString, refusal);
         QFETCH(QString, error);
         if (!error.isEmpty()) {
             try {
@@ -70,6 +81,39 @@ private slots:
         QCOMPARE(f.razaoSocial.toString(), name);
         QCOMPARE(f.razaoSocial.isNull(), name.isEmpty());
         QCOMPARE(f.inativo, inactive);
+        QCOMPARE(f.recusa, refusal);
+    }
+
+    // The tag check is the run's: only a layout whose names carry the tag refuses one.
+    void tagCheck_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("Mtrix, plain") << "Mv11"
+                                      << "HORIZONTE" << false;
+        QTest::newRow("Mtrix, empty") << "Mv11"
+                                      << "" << false;
+        QTest::newRow("Mtrix, slash") << "Mv11"
+                                      << "HORIZONTE/X" << true;
+        QTest::newRow("Mtrix, backslash") << "Mv11"
+                                          << "A\\B" << true;
+        QTest::newRow("Mtrix, ..") << "Mv11"
+                                   << ".." << true;
+        QTest::newRow("Mtrix, control character") << "Mv11"
+                                                  << "A\tB" << true;
+        QTest::newRow("NeoGrid, slash") << "N"
+                                        << "HORIZONTE/X" << false;
+    }
+    void tagCheck()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QString, tag);
+        QFETCH(bool, refused);
+        const QString why = IntegracaoRegras::siglaInvalida(layout, tag);
+        QCOMPARE(!why.isEmpty(), refused);
+        if (refused)
+            QVERIFY2(why.contains(u'"' + tag + u'"'), qPrintable(why));
     }
 
     // New rows: keys from their sequences, the defaults, the owner's keys.

@@ -937,7 +937,7 @@ private slots:
         QFETCH(QString, trouble);
         const QString out = QDir(m_out->path()).filePath(QStringLiteral("out"));
         std::unique_ptr<ScratchMount> mount;
-        QString operation = QStringLiteral("Cannot create file");
+        QString operation = QStringLiteral("Não foi possível criar o arquivo");
         int reason = 0;
         if (trouble == QLatin1String("missing")) {
             reason = ENOENT;
@@ -959,7 +959,7 @@ private slots:
             reason = ::mkdir(QFile::encodeName(out + QStringLiteral("/probe")).constData(), 0700) == 0 ? 0 : errno;
             QVERIFY(reason != 0);
         } else {
-            operation = QStringLiteral("Cannot write file");
+            operation = QStringLiteral("Não foi possível gravar o arquivo");
             reason = ENOSPC;
             mount = std::make_unique<ScratchMount>(out, "size=64k");
             if (mount->mounted) {
@@ -983,7 +983,7 @@ private slots:
         QCOMPARE(r.integrations.size(), 1);
         const QString path =
             QDir::toNativeSeparators(QDir(out).absoluteFilePath(QStringLiteral("01_KVD_CADPROD_20240331.txt")));
-        const QString expected = QStringLiteral("Erro: %1 \"%2\". %3").arg(operation, path, osReason(reason));
+        const QString expected = QStringLiteral("Erro: %1 \"%2\": %3").arg(operation, path, osReason(reason));
         QCOMPARE(r.integrations.first().error, expected);
         QVERIFY(r.integrations.first().files.isEmpty());
     }
@@ -1262,7 +1262,7 @@ private slots:
         if (stop)
             QCOMPARE(o.error, QStringLiteral("Erro: Exportação interrompida (SIGTERM)"));
         else
-            QVERIFY2(o.error.startsWith(QStringLiteral("Erro: Cannot write file"))
+            QVERIFY2(o.error.startsWith(QStringLiteral("Erro: Não foi possível gravar o arquivo"))
                          && o.error.contains(osReason(ENOSPC)),
                      qPrintable(o.error));
         QCOMPARE(o.files.size(), 0);

@@ -176,7 +176,7 @@ private slots:
         } catch (const std::exception &e) {
             message = errorText(e);
         }
-        QVERIFY2(message.startsWith(QStringLiteral("Cannot create file")), qPrintable(message));
+        QVERIFY2(message.startsWith(QStringLiteral("Não foi possível criar o arquivo")), qPrintable(message));
         QCOMPARE(entries(root.path()), QStringList{QStringLiteral("out")});
         QCOMPARE(entries(out), QStringList());
     }

@@ -4,6 +4,7 @@
 #include "uitest.h"
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -196,6 +197,44 @@ private slots:
             checked = true;
         });
         QVERIFY(checked);
+    }
+
+    // A search that finds nothing says so under the empty grid; the next
+    // search that finds rows takes the words away.
+    void nothingFoundSaysSo()
+    {
+        bool checked = false;
+        open([&] {
+            QVERIFY(!control<QLabel>(&lookup(), "lblNadaEncontrado")->isVisible());
+            search(QStringLiteral("zzz"), QStringLiteral("Iniciado"));
+            QCOMPARE(gridRows(), 0);
+            QVERIFY(control<QLabel>(&lookup(), "lblNadaEncontrado")->isVisible());
+            QCOMPARE(control<QLabel>(&lookup(), "lblNadaEncontrado")->text(),
+                     QStringLiteral("Nenhum registro encontrado."));
+            search(QStringLiteral("alfa"), QStringLiteral("Iniciado"));
+            QCOMPARE(gridRows(), 2);
+            QVERIFY(!control<QLabel>(&lookup(), "lblNadaEncontrado")->isVisible());
+            checked = true;
+        });
+        QVERIFY(checked);
+        // Not carried into the next lookup.
+        open([&] { QVERIFY(!control<QLabel>(&lookup(), "lblNadaEncontrado")->isVisible()); });
+    }
+
+    // The size a user gave the dialog comes back in a later session (a new
+    // dialog, as the next start of the module makes).
+    void keepsItsSize()
+    {
+        const QSize bigger = lookup().size() + QSize(120, 80);
+        open([&] { lookup().resize(bigger); });
+        TF_PesquisaGlobalXE next(m_ui->main());
+        QSize seen;
+        whenModal([&](QWidget *) {
+            seen = next.size();
+            next.reject();
+        });
+        next.Open(QString::fromUtf8(kSuppliers), 1, 2, 1, pgWordSearch, QString());
+        QCOMPARE(seen, bigger);
     }
 
     void caseChoice_data()

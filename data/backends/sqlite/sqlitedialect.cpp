@@ -34,10 +34,7 @@ void releaseUser(void *p)
 
 const QStringList &SqliteDialect::schemas()
 {
-    static const QStringList s = {QStringLiteral("orbex"),     QStringLiteral("orbex_fis"),
-                                  QStringLiteral("orbex_mat"), QStringLiteral("orbex_ven"),
-                                  QStringLiteral("orbex_fin"), QStringLiteral("orbex_nfe")};
-    return s;
+    return erpSchemas();
 }
 
 QString SqliteDialect::folderOf(const QString &database)
@@ -135,14 +132,14 @@ void SqliteDialect::attachSchemas(QSqlDatabase &db) const
         runStatement(db, QStringLiteral("ATTACH DATABASE %1 AS %2").arg(sqlQuoted(uri), schema));
     }
     // A page cache per schema of a fixed size, so memory stays bounded however
-    // large the database: the invoices, which the export reads several
-    // times, and the customers, which every sale line looks up in no order
-    // (a cache smaller than the customer table turns each lookup into a file
-    // read). No memory-mapped I/O: its pages count as resident and grow with
-    // the files.
+    // large the database; a larger one for the customers, which every sale
+    // line looks up in no order (a cache smaller than the customer table
+    // turns each lookup into a file read). The invoices are read once per
+    // integration, into its period's lines: 8 MiB serve them as fast as 32
+    // did, 25 MiB less at 4 M items. No memory-mapped I/O: its pages count
+    // as resident and grow with the files.
     for (const QString &schema : schemas()) {
-        const bool large = schema == QLatin1String("orbex_nfe") || schema == QLatin1String("orbex_fin");
-        const int kib = large ? 32768 : 8192;
+        const int kib = schema == QLatin1String("orbex_fin") ? 32768 : 8192;
         runStatement(db, QStringLiteral("PRAGMA %1.cache_size = -%2").arg(schema).arg(kib));
     }
 }
