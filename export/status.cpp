@@ -31,10 +31,10 @@ void readLastRun(Connection &c, IntegrationStatus &s)
     const QString state = q.fieldByName(QStringLiteral("situacao")).asString();
     s.lastRunSucceeded = message.isEmpty() && state != Publication::kUndone && state != Publication::kPublishing;
     s.lastRunCause = !message.isEmpty() ? message
-        : s.lastRunSucceeded            ? QString()
-                                        : QStringLiteral("set %1").arg(state == Publication::kUndone
-                                                                           ? QStringLiteral("undone")
-                                                                           : QStringLiteral("left half published"));
+        : s.lastRunSucceeded
+        ? QString()
+        : QStringLiteral("set %1").arg(state == Publication::kUndone ? QStringLiteral("undone")
+                                                                     : QStringLiteral("left half published"));
 }
 
 void readLastDay(Connection &c, IntegrationStatus &s, const QDate &today)
@@ -92,13 +92,13 @@ QStringList statusLines(const QList<IntegrationStatus> &all, const QDate &today)
             line += QStringLiteral(": not selected by the export (inactive, no enabled products or no company)");
         else
             line += s.lastDay.isValid() ? QStringLiteral(": exported up to %1, %2 day(s) behind yesterday")
-                                          .arg(iso(s.lastDay))
-                                          .arg(s.daysBehind)
-                                    : QStringLiteral(": never exported by an automatic run");
+                                              .arg(iso(s.lastDay))
+                                              .arg(s.daysBehind)
+                                        : QStringLiteral(": never exported by an automatic run");
         if (s.lastRun != 0)
             line += QStringLiteral("; last run %1 (%2, %3 to %4): %5")
-                        .arg(QString::number(s.lastRun, 'f', 0), s.lastRunAt.toString(Qt::ISODate),
-                             iso(s.lastRunFrom), iso(s.lastRunTo),
+                        .arg(QString::number(s.lastRun, 'f', 0), s.lastRunAt.toString(Qt::ISODate), iso(s.lastRunFrom),
+                             iso(s.lastRunTo),
                              s.lastRunSucceeded ? QStringLiteral("OK") : QStringLiteral("FAILED: ") + s.lastRunCause);
         line += s.folderMatches
             ? QStringLiteral("; folder matches its sets")
@@ -106,9 +106,7 @@ QStringList statusLines(const QList<IntegrationStatus> &all, const QDate &today)
         lines << line;
     }
     if (unhealthy == 0)
-        lines << QStringLiteral("OK: %1 integration(s) current and matching, as of %2")
-                     .arg(all.size())
-                     .arg(iso(today));
+        lines << QStringLiteral("OK: %1 integration(s) current and matching, as of %2").arg(all.size()).arg(iso(today));
     else
         lines << QStringLiteral("FAILED: %1 of %2 integration(s) behind or not matching, as of %3")
                      .arg(unhealthy)
@@ -133,19 +131,19 @@ QString statusJson(const QList<IntegrationStatus> &all, const QDate &today)
                       {QStringLiteral("folderMatches"), s.folderMatches},
                       {QStringLiteral("folderProblems"), QJsonArray::fromStringList(s.folderProblems)}};
         if (s.lastRun != 0)
-            o.insert(QStringLiteral("lastRun"),
-                     QJsonObject{{QStringLiteral("id"), qint64(s.lastRun)},
-                                 {QStringLiteral("at"), s.lastRunAt.toString(Qt::ISODate)},
-                                 {QStringLiteral("from"), iso(s.lastRunFrom)},
-                                 {QStringLiteral("to"), iso(s.lastRunTo)},
-                                 {QStringLiteral("succeeded"), s.lastRunSucceeded},
-                                 {QStringLiteral("cause"), s.lastRunSucceeded ? QJsonValue() : QJsonValue(s.lastRunCause)}});
+            o.insert(
+                QStringLiteral("lastRun"),
+                QJsonObject{{QStringLiteral("id"), qint64(s.lastRun)},
+                            {QStringLiteral("at"), s.lastRunAt.toString(Qt::ISODate)},
+                            {QStringLiteral("from"), iso(s.lastRunFrom)},
+                            {QStringLiteral("to"), iso(s.lastRunTo)},
+                            {QStringLiteral("succeeded"), s.lastRunSucceeded},
+                            {QStringLiteral("cause"), s.lastRunSucceeded ? QJsonValue() : QJsonValue(s.lastRunCause)}});
         else
             o.insert(QStringLiteral("lastRun"), QJsonValue());
         list.append(o);
     }
-    const QJsonObject doc{{QStringLiteral("today"), iso(today)},
-                          {QStringLiteral("ok"), ok},
-                          {QStringLiteral("integrations"), list}};
+    const QJsonObject doc{
+        {QStringLiteral("today"), iso(today)}, {QStringLiteral("ok"), ok}, {QStringLiteral("integrations"), list}};
     return QString::fromUtf8(QJsonDocument(doc).toJson(QJsonDocument::Compact));
 }

@@ -15,9 +15,9 @@ struct IntegrationStatus
     int id = 0;
     int company = 0;
     QString folder;
-    QDate lastDay;        // the last day exported whole (the missed-days ledger); invalid when none
-    int daysBehind = -1;  // days from lastDay to yesterday; -1 when nothing was exported
-    double lastRun = 0;   // the newest history row's key; 0 when none
+    QDate lastDay;         // the last day exported whole (the missed-days ledger); invalid when none
+    int daysBehind = -1;   // days from lastDay to yesterday; -1 when nothing was exported
+    double lastRun = 0;    // the newest history row's key; 0 when none
     QDateTime lastRunAt;
     QDate lastRunFrom, lastRunTo;
     bool lastRunSucceeded = false;
