@@ -43,6 +43,9 @@ RunPlan planRun(Connection &c, const ExportRunSettings &settings)
                                      .arg(settings.maxDays);
             for (QDate day = d.from; d.due() && day <= d.to; day = day.addDays(1))
                 periods << std::pair{day, day};
+        } else if (settings.period.daily) {
+            for (QDate day = settings.period.from; day <= settings.period.to; day = day.addDays(1))
+                periods << std::pair{day, day};
         } else {
             periods << std::pair{settings.period.from, settings.period.to};
         }

@@ -27,5 +27,6 @@ struct RunPlan
 };
 
 // The run's selection of `settings.integration`, its days (one per missed
-// day) and each export's file names, read without writing.
+// day, or per day with --daily) and each export's file names, read without
+// writing.
 RunPlan planRun(Connection &c, const ExportRunSettings &settings);

@@ -10,6 +10,7 @@
 #include "export/interruption.h"
 #include "export/integracaoneogriddatamodule.h"
 #include "export/manifest.h"
+#include "export/status.h"
 #include "schema/sqlite_host_functions.h"
 #include "session/global_library.h"
 #include "session/settings.h"
@@ -35,7 +36,7 @@
 
 namespace {
 
-enum Exit { AllSucceeded = 0, SomeFailed = 1, BadUsage = 2 };
+enum Exit { AllSucceeded = 0, SomeFailed = 1, BadUsage = 2, DaysLeftOut = 3 };
 
 // How long a stopped run may take to finish the row it is on and write its
 // history row before the process gives up on it.
@@ -43,10 +44,11 @@ constexpr int kStopGraceSeconds = 5;
 
 const char *helpText = "Usage: neogrid-export [--server URI] [--user NAME] [--company N] [--password-file FILE]\n"
                        "                      [--integration ID] (--from DATE --to DATE | --period NAME)\n"
-                       "                      [--summary] [--timings] [--lock-wait SECONDS] [--jobs N]\n"
+                       "                      [--daily] [--summary] [--timings] [--lock-wait SECONDS] [--jobs N]\n"
                        "                      [--dry-run]\n"
                        "       neogrid-export [--server URI] [--user NAME] [--integration ID] --verify\n"
                        "       neogrid-export [--server URI] [--user NAME] [--integration ID] --list-folders\n"
+                       "       neogrid-export [--server URI] [--user NAME] [--integration ID] --status [--json]\n"
                        "       neogrid-export [--server URI] [--user NAME] [--integration ID] --check-config\n"
                        "       neogrid-export [--server URI] [--user NAME] --prune-history --older-than DAYS\n"
                        "\n"
@@ -68,7 +70,8 @@ const char *helpText = "Usage: neogrid-export [--server URI] [--user NAME] [--co
                        "\n"
                        "What to export:\n"
                        "  --integration ID    one integration; 0 (default) for all active ones\n"
-                       "  --from YYYY-MM-DD --to YYYY-MM-DD   the period, both days included\n"
+                       "  --from YYYY-MM-DD --to YYYY-MM-DD   the period, both days included; --to\n"
+                       "                      no later than today\n"
                        "  --period NAME       instead of --from/--to: missed, yesterday, today,\n"
                        "                      previous-month, current-month (to yesterday),\n"
                        "                      previous-week (Monday to Sunday); missed: for each\n"
@@ -76,7 +79,11 @@ const char *helpText = "Usage: neogrid-export [--server URI] [--user NAME] [--co
                        "                      automatic run up to yesterday, one run per day in\n"
                        "                      order (yesterday alone when it has none)\n"
                        "  --max-days DAYS     with missed: at most the last DAYS days (default 31);\n"
-                       "                      older missed days are named in a warning\n"
+                       "                      older missed days are named in an error and the run\n"
+                       "                      exits 3\n"
+                       "  --daily             with --from/--to or a period name: one run per day, each\n"
+                       "                      with its own set and history row, as the nights would\n"
+                       "                      have written them\n"
                        "  --summary           also write the NeoGrid sell-out summary (SELLOUTALL)\n"
                        "  --timings           print the seconds each file took to stderr\n"
                        "  --lock-wait SECONDS how long to wait for an output folder that another\n"
@@ -99,7 +106,9 @@ const char *helpText = "Usage: neogrid-export [--server URI] [--user NAME] [--co
                        "Exit status: 0 every integration succeeded (a run of all that finds none\n"
                        "active warns and exits 0); 1 an integration failed or a history row was not\n"
                        "written; 2 bad usage, configuration or connection, or --integration names\n"
-                       "one that does not exist, is inactive or has no enabled products;\n"
+                       "one that does not exist, is inactive or has no enabled products; 3 every\n"
+                       "integration succeeded but --max-days left missed days out (named at error\n"
+                       "level);\n"
                        "129 / 130 / 143 stopped by SIGHUP / SIGINT / SIGTERM: the file being written\n"
                        "is discarded, a query under way is interrupted, the integration's history\n"
                        "row says so and no further integration starts.\n"
@@ -127,6 +136,12 @@ const char *helpText = "Usage: neogrid-export [--server URI] [--user NAME] [--co
                        "                      differs), missing, or unknown (a file of the\n"
                        "                      integration's names that is not in that set); exit 0\n"
                        "                      when everything matches, 1 otherwise\n"
+                       "  --status            per active integration (or --integration): the last day\n"
+                       "                      exported, days behind yesterday, the last run's result\n"
+                       "                      and cause, whether its folder still matches its sets;\n"
+                       "                      exit 0 when every one is current and matching, else 1\n"
+                       "                      (for a monitoring agent or systemd's OnFailure=)\n"
+                       "  --json              with --status: one JSON document instead of lines\n"
                        "\n"
                        "  --help              this text\n"
                        "  --version           the program's version\n"
@@ -308,6 +323,8 @@ struct Options
 {
     int integration = 0;
     bool verify = false;
+    bool status = false;
+    bool json = false;
     bool listFolders = false;
     bool timings = false;
     bool checkConfig = false;
@@ -336,6 +353,9 @@ void addOptions(QCommandLineParser &p)
     p.addOption({QStringLiteral("lock-wait"), {}, QStringLiteral("seconds")});
     p.addOption({QStringLiteral("jobs"), {}, QStringLiteral("n"), QStringLiteral("1")});
     p.addOption({QStringLiteral("max-days"), {}, QStringLiteral("days"), QStringLiteral("31")});
+    p.addOption({QStringLiteral("daily"), {}});
+    p.addOption({QStringLiteral("status"), {}});
+    p.addOption({QStringLiteral("json"), {}});
     p.addOption({QStringLiteral("verify"), {}});
     p.addOption({QStringLiteral("list-folders"), {}});
     p.addOption({QStringLiteral("check-config"), {}});
@@ -362,13 +382,14 @@ std::optional<int> readSelection(const QCommandLineParser &p, Options &o)
             return usageError(QStringLiteral("--%1 given twice").arg(name));
     // One thing at a time: a check or a listing takes no period or run options.
     QStringList modes;
-    for (const char *mode : {"verify", "list-folders", "check-config", "prune-history"})
+    for (const char *mode : {"verify", "list-folders", "status", "check-config", "prune-history"})
         if (p.isSet(QLatin1String(mode)))
             modes << QStringLiteral("--") + QLatin1String(mode);
     if (modes.size() > 1)
         return usageError(QStringLiteral("%1 cannot be combined").arg(modes.join(QStringLiteral(" and "))));
     if (!modes.isEmpty())
-        for (const char *runOption : {"from", "to", "period", "summary", "max-days", "jobs", "timings", "dry-run"})
+        for (const char *runOption :
+             {"from", "to", "period", "summary", "max-days", "jobs", "timings", "dry-run", "daily"})
             if (p.isSet(QLatin1String(runOption)))
                 return usageError(QStringLiteral("%1 takes no --%2: it exports nothing")
                                       .arg(modes.first(), QLatin1String(runOption)));
@@ -377,6 +398,10 @@ std::optional<int> readSelection(const QCommandLineParser &p, Options &o)
     if (!ok || o.integration < 0)
         return usageError(QStringLiteral("--integration takes a whole number (0 for all)"));
     o.verify = p.isSet(QStringLiteral("verify"));
+    o.status = p.isSet(QStringLiteral("status"));
+    o.json = p.isSet(QStringLiteral("json"));
+    if (o.json && !o.status)
+        return usageError(QStringLiteral("--json goes with --status"));
     o.listFolders = p.isSet(QStringLiteral("list-folders"));
     o.checkConfig = p.isSet(QStringLiteral("check-config"));
     o.dryRun = p.isSet(QStringLiteral("dry-run"));
@@ -400,7 +425,7 @@ std::optional<int> readPeriod(const QCommandLineParser &p, Options &o)
 {
     QString error;
     QDate today;
-    if (!o.verify && !o.listFolders && !o.checkConfig && !o.pruneOlderThan
+    if (!o.verify && !o.listFolders && !o.status && !o.checkConfig && !o.pruneOlderThan
         && (!runToday(today, error)
             || !resolvePeriod(p.value(QStringLiteral("from")), p.value(QStringLiteral("to")),
                               p.value(QStringLiteral("period")), today, o.period, error)))
@@ -410,6 +435,7 @@ std::optional<int> readPeriod(const QCommandLineParser &p, Options &o)
         return usageError(error);
     if (p.isSet(QStringLiteral("max-days")) && !o.period.missed)
         return usageError(QStringLiteral("--max-days applies to --period missed only"));
+    o.period.daily = p.isSet(QStringLiteral("daily")) && !o.period.missed;
     return std::nullopt;
 }
 
@@ -545,6 +571,33 @@ int pruneOldHistory(Connection &c, int days)
     }
 }
 
+int printStatus(Connection &c, int integration, bool json)
+{
+    QDate today;
+    QString why;
+    if (!runToday(today, why))
+        return usageError(why);
+    try {
+        const QList<IntegrationStatus> all = exportStatus(c, integration, today);
+        if (all.isEmpty() && integration != 0) {
+            ToolOutput::error(QStringLiteral("integration %1 does not exist").arg(integration));
+            return BadUsage;
+        }
+        bool healthy = true;
+        for (const IntegrationStatus &s : all)
+            healthy = healthy && s.healthy();
+        if (json)
+            ToolOutput::out(statusJson(all, today));
+        else
+            for (const QString &line : statusLines(all, today))
+                ToolOutput::out(line);
+        return healthy ? AllSucceeded : SomeFailed;
+    } catch (const std::exception &e) {
+        ToolOutput::error(QStringLiteral("cannot read the status: ") + errorText(e));
+        return BadUsage;
+    }
+}
+
 // Nothing on stdout reached its reader: the history rows still hold the outcome.
 void reportLostOutput()
 {
@@ -638,7 +691,9 @@ int exportPeriod(Connection &c, Options &o)
         reportLostOutput();
         return status;
     }
-    return finish(run, o.period);
+    const int status = finish(run, o.period);
+    // The days --max-days left out fail the run, so a scheduler shows them.
+    return status == AllSucceeded && runInfo.daysLeftOut > 0 ? DaysLeftOut : status;
 }
 
 // The stop signals go to one thread of their own (watchSignals).
@@ -695,6 +750,8 @@ int main(int argc, char **argv)
         return printFolders(c, o.integration);
     if (o.verify)
         return verifyFolders(c, o.integration);
+    if (o.status)
+        return printStatus(c, o.integration, o.json);
     if (o.pruneOlderThan)
         return pruneOldHistory(c, o.pruneOlderThan);
     return exportPeriod(c, o);
