@@ -66,12 +66,19 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${pg_tables_in} $
 file(READ ${pg_tables_in} pg_tables)
 file(READ ${pg_sequences_in} pg_sequences)
 file(READ ${pg_grants_in} pg_grants)
-foreach(pair "id=numeric" "number=numeric" "text=varchar" "date=date" "datetime=timestamp" "clob=text")
-  string(REPLACE "=" ";" pair "${pair}")
+# The column types as the stand-in's PostgreSQL backend creates them.
+set(pg_types_in ${PROJECT_SOURCE_DIR}/schema/backends/postgresql/column_types.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${pg_types_in})
+file(STRINGS ${pg_types_in} pg_types REGEX "^[a-z]+ [a-z]+$")
+foreach(line IN LISTS pg_types)
+  string(REPLACE " " ";" pair "${line}")
   list(GET pair 0 placeholder)
   list(GET pair 1 type)
   string(REPLACE "\${${placeholder}}" "${type}" pg_tables "${pg_tables}")
 endforeach()
+if(pg_tables MATCHES "\\$\\{[a-z]+\\}")
+  message(FATAL_ERROR "schema/sql/module_tables.sql has a type placeholder that column_types.txt does not name")
+endif()
 string(REGEX REPLACE "^--[^\n]*\n--[^\n]*\n" "" pg_tables "${pg_tables}")
 # A DBA may run it again, and on a database of an earlier release it adds
 # what that one lacks: every object is made only when missing.

@@ -82,6 +82,16 @@ class Transaction
 {
 public:
     explicit Transaction(Connection &c) : m_c(c) { m_c.startTransaction(); }
+    // Takes the transaction already open on `c` as its own, or starts one:
+    // for a step that ends whatever transaction it runs in.
+    enum JoinTag { JoinOpen };
+    Transaction(Connection &c, JoinTag) : m_c(c)
+    {
+        if (!m_c.inTransaction())
+            m_c.startTransaction();
+    }
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
     ~Transaction()
     {
         if (!m_done)

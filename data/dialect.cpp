@@ -23,6 +23,14 @@ std::unique_ptr<Dialect> Dialect::forDatabase(const QString &database)
     return std::make_unique<OracleDialect>();
 }
 
+const QStringList &Dialect::erpSchemas()
+{
+    static const QStringList s = {QStringLiteral("orbex"),     QStringLiteral("orbex_fis"),
+                                  QStringLiteral("orbex_mat"), QStringLiteral("orbex_ven"),
+                                  QStringLiteral("orbex_fin"), QStringLiteral("orbex_nfe")};
+    return s;
+}
+
 QString Dialect::withoutPadding(QString text)
 {
     qsizetype end = text.size();

@@ -94,11 +94,21 @@ public:
         Q_UNUSED(table);
         return {};
     }
+    // A select of one value, 1 when the session may draw from the sequence,
+    // else 0; empty where a backend keeps no privileges on sequences.
+    virtual QString sequenceUsable(const QString &sequence) const
+    {
+        Q_UNUSED(sequence);
+        return {};
+    }
     // The script that installs the Oracle-semantics functions in the
     // database; empty where they come with each connection or are built in.
     virtual QString compatFunctionsScript() const { return {}; }
 
     static std::unique_ptr<Dialect> forDatabase(const QString &database);
+    // The ERP's schemas, in creation order: every backend reaches the ERP's
+    // objects under these names.
+    static const QStringList &erpSchemas();
 
     // Whether opening may create database files that do not exist yet. Only
     // the tools that create an ERP database set it: a session never does.

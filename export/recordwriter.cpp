@@ -5,46 +5,18 @@
 #include <QLocale>
 
 namespace {
-// One read of the value per field: the files have millions of them.
-void appendFieldText(QString &line, const Field &field, QStringView decimalPoint)
+// A value as a record holds it: a CR or LF would split the record, a NUL
+// ends the text for many readers, and in the delimited form a ";" would add a
+// field, so each becomes one blank. Nothing else changes and the length
+// stays, so fixed widths hold. (All four are single bytes in UTF-8.)
+void blankBreaks(char *begin, char *end, bool delimited)
 {
-    bool numeric = false;
-    const QString text = field.asString(&numeric);
-    const qsizetype dot = numeric ? text.indexOf(u'.') : -1;
-    if (dot < 0) {
-        line += text;
-    } else {
-        line += QStringView(text).first(dot);
-        line += decimalPoint;
-        line += QStringView(text).sliced(dot + 1);
+    for (char *c = begin; c != end; ++c) {
+        if (*c == '\r' || *c == '\n' || *c == '\0' || (delimited && *c == ';'))
+            *c = ' ';
     }
 }
-}
 
-QString fieldText(const Field &field)
-{
-    QString text;
-    appendFieldText(text, field, QLocale().decimalPoint());
-    return text;
-}
-
-namespace {
-void mend(QChar *begin, QChar *end, bool delimited)
-{
-    for (QChar *c = begin; c != end; ++c) {
-        if (*c == u'\r' || *c == u'\n' || *c == QChar(0) || (delimited && *c == u';'))
-            *c = u' ';
-    }
-}
-}
-
-QString recordValue(QString text, bool delimited)
-{
-    mend(text.data(), text.data() + text.size(), delimited);
-    return text;
-}
-
-namespace {
 // The index of the first control column, or -1.
 int overflowColumn(ReadCursor &query)
 {
@@ -112,7 +84,7 @@ void addRows(ReadCursor &query, ExportFile &lines, const char *separator, const 
             if (i > 0)
                 line += separator;
             // The value is written as UTF-8 straight into the line and mended
-            // where it lands (CR, LF, NUL and ';' are single bytes in UTF-8).
+            // where it lands.
             const qsizetype start = line.size();
             bool numeric = false;
             query.field(i).appendUtf8(line, &numeric);
@@ -123,10 +95,7 @@ void addRows(ReadCursor &query, ExportFile &lines, const char *separator, const 
                 if (dot >= 0)
                     line.replace(dot, 1, decimalPoint);
             }
-            for (char *c = line.data() + start, *end = line.data() + line.size(); c != end; ++c) {
-                if (*c == '\r' || *c == '\n' || *c == '\0' || (delimited && *c == ';'))
-                    *c = ' ';
-            }
+            blankBreaks(line.data() + start, line.data() + line.size(), delimited);
         }
         lines.addLine(line);
         query.next();

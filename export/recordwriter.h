@@ -3,21 +3,8 @@
 #include <functional>
 #include <stdexcept>
 
-class Field;
 class ReadCursor;
 class ExportFile;
-
-// The text of one field as the export files carry it: null as empty, CHAR
-// columns without trailing blanks, numbers in plain decimal notation with the
-// locale's decimal separator when not integral, other texts unchanged.
-QString fieldText(const Field &field);
-
-// A field text as a record holds it: a CR or LF would split the record, a NUL
-// ends the text for many readers, and in the delimited form a ";" would add a
-// field, so each becomes one blank.
-// Nothing else changes and the number of characters stays, so fixed widths
-// hold.
-QString recordValue(QString text, bool delimited);
 
 // A value that does not fit its fixed-width field: the message names the
 // file, the field, the value and the record.

@@ -164,23 +164,18 @@ void TCF_DetailGridXE::Grava()
     if (!c)
         throw DbError(QStringLiteral("store"), QStringLiteral("Query has no connection"));
     c->ensureOpen();
-    if (!c->inTransaction())
-        c->startTransaction();
     try {
+        // The store ends the transaction it runs in, one the caller opened
+        // too: committed after the apply, rolled back on any error.
+        Transaction transaction(*c, Transaction::JoinOpen);
         MainTable->post();
         // An apply that fails on a row reports it by count; the store must
         // not commit and clear the change log as if it had succeeded.
         if (MainTable->applyUpdates(-1) > 0)
             throw DbError(QStringLiteral("apply"), MainTable->lastApplyError());
-        if (c->inTransaction())
-            c->commit();
+        transaction.commit();
     } catch (...) {
-        if (c->inTransaction()) {
-            try {
-                c->rollback();
-            } catch (...) {
-            }
-        }
+        // Rolled back by now: the row goes back to edit for the user.
         try {
             Altera();
         } catch (...) {

@@ -1,6 +1,6 @@
 #include "schema/erpschema.h"
-#include "data/backends/sqlite/sqlitedialect.h"
 #include "data/connection.h"
+#include "data/dialect.h"
 #include "data/dberror.h"
 #include "data/query.h"
 #include "data/sqlscanner.h"
@@ -8,6 +8,7 @@
 #include "schema/backends/erpbackend.h"
 #include <QCryptographicHash>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <optional>
 
 namespace {
@@ -41,9 +42,18 @@ std::optional<IndexLine> indexLine(const QString &statement)
 QStringList tableStatements(const char *resource, const ErpBackend &backend)
 {
     QString script = readSqlResource(QString::fromLatin1(resource));
-    for (const char *placeholder : {"id", "number", "text", "date", "datetime", "clob"})
-        script.replace(QStringLiteral("${%1}").arg(QLatin1String(placeholder)),
-                       backend.columnType(QString::fromLatin1(placeholder)));
+    static const QRegularExpression placeholder(QStringLiteral("\\$\\{(\\w+)\\}"));
+    QStringList names;
+    for (const QRegularExpressionMatch &m : placeholder.globalMatch(script))
+        names << m.captured(1);
+    names.removeDuplicates();
+    for (const QString &name : names) {
+        const QString type = backend.columnType(name);
+        if (type.isEmpty())
+            throw DbError(QString::fromLatin1(kOperation),
+                          QStringLiteral("No column type for ${%1} in %2").arg(name, QLatin1String(resource)));
+        script.replace(QStringLiteral("${%1}").arg(name), type);
+    }
     QStringList out;
     for (const QString &statement : splitSqlScript(script)) {
         const std::optional<IndexLine> index = indexLine(statement);
@@ -97,7 +107,7 @@ void insertConfiguration(Connection &c, const QString &rolePassword)
 
 const QStringList &ErpSchema::schemas()
 {
-    return SqliteDialect::schemas();
+    return Dialect::erpSchemas();
 }
 
 bool ErpSchema::isEmpty(Connection &c)

@@ -6,6 +6,7 @@
 #include "export/folderlock.h"
 #include "testdb.h"
 #include "export/period.h"
+#include "login.h"
 #include <QDir>
 #include <QCryptographicHash>
 #include <QProcess>
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -419,6 +421,13 @@ private slots:
             << QStringList{QStringLiteral("--from"), kTo, QStringLiteral("--to"), kFrom} << QStringList{kTo, kFrom}
             << unset;
         QTest::newRow("no period") << QStringList() << QStringList{QStringLiteral("--from")} << unset;
+        // Mended: a day to come was exported as empty and passed for done, so
+        // --period missed exported nothing for it later.
+        QTest::newRow("--to later than today")
+            << QStringList{QStringLiteral("--from"), kFrom, QStringLiteral("--to"), QStringLiteral("2099-01-01")}
+            << QStringList{QStringLiteral("--to is later than today"), QStringLiteral("2099-01-01")} << unset;
+        QTest::newRow("--json without --status") << QStringList{QStringLiteral("--verify"), QStringLiteral("--json")}
+                                                 << QStringList{QStringLiteral("--json")} << unset;
         // The password never on the command line, where other users see it.
         QTest::newRow("password option") << QStringList{QStringLiteral("--password"), QStringLiteral("segredo"),
                                                         QStringLiteral("--from"),     kFrom,
@@ -1063,19 +1072,22 @@ private slots:
         QTest::addColumn<QString>("maxDays");   // empty: the default
         QTest::addColumn<QList<QDate>>("days");
         QTest::addColumn<QString>("warning");   // what stderr must say, if anything
+        QTest::addColumn<int>("exitCode");
         const QDate july1(2024, 7, 1);
         QTest::newRow("two nights off") << july1 << july1.addDays(3) << QString()
-                                        << QList<QDate>{july1.addDays(1), july1.addDays(2)} << QString();
+                                        << QList<QDate>{july1.addDays(1), july1.addDays(2)} << QString() << 0;
         QTest::newRow("last night only") << july1 << july1.addDays(2) << QString() << QList<QDate>{july1.addDays(1)}
-                                         << QString();
+                                         << QString() << 0;
         QTest::newRow("a new integration")
-            << QDate() << july1.addDays(3) << QString() << QList<QDate>{july1.addDays(2)} << QString();
+            << QDate() << july1.addDays(3) << QString() << QList<QDate>{july1.addDays(2)} << QString() << 0;
         QTest::newRow("nothing missed") << july1.addDays(2) << july1.addDays(3) << QString() << QList<QDate>()
-                                        << QStringLiteral("nothing missed");
+                                        << QStringLiteral("nothing missed") << 0;
+        // Mended: the days left out fail the run (exit 3, an error line), so
+        // they show on a scheduler's failed list; it exited 0 with a warning.
         QTest::newRow("longer than --max-days")
             << july1 << july1.addDays(10) << QStringLiteral("3")
             << QList<QDate>{july1.addDays(7), july1.addDays(8), july1.addDays(9)}
-            << QStringLiteral("export 2024-07-02 to 2024-07-07 with --from and --to");
+            << QStringLiteral("export 2024-07-02 to 2024-07-07 with --daily --from and --to") << 3;
     }
     void missedNights()
     {
@@ -1084,6 +1096,7 @@ private slots:
         QFETCH(QString, maxDays);
         QFETCH(QList<QDate>, days);
         QFETCH(QString, warning);
+        QFETCH(int, exitCode);
         clearOutput();
         setHistory(4, lastDone);
         QProcessEnvironment env = environment();
@@ -1095,7 +1108,7 @@ private slots:
 
         const int before = lastHistoryKey();
         const Result r = exportRun(args, env);
-        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        QVERIFY2(r.exitCode == exitCode, qPrintable(r.out + r.err));
         QVERIFY2(r.err.contains(warning), qPrintable(r.err));
         QList<QDate> ran;
         for (const History &row : historySince(before)) {
@@ -1118,6 +1131,186 @@ private slots:
         QVERIFY2(again.exitCode == 0 && again.err.contains(QStringLiteral("nothing missed")),
                  qPrintable(again.out + again.err));
         QCOMPARE(historySince(after).size(), 0);
+    }
+
+    // Mended: the ledger counts whole days. A day counts as done only when a
+    // run exported it after it had ended: --period today in between no
+    // longer makes the next missed run skip the day before and stop short.
+    void todayDoesNotMarkTheDay()
+    {
+        clearOutput();
+        const QDate july7(2024, 7, 7);
+        setHistory(4, july7);
+        const QStringList one{QStringLiteral("--integration"), QStringLiteral("4")};
+        auto on = [&](const QDate &today, const QStringList &args) {
+            QProcessEnvironment env = environment();
+            env.insert(QStringLiteral("ORBEX_TEST_TODAY"), today.toString(Qt::ISODate));
+            return exportRun(one + args, env);
+        };
+        const QStringList missed{QStringLiteral("--period"), QStringLiteral("missed")};
+        Result r = on(july7.addDays(2), missed);   // 07-09: exports 07-08
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        r = on(july7.addDays(3), {QStringLiteral("--period"), QStringLiteral("today")});   // 07-10, to the afternoon
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        const int before = lastHistoryKey();
+        r = on(july7.addDays(4), missed);   // 07-11: 07-09 and 07-10 are owed
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        QList<QDate> ran;
+        for (const History &row : historySince(before))
+            ran << row.to;
+        QCOMPARE(isoDays(ran), isoDays({july7.addDays(2), july7.addDays(3)}));
+    }
+
+    // --daily exports a range one day at a time, one set and one history row
+    // per day, as the nights would have (the advice for days --max-days left out).
+    void dailyRange()
+    {
+        clearOutput();
+        const int before = lastHistoryKey();
+        const Result r = exportRun({QStringLiteral("--integration"), QStringLiteral("4"), QStringLiteral("--daily"),
+                                    QStringLiteral("--from"), QStringLiteral("2024-07-01"), QStringLiteral("--to"),
+                                    QStringLiteral("2024-07-03")},
+                                   environment());
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        QStringList expected;
+        QList<QDate> days;
+        for (const History &row : historySince(before)) {
+            QCOMPARE(row.from, row.to);
+            QCOMPARE(row.message, QString());
+            days << row.to;
+            expected << neogridDayNames(QStringLiteral("05"), row.to);
+        }
+        QCOMPARE(
+            isoDays(days),
+            (QStringList{QStringLiteral("2024-07-01"), QStringLiteral("2024-07-02"), QStringLiteral("2024-07-03")}));
+        expected.sort();
+        QCOMPARE(files(integrationFolder(4)), expected);
+        QCOMPARE(r.out.count(QStringLiteral("Day 2024-07-0")), 3);
+    }
+
+    // Thirty nights of catching up, one injected day after another: --verify
+    // and --status then pass (every earlier day's files are its sets', not
+    // "unknown"); one changed byte of an earlier day is caught; a night off
+    // makes --status fail, naming how far behind.
+    void thirtyNights()
+    {
+        clearOutput();
+        for (int id = 1; id <= 6; ++id)
+            setHistory(id, QDate());
+        const QDate first(2024, 8, 1);
+        QProcessEnvironment env = environment();
+        for (int night = 0; night < 30; ++night) {
+            env.insert(QStringLiteral("ORBEX_TEST_TODAY"), first.addDays(night).toString(Qt::ISODate));
+            const Result r = exportRun({QStringLiteral("--period"), QStringLiteral("missed")}, env);
+            QVERIFY2(r.exitCode == 0, qPrintable(QStringLiteral("night %1: ").arg(night) + r.out + r.err));
+        }
+        const auto tool = [&](const QStringList &args) { return exportRun(args, env); };
+        Result r = tool({QStringLiteral("--verify")});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        QVERIFY2(r.out.contains(QStringLiteral("earlier set(s)")), qPrintable(r.out));
+        r = tool({QStringLiteral("--status")});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        QVERIFY2(r.out.contains(QStringLiteral("0 day(s) behind yesterday")), qPrintable(r.out));
+        r = tool({QStringLiteral("--status"), QStringLiteral("--json")});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        QVERIFY2(r.out.startsWith(QStringLiteral("{")) && r.out.contains(QStringLiteral("\"ok\":true")),
+                 qPrintable(r.out));
+
+        // One byte of an earlier night's file.
+        const QString earlier = QDir(integrationFolder(1))
+                                    .filePath(QStringLiteral("01_KVD_SELLOUT_%1.txt").arg(QStringLiteral("20240810")));
+        QVERIFY(QFileInfo::exists(earlier));
+        {
+            QFile f(earlier);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(10));
+            const char c = f.peek(1).at(0);
+            QVERIFY(f.putChar(c == '0' ? '1' : '0'));
+        }
+        r = tool({QStringLiteral("--verify"), QStringLiteral("--integration"), QStringLiteral("1")});
+        QVERIFY2(r.exitCode == 1 && r.out.contains(QStringLiteral("changed   ") + earlier), qPrintable(r.out));
+        QCOMPARE(r.out.count(QStringLiteral("unknown   ")), 0);
+
+        // Two nights off: behind.
+        env.insert(QStringLiteral("ORBEX_TEST_TODAY"), first.addDays(31).toString(Qt::ISODate));
+        r = tool({QStringLiteral("--status"), QStringLiteral("--integration"), QStringLiteral("4")});
+        QVERIFY2(r.exitCode == 1 && r.out.contains(QStringLiteral("2 day(s) behind yesterday")), qPrintable(r.out));
+    }
+
+    // Mended: an older set's SELLOUTALL beside a newer set of its date that
+    // was written without --summary is reported stale; a manifest row whose
+    // name leads out of the folder is never read.
+    void verifyStaleAndUnsafeNames()
+    {
+        clearOutput();
+        const QStringList one{QStringLiteral("--integration"), QStringLiteral("1"),
+                              QStringLiteral("--from"),        kFrom,
+                              QStringLiteral("--to"),          kTo};
+        Result r = exportRun(one + QStringList{QStringLiteral("--summary")}, environment());
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        r = exportRun(one, environment());
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        const QStringList check{QStringLiteral("--verify"), QStringLiteral("--integration"), QStringLiteral("1")};
+        r = exportRun(check, environment());
+        const QString summary = QDir(integrationFolder(1)).filePath(QStringLiteral("01_KVD_SELLOUTALL_20240630.txt"));
+        QVERIFY2(r.exitCode == 1 && r.out.contains(QStringLiteral("stale     ") + summary), qPrintable(r.out));
+        QVERIFY(QFile::remove(summary));
+        r = exportRun(check, environment());
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+
+        m_db->exec(QStringLiteral("insert into orbex_ven.historico_neogrid_arquivo (id_historico_neogrid, ordem, "
+                                  "nome_arquivo, tamanho_bytes, quantidade_linhas, sha256) values (%1, 99, "
+                                  "'../../../../../etc/hostname', 1, 1, 'x')")
+                       .arg(lastHistoryKey()));
+        r = exportRun(check, environment());
+        QVERIFY2(r.exitCode == 1 && r.out.contains(QStringLiteral("not a plain file name; not read")),
+                 qPrintable(r.out));
+    }
+
+    // Mended: the folder lock is held until the set's record is committed.
+    // With that commit held up by the database, a second run of the folder
+    // waits for the folder rather than meeting a published, unrecorded set.
+    void lockHeldPastTheRecord()
+    {
+        clearOutput();
+        const QString out = integrationFolder(1);
+        std::unique_ptr<Connection> holder = m_db->connect();
+        QSqlQuery q(holder->db());
+        QVERIFY(q.exec(QStringLiteral("BEGIN")));
+        QVERIFY2(
+            q.exec(TestDb::backend() == Backend::PostgreSQL
+                       ? QStringLiteral("LOCK TABLE orbex_ven.publicacao_neogrid IN EXCLUSIVE MODE")
+                       : QStringLiteral("INSERT INTO orbex_ven.publicacao_neogrid (id_historico_neogrid, situacao, "
+                                        "identidade_pasta, periodo_encerrado) VALUES (-1, 'X', 'x', 0)")),
+            qPrintable(q.lastError().text()));
+        const QStringList args{QStringLiteral("--integration"), QStringLiteral("1"),
+                               QStringLiteral("--from"),        kFrom,
+                               QStringLiteral("--to"),          kTo};
+        QProcess first, second;
+        first.setProcessEnvironment(environment());
+        startBuiltProgram(first, QStringLiteral(NEOGRID_EXPORT), connection() + args);
+        QVERIFY(first.waitForStarted());
+        // Every file written, the record waiting for the database.
+        const auto stagedFiles = [&] {
+            const QStringList staging = files(out).filter(QStringLiteral(".orbex-staging."));
+            return staging.isEmpty() ? 0 : int(files(QDir(out).filePath(staging.first())).size());
+        };
+        QDeadlineTimer staged(60000);
+        while (stagedFiles() < 5 && !staged.hasExpired())
+            QThread::msleep(20);
+        QCOMPARE(stagedFiles(), 5);
+        const QByteArray err = startWaitingForLock(second, args);
+        QVERIFY2(err.contains("waits up to"), err.constData());
+        QCOMPARE(files(out).filter(QStringLiteral("_KVD_")), QStringList());   // nothing published unrecorded
+        QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
+        q.finish();
+        holder.reset();
+        QVERIFY(first.waitForFinished(60000) && second.waitForFinished(120000));
+        QVERIFY2(first.exitCode() == 0, first.readAllStandardOutput().constData());
+        QVERIFY2(second.exitCode() == 0, second.readAllStandardOutput().constData());
+        const Result r = exportRun({QStringLiteral("--verify"), QStringLiteral("--integration"), QStringLiteral("1")},
+                                   environment());
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
     }
 
     // A night that fails stops that integration's days there (its history
@@ -1286,6 +1479,229 @@ private slots:
         QCOMPARE(ids, QList<int>({1, 2, 4}));
         for (int id : {1, 2, 3, 4})
             QCOMPARE(files(integrationFolder(id)), QStringList());
+    }
+
+    // --check-config: one line per check, exit 0 or 1, nothing exported or
+    // stored; each broken configuration is named by its file, key or account.
+    void checkConfig_data()
+    {
+        QTest::addColumn<QString>("trouble");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("named");
+        QTest::newRow("the demo passes") << "" << 0
+                                         << QStringList{QStringLiteral("OK: the configuration can run the export")};
+        QTest::newRow("empty user name") << "empty user" << 1 << QStringList{QStringLiteral("ORBEX_USER_NAME")};
+        QTest::newRow("wrong role password in the settings file")
+            << "wrong role password in file" << 1
+            << QStringList{QStringLiteral("ORA-01979"), QStringLiteral("section [role]"), QStringLiteral("bad.conf")};
+        QTest::newRow("wrong role password in the environment")
+            << "wrong role password" << 1
+            << QStringList{QStringLiteral("ORA-01979"), QStringLiteral("ORBEX_ROLE_PASSWORD")};
+        QTest::newRow("unreadable password file")
+            << "password file" << 1 << QStringList{QStringLiteral("/dev/zero"), QStringLiteral("not a regular file")};
+        QTest::newRow("unreadable settings file")
+            << "settings folder" << 1 << QStringList{QStringLiteral("settings file"), QStringLiteral("conf.d")};
+        QTest::newRow("missing folder") << "missing folder" << 1
+                                        << QStringList{QStringLiteral("integracao_2_mtrix does not exist")};
+        QTest::newRow("folder not writable")
+            << "read-only folder" << 1 << QStringList{QStringLiteral("integracao_2_mtrix is not writable")};
+    }
+    void checkConfig()
+    {
+        QFETCH(QString, trouble);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, named);
+        clearOutput();
+        const int before = lastHistoryKey();
+        QTemporaryDir scratch;
+        QProcessEnvironment env = environment();
+        QStringList args = connection();
+        const QString folder = integrationFolder(2);
+        const QString moved = folder + QStringLiteral(".away");
+        QByteArray mountPoint;
+        const auto undo = qScopeGuard([&] {
+            if (!mountPoint.isEmpty())
+                ::umount2(mountPoint.constData(), MNT_DETACH);
+            if (QFileInfo::exists(moved))
+                QDir().rename(moved, folder);
+        });
+        if (trouble == QLatin1String("empty user")) {
+            args = {QStringLiteral("--server"), m_db->server()};
+            env.insert(QStringLiteral("ORBEX_USER_NAME"), QString());
+        } else if (trouble == QLatin1String("wrong role password in file")) {
+            const QString conf = scratch.filePath(QStringLiteral("bad.conf"));
+            QFile f(conf);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[role]\npassword=" + kWrongRolePassword.toUtf8() + "\n");
+            f.close();
+            env.remove(QStringLiteral("ORBEX_ROLE_PASSWORD"));
+            env.insert(QStringLiteral("ORBEX_CONFIG"), conf);
+        } else if (trouble == QLatin1String("wrong role password")) {
+            env.insert(QStringLiteral("ORBEX_ROLE_PASSWORD"), kWrongRolePassword);
+        } else if (trouble == QLatin1String("password file")) {
+            args << QStringLiteral("--password-file") << QStringLiteral("/dev/zero");
+        } else if (trouble == QLatin1String("settings folder")) {
+            QVERIFY(QDir().mkpath(scratch.filePath(QStringLiteral("conf.d"))));
+            env.remove(QStringLiteral("ORBEX_ROLE_PASSWORD"));
+            env.insert(QStringLiteral("ORBEX_CONFIG"), scratch.filePath(QStringLiteral("conf.d")));
+        } else if (trouble == QLatin1String("missing folder")) {
+            QVERIFY(QDir().rename(folder, moved));
+        } else if (trouble == QLatin1String("read-only folder")) {
+            if (::geteuid() != 0)
+                QSKIP("a folder mode this account obeys needs no mount; covered where tests run as root");
+            // Root writes whatever the mode says: a read-only bind mount of the folder onto itself.
+            const QByteArray path = QFile::encodeName(folder);
+            if (::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) != 0)
+                QSKIP("no bind mount possible here");
+            mountPoint = path;
+            if (::mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+                QSKIP("no read-only remount possible here");
+        }
+        const Result r = run(QStringLiteral(NEOGRID_EXPORT), args + QStringList{QStringLiteral("--check-config")}, env);
+        QVERIFY2(r.exitCode == exitCode, qPrintable(r.out + r.err));
+        const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+        for (const QString &line : lines)
+            QVERIFY2(line.startsWith(QLatin1String("ok: ")) || line.startsWith(QLatin1String("FAILED: "))
+                         || line.startsWith(QLatin1String("OK: ")),
+                     qPrintable(line));
+        for (const QString &part : named)
+            QVERIFY2(r.out.contains(part), qPrintable(r.out + r.err));
+        if (exitCode == 0) {
+            QVERIFY(r.out.contains(QLatin1String("reads orbex_nfe.item_nota")));
+            QVERIFY(r.out.contains(QLatin1String("inserts into orbex_ven.historico_neogrid_arquivo")));
+        }
+        QCOMPARE(historySince(before).size(), 0);
+        QCOMPARE(files(integrationFolder(1)), QStringList());
+    }
+
+    // Mended: an empty ORBEX_USER_NAME connected as the operating system's account.
+    void emptyUserRefused()
+    {
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("ORBEX_USER_NAME"), QString());
+        const Result r = run(
+            QStringLiteral(NEOGRID_EXPORT),
+            {QStringLiteral("--server"), m_db->server(), QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo},
+            env);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(QLatin1String("user name is empty"))
+                     && r.err.contains(QLatin1String("ORBEX_USER_NAME")),
+                 qPrintable(r.err));
+    }
+
+    // A failed connect names what to change, on one line: the password's
+    // file, the role password's key, the account's variable.
+    void connectFailureNamesWhatToChange_data()
+    {
+        QTest::addColumn<QString>("driverText");
+        QTest::addColumn<QStringList>("named");
+        QTest::newRow("wrong database password")
+            << "connection to server at \"db\" (10.0.0.1), port 5432 failed: FATAL:  password authentication failed "
+               "for user \"neogrid_export\"\n(28P01) QPSQL: Unable to connect"
+            << QStringList{QStringLiteral("the password file /etc/orbex/password"), QStringLiteral("neogrid_export")};
+        QTest::newRow("wrong role password")
+            << "ERROR:  ORA-01979: missing or invalid password for role 'ORBEX_USER'\nCONTEXT:  PL/pgSQL function "
+               "orbex.enable_role(text) line 14 at RAISE\n(28P01) QPSQL: Unable to create query"
+            << QStringList{QStringLiteral("ORBEX_ROLE_PASSWORD"), QStringLiteral("neogrid_export")};
+        QTest::newRow("no such account")
+            << "FATAL:  role \"neogrid_export\" does not exist\n(28000) QPSQL: Unable to connect"
+            << QStringList{QStringLiteral("ORBEX_USER_NAME"), QStringLiteral("neogrid_export")};
+        QTest::newRow("server down") << "connection to server at \"db\", port 5432 failed: Connection refused\n\tIs "
+                                        "the server running on that host?"
+                                     << QStringList{QStringLiteral("ORBEX_SERVER"),
+                                                    QStringLiteral("Connection refused")};
+    }
+    void connectFailureNamesWhatToChange()
+    {
+        QFETCH(QString, driverText);
+        QFETCH(QStringList, named);
+        qputenv("ORBEX_ROLE_PASSWORD", "SET");
+        const auto restore = qScopeGuard([] { qunsetenv("ORBEX_ROLE_PASSWORD"); });
+        LoginSources login;
+        login.server = QStringLiteral("postgresql://db:5432/erp");
+        login.serverSource = QStringLiteral("ORBEX_SERVER");
+        login.user = QStringLiteral("neogrid_export");
+        login.userSource = QStringLiteral("ORBEX_USER_NAME");
+        login.passwordSource = QStringLiteral("the password file /etc/orbex/password");
+        const QString message = connectFailure(login, driverText);
+        for (const QString &part : named)
+            QVERIFY2(message.contains(part), qPrintable(message));
+        QVERIFY2(!message.contains(u'\n') && !message.contains(u'\t') && !message.contains(QLatin1String("CONTEXT")),
+                 qPrintable(message));
+    }
+
+    // --dry-run: what a run would write, and nothing written.
+    void dryRun_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("a period, with the summary")
+            << QStringList{QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo, QStringLiteral("--summary")}
+            << neogridNames(QStringLiteral("01"))
+                + QStringList{QStringLiteral("VENDASHORIZONTE"), QStringLiteral("2024-06-01 to 2024-06-30"),
+                              integrationFolder(1)};
+        QTest::newRow("one integration") << QStringList{QStringLiteral("--integration"), QStringLiteral("3"),
+                                                        QStringLiteral("--from"),        kFrom,
+                                                        QStringLiteral("--to"),          kTo}
+                                         << neogridDayNames(QStringLiteral("12"), QDate(2024, 6, 30))
+                + QStringList{QStringLiteral("DRY RUN: 1 integration(s)")};
+    }
+    void dryRun()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, shown);
+        clearOutput();
+        const int before = lastHistoryKey();
+        const Result r = exportRun(args + QStringList{QStringLiteral("--dry-run")}, environment());
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        for (const QString &part : shown)
+            QVERIFY2(r.out.contains(part), qPrintable(part + QStringLiteral(" not in:\n") + r.out));
+        QVERIFY(r.out.contains(QLatin1String("nothing was written")));
+        QCOMPARE(historySince(before).size(), 0);
+        for (int id : {1, 2, 3})
+            QCOMPARE(files(integrationFolder(id)), QStringList());
+    }
+
+    // --prune-history: old rows go, each integration's last set in its folder
+    // and its last successful automatic day stay, so --verify and a missed
+    // run still work. On a database of its own: it removes rows others read.
+    void pruneHistory()
+    {
+        TestDb db(TestDb::Empty);
+        QTemporaryDir out;
+        QVERIFY(out.isValid());
+        QProcessEnvironment env = environment();
+        const QStringList login = db.toolConnection();
+        const Result demo = run(QStringLiteral(ORBEX_ERP),
+                                QStringList{QStringLiteral("demo")} + login
+                                    + QStringList{QStringLiteral("--output"), out.path(), QStringLiteral("--force")},
+                                env);
+        QVERIFY2(demo.exitCode == 0, qPrintable(demo.err));
+        const QStringList june{QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo};
+        for (int i = 0; i < 2; ++i) {
+            const Result r = run(QStringLiteral(NEOGRID_EXPORT), login + june, env);
+            QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        }
+        const QStringList prune{QStringLiteral("--prune-history"), QStringLiteral("--older-than"),
+                                QStringLiteral("30")};
+        auto pruned = [&] {
+            const Result r = run(QStringLiteral(NEOGRID_EXPORT), login + prune, env);
+            return r.exitCode == 0 ? r.out.trimmed() : QStringLiteral("failed: ") + r.out + r.err;
+        };
+        QVERIFY2(pruned().startsWith(QLatin1String("OK: removed 0 history row(s) and 0 file row(s)")),
+                 "rows of today are not old");
+        db.exec(QStringLiteral("update orbex_ven.historico_neogrid set data_integracao = '2020-01-02 03:04:05'"));
+        const QString first = pruned();
+        // Four integrations ran twice: the first run of each goes, with its five files.
+        QVERIFY2(first.startsWith(QLatin1String("OK: removed 4 history row(s) and 20 file row(s)")), qPrintable(first));
+        QVERIFY2(pruned().startsWith(QLatin1String("OK: removed 0 history row(s)")), "a second prune removes nothing");
+        QCOMPARE(rowsAsText(db.admin(), QStringLiteral("select count(*) from orbex_ven.historico_neogrid")),
+                 QStringList{QStringLiteral("4")});
+        // (Mtrix names carry the time: the first run's files stay unknown to the last set.)
+        const Result verify = run(
+            QStringLiteral(NEOGRID_EXPORT),
+            login + QStringList{QStringLiteral("--verify"), QStringLiteral("--integration"), QStringLiteral("1")}, env);
+        QVERIFY2(verify.exitCode == 0, qPrintable(verify.out + verify.err));
     }
 
     // The folders the service account must write: active integrations only,

@@ -34,10 +34,7 @@ void releaseUser(void *p)
 
 const QStringList &SqliteDialect::schemas()
 {
-    static const QStringList s = {QStringLiteral("orbex"),     QStringLiteral("orbex_fis"),
-                                  QStringLiteral("orbex_mat"), QStringLiteral("orbex_ven"),
-                                  QStringLiteral("orbex_fin"), QStringLiteral("orbex_nfe")};
-    return s;
+    return erpSchemas();
 }
 
 QString SqliteDialect::folderOf(const QString &database)

@@ -7,6 +7,7 @@ class SqliteDialect : public Dialect
 public:
     // How long a statement waits for another connection's lock.
     static constexpr int kBusyTimeoutMs = 30000;
+    // The ERP's schemas, each a database file of the folder.
     static const QStringList &schemas();
     static QString folderOf(const QString &database);
     // SQLite's process-wide settings. SQLite takes them only before it starts

@@ -3,6 +3,8 @@
 #include "data/dberror.h"
 #include "data/sqlscript.h"
 #include "schema/erpschema.h"
+#include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -50,14 +52,19 @@ void PostgresErpBackend::openCreating(Connection &c, const QString &password) co
 
 QString PostgresErpBackend::columnType(const QString &placeholder) const
 {
-    static const std::pair<const char *, const char *> types[] = {
-        {"id", "numeric"}, {"number", "numeric"},     {"text", "varchar"},
-        {"date", "date"},  {"datetime", "timestamp"}, {"clob", "text"},
-    };
-    for (const auto &[name, type] : types)
-        if (placeholder == QLatin1String(name))
-            return QString::fromLatin1(type);
-    return {};
+    static const QHash<QString, QString> types = [] {
+        QHash<QString, QString> map;
+        QFile f(QStringLiteral(":/schema/backends/postgresql/column_types.txt"));
+        if (!f.open(QIODevice::ReadOnly))
+            qFatal("the PostgreSQL column types are not in the program's resources");
+        for (const QString &line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+            const QStringList words = line.simplified().split(u' ');
+            if (words.size() == 2 && !words.first().startsWith(u'#'))
+                map.insert(words.first(), words.last());
+        }
+        return map;
+    }();
+    return types.value(placeholder);
 }
 
 QString PostgresErpBackend::createIndex(const IndexLine &index) const
