@@ -50,6 +50,11 @@ bool resolvePeriod(const QString &from, const QString &to, const QString &name, 
         error = QStringLiteral("the period starts after it ends (%1 is after %2)").arg(from, to);
         return false;
     }
+    // A day to come has no sales yet, and would pass for exported.
+    if (out.to > today) {
+        error = QStringLiteral("--to is later than today (%1): %2").arg(today.toString(Qt::ISODate), to);
+        return false;
+    }
     return true;
 }
 

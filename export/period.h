@@ -9,11 +9,15 @@ struct Period
     // --period missed: each integration's days after its last successful
     // automatic run, up to `to` (yesterday); `from` is then that day too.
     bool missed = false;
+    // --daily: one run (one set, one history row) per day of from..to, as
+    // the nights would have made them.
+    bool daily = false;
 };
 
 // The period of a run from --from/--to (ISO dates) or a relative name
 // (yesterday, today, previous-month, current-month, previous-week, missed) counted
-// from `today`. False with a message for anything else, or from after to.
+// from `today`. False with a message for anything else, from after to, or a
+// --to later than today.
 bool resolvePeriod(const QString &from, const QString &to, const QString &name, const QDate &today, Period &out,
                    QString &error);
 

@@ -200,11 +200,11 @@ private:
                     return;
                 if (stopped.contains(t.integration.id))
                     continue;
-                if (m_s.period.missed)
+                if (m_s.period.missed || m_s.period.daily)
                     reporter.setDay(t.from);
                 for (const IntegrationOutcome &o : runTask(dm, reporter, t)) {
                     record(t.order, o);
-                    if (!o.succeeded() && m_s.period.missed) {
+                    if (!o.succeeded() && (m_s.period.missed || m_s.period.daily)) {
                         // Its last successful day stays before this one, so the next run starts here.
                         stopped << t.integration.id;
                         if (t.from >= m_s.period.to)
@@ -314,20 +314,24 @@ RunOutcome runOnMain(Connection &main, const ExportRunSettings &s, RunReporter &
     return run;
 }
 
-// An integration's missed days, one task each, with a warning for those left out.
-void addMissedDays(FolderTasks &tasks, const SelectedIntegration &i, const ExportRunSettings &s, RunReporter &reporter)
+// An integration's missed days, one task each; those left out are named and counted.
+void addMissedDays(FolderTasks &tasks, const SelectedIntegration &i, const ExportRunSettings &s, RunReporter &reporter,
+                   ExportRunInfo &info)
 {
     const MissedDays d = missedDays(i.lastDone, s.period.to, s.maxDays);
-    if (d.skippedFrom.isValid())
+    if (d.skippedFrom.isValid()) {
+        // An error: the run fails (exit 3), so the days left out are seen.
+        info.daysLeftOut += int(d.skippedFrom.daysTo(d.skippedTo)) + 1;
         reporter.runNotice(
-            RunReporter::Notice::Warning,
+            RunReporter::Notice::Error,
             QStringLiteral("integration %1 was last exported for %2: only the last %3 days (%4 to %5) are "
-                           "exported now (--max-days); export %6 to %7 with --from and --to")
+                           "exported now (--max-days); export %6 to %7 with --daily --from and --to")
                 .arg(i.id)
                 .arg(i.lastDone.toString(Qt::ISODate))
                 .arg(s.maxDays)
                 .arg(d.from.toString(Qt::ISODate), d.to.toString(Qt::ISODate), d.skippedFrom.toString(Qt::ISODate),
                      d.skippedTo.toString(Qt::ISODate)));
+    }
     for (QDate day = d.from; d.due() && day <= d.to; day = day.addDays(1))
         tasks.add(i, day, day);
 }
@@ -349,7 +353,7 @@ RunOutcome runExport(Connection &main, const ExportRunSettings &settings, RunRep
             s.jobs = 1;
         }
     }
-    if (!s.period.missed && s.jobs == 1)
+    if (!s.period.missed && !s.period.daily && s.jobs == 1)
         return runOnMain(main, s, reporter, info);
 
     const QList<SelectedIntegration> selected = selectedIntegrations(main, s.integration, s.period.to, s.period.missed);
@@ -357,7 +361,10 @@ RunOutcome runExport(Connection &main, const ExportRunSettings &settings, RunRep
     FolderTasks tasks(info);
     for (const SelectedIntegration &i : selected) {
         if (s.period.missed)
-            addMissedDays(tasks, i, s, reporter);
+            addMissedDays(tasks, i, s, reporter, info);
+        else if (s.period.daily)
+            for (QDate day = s.period.from; day <= s.period.to; day = day.addDays(1))
+                tasks.add(i, day, day);
         else
             tasks.add(i, s.period.from, s.period.to);
     }

@@ -34,15 +34,16 @@ struct ExportRunInfo
 {
     int selected = 0;          // integrations the run selected, with nothing due included
     QDate firstDay, lastDay;   // the days the runs covered (missed runs); invalid when none
+    int daysLeftOut = 0;       // missed days --max-days left out (the caller fails the run)
 };
 
 // Runs the export on `main` (already open), and with `jobs` above 1 on
 // further connections made like it, one per thread: one folder's
 // integrations run in order on one connection, so different folders proceed
 // at once and a folder's files come out as a run of one at a time would
-// write them. A missed period runs, per integration, one export per missed
-// day in order, and stops that integration at its first failed day, so the
-// next run starts there. Selection errors propagate. `reporter` hears the
+// write them. A missed period (and a --daily one) runs, per integration,
+// one export per day in order, and stops that integration at its first
+// failed day, so the next run starts there. Selection errors propagate. `reporter` hears the
 // main connection's runs and the run's notices; without `more`, the run
 // keeps to the main connection.
 RunOutcome runExport(Connection &main, const ExportRunSettings &settings, RunReporter &reporter,

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLocale>
+#include <QScreen>
 #include <QTreeView>
 #include <QMessageBox>
 #include <QPushButton>
@@ -120,11 +121,19 @@ protected:
     void showEvent(QShowEvent *event) override
     {
         QFileDialog::showEvent(event);
-        // Column titles whole ("Data de modificação" is longer than Qt's width for it).
+        // Column titles whole ("Data de modificação" is longer than Qt's width
+        // for it), the window widened to show them (the screen permitting).
+        int wider = 0;
         for (auto *view : findChildren<QTreeView *>()) {
             QHeaderView *header = view->header();
             for (int i = 0; i < header->count(); ++i)
                 header->resizeSection(i, qMax(header->sectionSize(i), header->sectionSizeHint(i)));
+            wider = qMax(wider, header->length() - view->viewport()->width());
+        }
+        if (wider > 0) {
+            const QScreen *s = screen();
+            const int room = s ? s->availableGeometry().width() - frameGeometry().width() : wider;
+            resize(width() + qMin(wider + 4, qMax(room, 0)), height());
         }
     }
 

@@ -143,6 +143,14 @@ struct ScratchMount
             mounted = false;
         }
     }
+    // `target` shows the folder `source` (a bind mount).
+    ScratchMount(const QString &source, const QString &target) : path(target)
+    {
+        QDir().mkpath(target);
+        mounted = ::mount(QFile::encodeName(source).constData(), QFile::encodeName(target).constData(), nullptr,
+                          MS_BIND, nullptr)
+            == 0;
+    }
     void remountReadOnly()
     {
         mounted = mounted
@@ -793,6 +801,8 @@ private slots:
         const QString lock = FolderLock::lockPathFor(FolderIdentity::of(out));
         QVERIFY2(lock.startsWith(FolderLock::stateFolder() + u'/'), qPrintable(lock));
         QVERIFY(QDir().mkpath(QFileInfo(lock).absolutePath()));
+        // Inodes come round again: an earlier test's folder may have had this identity.
+        QFile::remove(lock);
         const QByteArray lockPath = QFile::encodeName(lock);
         const QString victim = QDir(m_out->path()).filePath(QStringLiteral("victim"));
         {
@@ -1333,31 +1343,52 @@ private slots:
     // (however spelled) fails before anything is published, naming the
     // other integration and the file. A name whose file is gone replaces
     // nothing, and another folder is no concern.
+    //
+    // Mended: a folder is its directory (device and inode), not its path
+    // text: a bind mount of the folder, and a link the first used and that
+    // was removed since, meet it too (both printed OK and the second
+    // replaced the first's files).
     void otherIntegrationsFilesAreKept_data()
     {
+        QTest::addColumn<QString>("firstFolder");
         QTest::addColumn<QString>("secondFolder");
         QTest::addColumn<bool>("taken");   // the first's files were taken away
         QTest::addColumn<bool>("fails");
-        QTest::newRow("same folder") << QStringLiteral("out") << false << true;
-        QTest::newRow("same folder with a closing separator") << QStringLiteral("out/") << false << true;
-        QTest::newRow("same folder through a link") << QStringLiteral("alias") << false << true;
-        QTest::newRow("same folder, the files taken away") << QStringLiteral("out") << true << false;
-        QTest::newRow("another folder") << QStringLiteral("elsewhere") << false << false;
+        const QString out = QStringLiteral("out");
+        QTest::newRow("same folder") << out << out << false << true;
+        QTest::newRow("same folder with a closing separator") << out << QStringLiteral("out/") << false << true;
+        QTest::newRow("same folder through a link") << out << QStringLiteral("alias") << false << true;
+        QTest::newRow("same folder through ..") << out << QStringLiteral("elsewhere/../out") << false << true;
+        QTest::newRow("same folder through a bind mount") << out << QStringLiteral("mounted") << false << true;
+        QTest::newRow("a link the first used, removed since")
+            << QStringLiteral("alias") << QStringLiteral("out") << false << true;
+        QTest::newRow("same folder, the files taken away") << out << out << true << false;
+        QTest::newRow("another folder") << out << QStringLiteral("elsewhere") << false << false;
     }
     void otherIntegrationsFilesAreKept()
     {
+        QFETCH(QString, firstFolder);
         QFETCH(QString, secondFolder);
         QFETCH(bool, taken);
         QFETCH(bool, fails);
         const QString out = folder(QStringLiteral("out"));
         folder(QStringLiteral("elsewhere"));
-        QVERIFY(QFile::link(out, QDir(m_out->path()).filePath(QStringLiteral("alias"))));
-        addIntegration(5, 123, out);
+        const QString alias = QDir(m_out->path()).filePath(QStringLiteral("alias"));
+        QVERIFY(QFile::link(out, alias));
+        std::unique_ptr<ScratchMount> bind;
+        if (secondFolder == QLatin1String("mounted")) {
+            bind = std::make_unique<ScratchMount>(out, QDir(m_out->path()).filePath(secondFolder));
+            if (!bind->mounted)
+                QSKIP("a bind mount needs root (CAP_SYS_ADMIN), which this test does not have");
+        }
+        addIntegration(5, 123, QDir(m_out->path()).filePath(firstFolder));
         addIntegration(6, 12, QDir(m_out->path()).filePath(secondFolder));
         {
             TF_IntegracaoNeoGridDataModule dm(m_db->admin());
             QVERIFY2(run(dm, 5).allSucceeded(), "the first company");
         }
+        if (firstFolder == QLatin1String("alias"))
+            QVERIFY(QFile::remove(alias));
         if (taken)
             for (const QString &name : entries(out))
                 QVERIFY(QFile::remove(QDir(out).filePath(name)));

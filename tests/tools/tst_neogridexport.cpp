@@ -419,6 +419,13 @@ private slots:
             << QStringList{QStringLiteral("--from"), kTo, QStringLiteral("--to"), kFrom} << QStringList{kTo, kFrom}
             << unset;
         QTest::newRow("no period") << QStringList() << QStringList{QStringLiteral("--from")} << unset;
+        // Mended: a day to come was exported as empty and passed for done, so
+        // --period missed exported nothing for it later.
+        QTest::newRow("--to later than today")
+            << QStringList{QStringLiteral("--from"), kFrom, QStringLiteral("--to"), QStringLiteral("2099-01-01")}
+            << QStringList{QStringLiteral("--to is later than today"), QStringLiteral("2099-01-01")} << unset;
+        QTest::newRow("--json without --status") << QStringList{QStringLiteral("--verify"), QStringLiteral("--json")}
+                                                 << QStringList{QStringLiteral("--json")} << unset;
         // The password never on the command line, where other users see it.
         QTest::newRow("password option") << QStringList{QStringLiteral("--password"), QStringLiteral("segredo"),
                                                         QStringLiteral("--from"),     kFrom,
@@ -1063,19 +1070,22 @@ private slots:
         QTest::addColumn<QString>("maxDays");   // empty: the default
         QTest::addColumn<QList<QDate>>("days");
         QTest::addColumn<QString>("warning");   // what stderr must say, if anything
+        QTest::addColumn<int>("exitCode");
         const QDate july1(2024, 7, 1);
         QTest::newRow("two nights off") << july1 << july1.addDays(3) << QString()
-                                        << QList<QDate>{july1.addDays(1), july1.addDays(2)} << QString();
+                                        << QList<QDate>{july1.addDays(1), july1.addDays(2)} << QString() << 0;
         QTest::newRow("last night only") << july1 << july1.addDays(2) << QString() << QList<QDate>{july1.addDays(1)}
-                                         << QString();
+                                         << QString() << 0;
         QTest::newRow("a new integration")
-            << QDate() << july1.addDays(3) << QString() << QList<QDate>{july1.addDays(2)} << QString();
+            << QDate() << july1.addDays(3) << QString() << QList<QDate>{july1.addDays(2)} << QString() << 0;
         QTest::newRow("nothing missed") << july1.addDays(2) << july1.addDays(3) << QString() << QList<QDate>()
-                                        << QStringLiteral("nothing missed");
+                                        << QStringLiteral("nothing missed") << 0;
+        // Mended: the days left out fail the run (exit 3, an error line), so
+        // they show on a scheduler's failed list; it exited 0 with a warning.
         QTest::newRow("longer than --max-days")
             << july1 << july1.addDays(10) << QStringLiteral("3")
             << QList<QDate>{july1.addDays(7), july1.addDays(8), july1.addDays(9)}
-            << QStringLiteral("export 2024-07-02 to 2024-07-07 with --from and --to");
+            << QStringLiteral("export 2024-07-02 to 2024-07-07 with --daily --from and --to") << 3;
     }
     void missedNights()
     {
@@ -1084,6 +1094,7 @@ private slots:
         QFETCH(QString, maxDays);
         QFETCH(QList<QDate>, days);
         QFETCH(QString, warning);
+        QFETCH(int, exitCode);
         clearOutput();
         setHistory(4, lastDone);
         QProcessEnvironment env = environment();
@@ -1095,7 +1106,7 @@ private slots:
 
         const int before = lastHistoryKey();
         const Result r = exportRun(args, env);
-        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        QVERIFY2(r.exitCode == exitCode, qPrintable(r.out + r.err));
         QVERIFY2(r.err.contains(warning), qPrintable(r.err));
         QList<QDate> ran;
         for (const History &row : historySince(before)) {
@@ -1118,6 +1129,186 @@ private slots:
         QVERIFY2(again.exitCode == 0 && again.err.contains(QStringLiteral("nothing missed")),
                  qPrintable(again.out + again.err));
         QCOMPARE(historySince(after).size(), 0);
+    }
+
+    // Mended: the ledger counts whole days. A day counts as done only when a
+    // run exported it after it had ended: --period today in between no
+    // longer makes the next missed run skip the day before and stop short.
+    void todayDoesNotMarkTheDay()
+    {
+        clearOutput();
+        const QDate july7(2024, 7, 7);
+        setHistory(4, july7);
+        const QStringList one{QStringLiteral("--integration"), QStringLiteral("4")};
+        auto on = [&](const QDate &today, const QStringList &args) {
+            QProcessEnvironment env = environment();
+            env.insert(QStringLiteral("ORBEX_TEST_TODAY"), today.toString(Qt::ISODate));
+            return exportRun(one + args, env);
+        };
+        const QStringList missed{QStringLiteral("--period"), QStringLiteral("missed")};
+        Result r = on(july7.addDays(2), missed);   // 07-09: exports 07-08
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        r = on(july7.addDays(3), {QStringLiteral("--period"), QStringLiteral("today")});   // 07-10, to the afternoon
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        const int before = lastHistoryKey();
+        r = on(july7.addDays(4), missed);   // 07-11: 07-09 and 07-10 are owed
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        QList<QDate> ran;
+        for (const History &row : historySince(before))
+            ran << row.to;
+        QCOMPARE(isoDays(ran), isoDays({july7.addDays(2), july7.addDays(3)}));
+    }
+
+    // --daily exports a range one day at a time, one set and one history row
+    // per day, as the nights would have (the advice for days --max-days left out).
+    void dailyRange()
+    {
+        clearOutput();
+        const int before = lastHistoryKey();
+        const Result r = exportRun({QStringLiteral("--integration"), QStringLiteral("4"), QStringLiteral("--daily"),
+                                    QStringLiteral("--from"), QStringLiteral("2024-07-01"), QStringLiteral("--to"),
+                                    QStringLiteral("2024-07-03")},
+                                   environment());
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        QStringList expected;
+        QList<QDate> days;
+        for (const History &row : historySince(before)) {
+            QCOMPARE(row.from, row.to);
+            QCOMPARE(row.message, QString());
+            days << row.to;
+            expected << neogridDayNames(QStringLiteral("05"), row.to);
+        }
+        QCOMPARE(
+            isoDays(days),
+            (QStringList{QStringLiteral("2024-07-01"), QStringLiteral("2024-07-02"), QStringLiteral("2024-07-03")}));
+        expected.sort();
+        QCOMPARE(files(integrationFolder(4)), expected);
+        QCOMPARE(r.out.count(QStringLiteral("Day 2024-07-0")), 3);
+    }
+
+    // Thirty nights of catching up, one injected day after another: --verify
+    // and --status then pass (every earlier day's files are its sets', not
+    // "unknown"); one changed byte of an earlier day is caught; a night off
+    // makes --status fail, naming how far behind.
+    void thirtyNights()
+    {
+        clearOutput();
+        for (int id = 1; id <= 6; ++id)
+            setHistory(id, QDate());
+        const QDate first(2024, 8, 1);
+        QProcessEnvironment env = environment();
+        for (int night = 0; night < 30; ++night) {
+            env.insert(QStringLiteral("ORBEX_TEST_TODAY"), first.addDays(night).toString(Qt::ISODate));
+            const Result r = exportRun({QStringLiteral("--period"), QStringLiteral("missed")}, env);
+            QVERIFY2(r.exitCode == 0, qPrintable(QStringLiteral("night %1: ").arg(night) + r.out + r.err));
+        }
+        const auto tool = [&](const QStringList &args) { return exportRun(args, env); };
+        Result r = tool({QStringLiteral("--verify")});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        QVERIFY2(r.out.contains(QStringLiteral("earlier set(s)")), qPrintable(r.out));
+        r = tool({QStringLiteral("--status")});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        QVERIFY2(r.out.contains(QStringLiteral("0 day(s) behind yesterday")), qPrintable(r.out));
+        r = tool({QStringLiteral("--status"), QStringLiteral("--json")});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        QVERIFY2(r.out.startsWith(QStringLiteral("{")) && r.out.contains(QStringLiteral("\"ok\":true")),
+                 qPrintable(r.out));
+
+        // One byte of an earlier night's file.
+        const QString earlier = QDir(integrationFolder(1))
+                                    .filePath(QStringLiteral("01_KVD_SELLOUT_%1.txt").arg(QStringLiteral("20240810")));
+        QVERIFY(QFileInfo::exists(earlier));
+        {
+            QFile f(earlier);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(10));
+            const char c = f.peek(1).at(0);
+            QVERIFY(f.putChar(c == '0' ? '1' : '0'));
+        }
+        r = tool({QStringLiteral("--verify"), QStringLiteral("--integration"), QStringLiteral("1")});
+        QVERIFY2(r.exitCode == 1 && r.out.contains(QStringLiteral("changed   ") + earlier), qPrintable(r.out));
+        QCOMPARE(r.out.count(QStringLiteral("unknown   ")), 0);
+
+        // Two nights off: behind.
+        env.insert(QStringLiteral("ORBEX_TEST_TODAY"), first.addDays(31).toString(Qt::ISODate));
+        r = tool({QStringLiteral("--status"), QStringLiteral("--integration"), QStringLiteral("4")});
+        QVERIFY2(r.exitCode == 1 && r.out.contains(QStringLiteral("2 day(s) behind yesterday")), qPrintable(r.out));
+    }
+
+    // Mended: an older set's SELLOUTALL beside a newer set of its date that
+    // was written without --summary is reported stale; a manifest row whose
+    // name leads out of the folder is never read.
+    void verifyStaleAndUnsafeNames()
+    {
+        clearOutput();
+        const QStringList one{QStringLiteral("--integration"), QStringLiteral("1"),
+                              QStringLiteral("--from"),        kFrom,
+                              QStringLiteral("--to"),          kTo};
+        Result r = exportRun(one + QStringList{QStringLiteral("--summary")}, environment());
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        r = exportRun(one, environment());
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        const QStringList check{QStringLiteral("--verify"), QStringLiteral("--integration"), QStringLiteral("1")};
+        r = exportRun(check, environment());
+        const QString summary = QDir(integrationFolder(1)).filePath(QStringLiteral("01_KVD_SELLOUTALL_20240630.txt"));
+        QVERIFY2(r.exitCode == 1 && r.out.contains(QStringLiteral("stale     ") + summary), qPrintable(r.out));
+        QVERIFY(QFile::remove(summary));
+        r = exportRun(check, environment());
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+
+        m_db->exec(QStringLiteral("insert into orbex_ven.historico_neogrid_arquivo (id_historico_neogrid, ordem, "
+                                  "nome_arquivo, tamanho_bytes, quantidade_linhas, sha256) values (%1, 99, "
+                                  "'../../../../../etc/hostname', 1, 1, 'x')")
+                       .arg(lastHistoryKey()));
+        r = exportRun(check, environment());
+        QVERIFY2(r.exitCode == 1 && r.out.contains(QStringLiteral("not a plain file name; not read")),
+                 qPrintable(r.out));
+    }
+
+    // Mended: the folder lock is held until the set's record is committed.
+    // With that commit held up by the database, a second run of the folder
+    // waits for the folder rather than meeting a published, unrecorded set.
+    void lockHeldPastTheRecord()
+    {
+        clearOutput();
+        const QString out = integrationFolder(1);
+        std::unique_ptr<Connection> holder = m_db->connect();
+        QSqlQuery q(holder->db());
+        QVERIFY(q.exec(QStringLiteral("BEGIN")));
+        QVERIFY2(
+            q.exec(TestDb::backend() == Backend::PostgreSQL
+                       ? QStringLiteral("LOCK TABLE orbex_ven.publicacao_neogrid IN EXCLUSIVE MODE")
+                       : QStringLiteral("INSERT INTO orbex_ven.publicacao_neogrid (id_historico_neogrid, situacao, "
+                                        "identidade_pasta, periodo_encerrado) VALUES (-1, 'X', 'x', 0)")),
+            qPrintable(q.lastError().text()));
+        const QStringList args{QStringLiteral("--integration"), QStringLiteral("1"),
+                               QStringLiteral("--from"),        kFrom,
+                               QStringLiteral("--to"),          kTo};
+        QProcess first, second;
+        first.setProcessEnvironment(environment());
+        startBuiltProgram(first, QStringLiteral(NEOGRID_EXPORT), connection() + args);
+        QVERIFY(first.waitForStarted());
+        // Every file written, the record waiting for the database.
+        const auto stagedFiles = [&] {
+            const QStringList staging = files(out).filter(QStringLiteral(".orbex-staging."));
+            return staging.isEmpty() ? 0 : int(files(QDir(out).filePath(staging.first())).size());
+        };
+        QDeadlineTimer staged(60000);
+        while (stagedFiles() < 5 && !staged.hasExpired())
+            QThread::msleep(20);
+        QCOMPARE(stagedFiles(), 5);
+        const QByteArray err = startWaitingForLock(second, args);
+        QVERIFY2(err.contains("waits up to"), err.constData());
+        QCOMPARE(files(out).filter(QStringLiteral("_KVD_")), QStringList());   // nothing published unrecorded
+        QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
+        q.finish();
+        holder.reset();
+        QVERIFY(first.waitForFinished(60000) && second.waitForFinished(120000));
+        QVERIFY2(first.exitCode() == 0, first.readAllStandardOutput().constData());
+        QVERIFY2(second.exitCode() == 0, second.readAllStandardOutput().constData());
+        const Result r = exportRun({QStringLiteral("--verify"), QStringLiteral("--integration"), QStringLiteral("1")},
+                                   environment());
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
     }
 
     // A night that fails stops that integration's days there (its history

@@ -10,6 +10,7 @@
 #include "export/interruption.h"
 #include "export/integracaoneogriddatamodule.h"
 #include "export/manifest.h"
+#include "export/status.h"
 #include "schema/sqlite_host_functions.h"
 #include "session/global_library.h"
 #include "session/settings.h"
@@ -31,7 +32,7 @@
 
 namespace {
 
-enum Exit { AllSucceeded = 0, SomeFailed = 1, BadUsage = 2 };
+enum Exit { AllSucceeded = 0, SomeFailed = 1, BadUsage = 2, DaysLeftOut = 3 };
 
 // How long a stopped run may take to finish the row it is on and write its
 // history row before the process gives up on it.
@@ -39,9 +40,10 @@ constexpr int kStopGraceSeconds = 5;
 
 const char *helpText = "Usage: neogrid-export [--server URI] [--user NAME] [--company N] [--password-file FILE]\n"
                        "                      [--integration ID] (--from DATE --to DATE | --period NAME)\n"
-                       "                      [--summary] [--timings] [--lock-wait SECONDS] [--jobs N]\n"
+                       "                      [--daily] [--summary] [--timings] [--lock-wait SECONDS] [--jobs N]\n"
                        "       neogrid-export [--server URI] [--user NAME] [--integration ID] --verify\n"
                        "       neogrid-export [--server URI] [--user NAME] [--integration ID] --list-folders\n"
+                       "       neogrid-export [--server URI] [--user NAME] [--integration ID] --status [--json]\n"
                        "\n"
                        "Exports the NeoGrid / Mtrix v11 files of every active integration (or one)\n"
                        "for a period, writing each integration's files into its folder and one\n"
@@ -61,7 +63,8 @@ const char *helpText = "Usage: neogrid-export [--server URI] [--user NAME] [--co
                        "\n"
                        "What to export:\n"
                        "  --integration ID    one integration; 0 (default) for all active ones\n"
-                       "  --from YYYY-MM-DD --to YYYY-MM-DD   the period, both days included\n"
+                       "  --from YYYY-MM-DD --to YYYY-MM-DD   the period, both days included; --to\n"
+                       "                      no later than today\n"
                        "  --period NAME       instead of --from/--to: missed, yesterday, today,\n"
                        "                      previous-month, current-month (to yesterday),\n"
                        "                      previous-week (Monday to Sunday); missed: for each\n"
@@ -69,7 +72,11 @@ const char *helpText = "Usage: neogrid-export [--server URI] [--user NAME] [--co
                        "                      automatic run up to yesterday, one run per day in\n"
                        "                      order (yesterday alone when it has none)\n"
                        "  --max-days DAYS     with missed: at most the last DAYS days (default 31);\n"
-                       "                      older missed days are named in a warning\n"
+                       "                      older missed days are named in an error and the run\n"
+                       "                      exits 3\n"
+                       "  --daily             with --from/--to or a period name: one run per day, each\n"
+                       "                      with its own set and history row, as the nights would\n"
+                       "                      have written them\n"
                        "  --summary           also write the NeoGrid sell-out summary (SELLOUTALL)\n"
                        "  --timings           print the seconds each file took to stderr\n"
                        "  --lock-wait SECONDS how long to wait for an output folder that another\n"
@@ -92,7 +99,9 @@ const char *helpText = "Usage: neogrid-export [--server URI] [--user NAME] [--co
                        "Exit status: 0 every integration succeeded (a run of all that finds none\n"
                        "active warns and exits 0); 1 an integration failed or a history row was not\n"
                        "written; 2 bad usage, configuration or connection, or --integration names\n"
-                       "one that does not exist, is inactive or has no enabled products;\n"
+                       "one that does not exist, is inactive or has no enabled products; 3 every\n"
+                       "integration succeeded but --max-days left missed days out (named at error\n"
+                       "level);\n"
                        "129 / 130 / 143 stopped by SIGHUP / SIGINT / SIGTERM: the file being written\n"
                        "is discarded, a query under way is interrupted, the integration's history\n"
                        "row says so and no further integration starts.\n"
@@ -104,6 +113,12 @@ const char *helpText = "Usage: neogrid-export [--server URI] [--user NAME] [--co
                        "                      differs), missing, or unknown (a file of the\n"
                        "                      integration's names that is not in that set); exit 0\n"
                        "                      when everything matches, 1 otherwise\n"
+                       "  --status            per active integration (or --integration): the last day\n"
+                       "                      exported, days behind yesterday, the last run's result\n"
+                       "                      and cause, whether its folder still matches its sets;\n"
+                       "                      exit 0 when every one is current and matching, else 1\n"
+                       "                      (for a monitoring agent or systemd's OnFailure=)\n"
+                       "  --json              with --status: one JSON document instead of lines\n"
                        "\n"
                        "  --help              this text\n"
                        "  --version           the program's version\n"
@@ -285,6 +300,8 @@ struct Options
 {
     int integration = 0;
     bool verify = false;
+    bool status = false;
+    bool json = false;
     bool listFolders = false;
     bool timings = false;
     Period period;
@@ -307,6 +324,9 @@ void addOptions(QCommandLineParser &p)
     p.addOption({QStringLiteral("lock-wait"), {}, QStringLiteral("seconds")});
     p.addOption({QStringLiteral("jobs"), {}, QStringLiteral("n"), QStringLiteral("1")});
     p.addOption({QStringLiteral("max-days"), {}, QStringLiteral("days"), QStringLiteral("31")});
+    p.addOption({QStringLiteral("daily"), {}});
+    p.addOption({QStringLiteral("status"), {}});
+    p.addOption({QStringLiteral("json"), {}});
     p.addOption({QStringLiteral("verify"), {}});
     p.addOption({QStringLiteral("list-folders"), {}});
     p.addOption({{QStringLiteral("h"), QStringLiteral("help")}, {}});
@@ -328,6 +348,10 @@ std::optional<int> readSelection(const QCommandLineParser &p, Options &o)
     if (!ok || o.integration < 0)
         return usageError(QStringLiteral("--integration takes a whole number (0 for all)"));
     o.verify = p.isSet(QStringLiteral("verify"));
+    o.status = p.isSet(QStringLiteral("status"));
+    o.json = p.isSet(QStringLiteral("json"));
+    if (o.json && !o.status)
+        return usageError(QStringLiteral("--json goes with --status"));
     o.listFolders = p.isSet(QStringLiteral("list-folders"));
     o.company = p.value(QStringLiteral("company"));
     o.timings = p.isSet(QStringLiteral("timings"));
@@ -340,7 +364,7 @@ std::optional<int> readPeriod(const QCommandLineParser &p, Options &o)
 {
     QString error;
     QDate today;
-    if (!o.verify && !o.listFolders
+    if (!o.verify && !o.listFolders && !o.status
         && (!runToday(today, error)
             || !resolvePeriod(p.value(QStringLiteral("from")), p.value(QStringLiteral("to")),
                               p.value(QStringLiteral("period")), today, o.period, error)))
@@ -350,6 +374,7 @@ std::optional<int> readPeriod(const QCommandLineParser &p, Options &o)
         return usageError(error);
     if (p.isSet(QStringLiteral("max-days")) && !o.period.missed)
         return usageError(QStringLiteral("--max-days applies to --period missed only"));
+    o.period.daily = p.isSet(QStringLiteral("daily")) && !o.period.missed;
     return std::nullopt;
 }
 
@@ -452,6 +477,33 @@ int verifyFolders(Connection &c, int integration)
     }
 }
 
+int printStatus(Connection &c, int integration, bool json)
+{
+    QDate today;
+    QString why;
+    if (!runToday(today, why))
+        return usageError(why);
+    try {
+        const QList<IntegrationStatus> all = exportStatus(c, integration, today);
+        if (all.isEmpty() && integration != 0) {
+            ToolOutput::error(QStringLiteral("integration %1 does not exist").arg(integration));
+            return BadUsage;
+        }
+        bool healthy = true;
+        for (const IntegrationStatus &s : all)
+            healthy = healthy && s.healthy();
+        if (json)
+            ToolOutput::out(statusJson(all, today));
+        else
+            for (const QString &line : statusLines(all, today))
+                ToolOutput::out(line);
+        return healthy ? AllSucceeded : SomeFailed;
+    } catch (const std::exception &e) {
+        ToolOutput::error(QStringLiteral("cannot read the status: ") + errorText(e));
+        return BadUsage;
+    }
+}
+
 // Nothing on stdout reached its reader: the history rows still hold the outcome.
 void reportLostOutput()
 {
@@ -535,7 +587,9 @@ int exportPeriod(Connection &c, Options &o)
         reportLostOutput();
         return status;
     }
-    return finish(run, o.period);
+    const int status = finish(run, o.period);
+    // The days --max-days left out fail the run, so a scheduler shows them.
+    return status == AllSucceeded && runInfo.daysLeftOut > 0 ? DaysLeftOut : status;
 }
 
 // The stop signals go to one thread of their own (watchSignals).
@@ -590,5 +644,7 @@ int main(int argc, char **argv)
         return printFolders(c, o.integration);
     if (o.verify)
         return verifyFolders(c, o.integration);
+    if (o.status)
+        return printStatus(c, o.integration, o.json);
     return exportPeriod(c, o);
 }

@@ -4,6 +4,7 @@
 // of a failed run. What scripts/screenshots.sh runs after the
 // framework's pictures. The runs it makes first give the history real rows.
 #include "console/dateedit.h"
+#include "console/dbcontrols.h"
 #include "console/integracaoneogridunilever.h"
 #include "console/integracaoneogridunileverdetalhe.h"
 #include "console/integracaoneogridunileverperiodoselecionado.h"
@@ -26,6 +27,8 @@
 #include <QMessageBox>
 #include <QTabWidget>
 #include <QTimer>
+#include <QAbstractItemView>
+#include <QKeyEvent>
 
 namespace {
 
@@ -167,6 +170,11 @@ void render(const QString &server, const QString &user)
     auto list = createForm<TF_IntegracaoNeoGridUnilever>(globalLibrary());
     list->show();
     save(list.get(), QStringLiteral("console_list"));
+    // The list starts on its grid: its focus frame whole around it.
+    list->activateWindow();
+    control<TcxGrid>(list, "cxGridDBTV")->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    save(list.get(), QStringLiteral("console_list_foco_grade"));
 
     whenModal<TF_IntegracaoNeoGridUnileverDetalhe>([&boxes](TF_IntegracaoNeoGridUnileverDetalhe *editor) {
         save(editor, QStringLiteral("console_editor_produtos"));
@@ -174,6 +182,20 @@ void render(const QString &server, const QString &user)
         save(editor, QStringLiteral("console_editor_filiais"));
         control<QTabWidget>(editor, "PageControl1")->setCurrentWidget(control<QWidget>(editor, "TabSheet2"));
         save(editor, QStringLiteral("console_editor_historico"));
+        // The failed run's message, whole under the history.
+        auto *history = control<TcxGrid>(editor, "cxGridDBTableView1");
+        for (int row = 0; row < history->model()->rowCount(); ++row) {
+            const QString message =
+                history->dataSet()
+                    ->valueAt(row, history->dataSet()->fieldByName(QStringLiteral("MENSAGEM_INTEGRACAO")).index())
+                    .toString();
+            if (message.contains(QStringLiteral("Não foi possível"))) {
+                history->setCurrentIndex(history->model()->index(row, 0));
+                break;
+            }
+        }
+        QCoreApplication::processEvents();
+        save(editor, QStringLiteral("console_editor_historico_mensagem"));
         // The focus frame: on a field, then on the product grid.
         control<QTabWidget>(editor, "PageControl1")->setCurrentWidget(control<QWidget>(editor, "tbProdutos"));
         editor->activateWindow();
@@ -183,6 +205,12 @@ void render(const QString &server, const QString &user)
         control<TcxGrid>(editor, "cxGridDBTV")->setFocus(Qt::TabFocusReason);
         QCoreApplication::processEvents();
         save(editor, QStringLiteral("console_editor_foco_grade"));
+        // Tab into the layout: the chosen button has the focus.
+        control<QWidget>(editor, "DBCheckBox1")->setFocus(Qt::TabFocusReason);
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(QApplication::focusWidget(), &tab);
+        QCoreApplication::processEvents();
+        save(editor, QStringLiteral("console_editor_foco_layout"));
         // The folder button with a folder that does not exist: the question to create it.
         boxes.folder = QDir::cleanPath(QDir::tempPath() + QStringLiteral("/orbex-pasta-que-nao-existe/saida"));
         boxes.confirmShot = QStringLiteral("console_criar_pasta_box");
@@ -203,6 +231,12 @@ void render(const QString &server, const QString &user)
     control<TcxDateEdit>(period, "cxDateEditInicial")->setDate(QDate(2024, 6, 1));
     control<TcxDateEdit>(period, "cxDateEditFinal")->setDate(QDate(2024, 6, 30));
     save(period.get(), QStringLiteral("console_periodo"));
+    // The integration list open: every entry whole.
+    auto *integracoes = control<TDBLookupComboBox>(period, "DBLookupComboBox1");
+    integracoes->showPopup();
+    QCoreApplication::processEvents();
+    save(integracoes->view()->window(), QStringLiteral("console_periodo_lista"));
+    integracoes->hidePopup();
     period.reset();
     list.reset();
 
