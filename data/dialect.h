@@ -96,6 +96,13 @@ public:
         Q_UNUSED(table);
         return {};
     }
+    // A select of one value, 1 when the session may draw from the sequence,
+    // else 0; empty where a backend keeps no privileges on sequences.
+    virtual QString sequenceUsable(const QString &sequence) const
+    {
+        Q_UNUSED(sequence);
+        return {};
+    }
     // The script that installs the Oracle-semantics functions in the
     // database; empty where they come with each connection or are built in.
     virtual QString compatFunctionsScript() const { return {}; }

@@ -153,6 +153,14 @@ QString PostgresDialect::emptySessionTable(const QString &table) const
     return QStringLiteral("truncate table %1").arg(table);
 }
 
+QString PostgresDialect::sequenceUsable(const QString &sequence) const
+{
+    // nextval needs USAGE (or UPDATE).
+    return QStringLiteral("select case when has_sequence_privilege('%1', 'USAGE') "
+                          "or has_sequence_privilege('%1', 'UPDATE') then 1 else 0 end")
+        .arg(sequence);
+}
+
 QString PostgresDialect::gatherStatistics(const QString &table) const
 {
     return QStringLiteral("analyze %1").arg(table);

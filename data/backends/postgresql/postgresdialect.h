@@ -22,6 +22,7 @@ public:
     bool isFixedChar(const QSqlDatabase &db, int typeId) const override;
     bool isReadOnlySession(QSqlDatabase &db) const override;
     QString emptySessionTable(const QString &table) const override;
+    QString sequenceUsable(const QString &sequence) const override;
     // A temporary table has no statistics until someone gathers them.
     QString gatherStatistics(const QString &table) const override;
     QString compatFunctionsScript() const override;
