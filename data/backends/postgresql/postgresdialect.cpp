@@ -5,6 +5,12 @@
 #include <QSqlQuery>
 #include <QUrl>
 
+bool PostgresDialect::serves(const QString &database)
+{
+    return database.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
+        || database.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
 void PostgresDialect::configure(QSqlDatabase &db, const QString &database, const QString &user,
                                 const QString &password) const
 {

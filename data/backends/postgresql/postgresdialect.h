@@ -6,6 +6,9 @@
 class PostgresDialect : public Dialect
 {
 public:
+    // "postgresql://…" or "postgres://…".
+    static bool serves(const QString &database);
+
     Backend backend() const override { return Backend::PostgreSQL; }
     QString name() const override { return QStringLiteral("postgresql"); }
     QString driverName() const override { return QStringLiteral("QPSQL"); }
@@ -23,4 +26,6 @@ public:
     // A temporary table has no statistics until someone gathers them.
     QString gatherStatistics(const QString &table) const override;
     QString compatFunctionsScript() const override;
+    // PQcancel on the session's connection.
+    std::unique_ptr<SessionInterrupter> interrupter(QSqlDatabase &db) const override;
 };
