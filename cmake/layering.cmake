@@ -17,6 +17,10 @@ foreach(folder ${layers})
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" inc "${line}")
       if(inc MATCHES "^\\.\\./|/\\.\\./")
         list(APPEND failures "${f}: ${inc} (relative include out of its folder)")
+      elseif(inc MATCHES "^data/backends/[a-z_]+/" AND f MATCHES "^${SOURCE_DIR}/data/[^/]+$")
+        # The dataset layer's core asks the dialect; only the registry (in
+        # data/backends/) names the backends.
+        list(APPEND failures "${f}: ${inc} (data/ outside backends/ may not use a backend)")
       elseif(inc MATCHES "^([a-z_]+)/")
         set(target ${CMAKE_MATCH_1})
         if(IS_DIRECTORY ${SOURCE_DIR}/${target} AND NOT target IN_LIST allowed_${folder})

@@ -55,14 +55,15 @@ Fornecedor verificaFornecedor(TGlobal_Library &session, const QVariant &codigoFo
     // The key is an integer: a fraction would be stored as typed by a
     // backend without column types, and never meets a supplier.
     const double codigo = asNumber(codigoFornecedor.toString());
-    if (codigo != std::trunc(codigo) || std::abs(codigo) > 1e15) {
+    if (codigo != std::trunc(codigo)) {
         out.recusa = QStringLiteral("Atenção! O código de Fornecedor \"%1\" não é um número inteiro.")
                          .arg(QLocale::system().toString(codigo, 'g', QLocale::FloatingPointShortest));
         return out;
     }
     out.razaoSocial = razaoSocial(session, codigo);
     if (out.razaoSocial.toString().isEmpty()) {
-        out.recusa = QStringLiteral("Atenção! Não há Fornecedor de código %1 no Sistema.").arg(qint64(codigo));
+        out.recusa =
+            QStringLiteral("Atenção! Não há Fornecedor de código %1 no Sistema.").arg(QString::number(codigo, 'f', 0));
         return out;
     }
     out.inativo = entidadeInativa(session, codigo);

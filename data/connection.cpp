@@ -1,7 +1,7 @@
 #include "data/connection.h"
 #include "data/dberror.h"
 #include "data/queryinterrupt.h"
-#include "data/backends/sqlite/sqlitecursor.h"
+#include "data/nativecursor.h"
 #include <QAtomicInt>
 #include <QSqlError>
 
@@ -102,9 +102,9 @@ void Connection::open()
 
 void Connection::endCursors()
 {
-    // SQLite refuses to close with statements of ours still open.
-    const QSet<SqliteCursor *> cursors = m_cursors;
-    for (SqliteCursor *c : cursors)
+    // A backend may refuse to close with statements of ours still open.
+    const QSet<NativeCursor *> cursors = m_cursors;
+    for (NativeCursor *c : cursors)
         c->closeForConnection();
 }
 

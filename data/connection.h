@@ -9,7 +9,7 @@
 
 // A database connection with parameters, open on demand, an after-connect
 // event and transactions. The backend follows from the database text.
-class SqliteCursor;
+class NativeCursor;
 
 class Connection
 {
@@ -61,7 +61,7 @@ public:
     const QList<ColumnInfo> &tableColumns(const QString &table);
 
 private:
-    friend class SqliteCursor;
+    friend class NativeCursor;
     void endCursors();
 
     QString m_name;
@@ -74,7 +74,7 @@ private:
     bool m_mayCreate = false;
     QDateTime m_clock;
     QMap<QString, QList<ColumnInfo>> m_tableCache;
-    QSet<SqliteCursor *> m_cursors;   // open native statements, ended before the database closes
+    QSet<NativeCursor *> m_cursors;   // open native statements, ended before the database closes
 };
 
 // Rolls back unless committed.

@@ -1,8 +1,8 @@
 #include "data/dialect.h"
-#include "data/backends/oracle/oracledialect.h"
-#include "data/backends/postgresql/postgresdialect.h"
-#include "data/backends/sqlite/sqlitedialect.h"
+#include "data/backends/registry.h"
 #include "data/dberror.h"
+#include "data/nativecursor.h"
+#include "data/sessioninterrupter.h"
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -15,12 +15,21 @@ void Dialect::runStatement(QSqlDatabase &db, const QString &sql)
 
 std::unique_ptr<Dialect> Dialect::forDatabase(const QString &database)
 {
-    if (database.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive))
-        return std::make_unique<SqliteDialect>();
-    if (database.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
-        || database.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive))
-        return std::make_unique<PostgresDialect>();
-    return std::make_unique<OracleDialect>();
+    for (const RegisteredBackend &b : registeredBackends())
+        if (b.serves(database))
+            return b.make();
+    throw DbError(QStringLiteral("connect"), QStringLiteral("No backend serves the database %1").arg(database));
+}
+
+std::unique_ptr<NativeCursor> Dialect::openCursor(Connection &, const QString &, const QVariantList &, const QString &,
+                                                  const QString &) const
+{
+    return {};
+}
+
+std::unique_ptr<SessionInterrupter> Dialect::interrupter(QSqlDatabase &) const
+{
+    return {};
 }
 
 const QStringList &Dialect::erpSchemas()

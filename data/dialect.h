@@ -6,7 +6,9 @@
 #include <QVariant>
 #include <memory>
 
-struct sqlite3;
+class Connection;
+class NativeCursor;
+class SessionInterrupter;
 
 // Untyped: text whose type the server infers from where it stands, as it does
 // for a quoted literal (a search value compared with a column of any type).
@@ -94,10 +96,29 @@ public:
         Q_UNUSED(table);
         return {};
     }
+    // A select of one value, 1 when the session may draw from the sequence,
+    // else 0; empty where a backend keeps no privileges on sequences.
+    virtual QString sequenceUsable(const QString &sequence) const
+    {
+        Q_UNUSED(sequence);
+        return {};
+    }
     // The script that installs the Oracle-semantics functions in the
     // database; empty where they come with each connection or are built in.
     virtual QString compatFunctionsScript() const { return {}; }
 
+    // A forward-only read of a statement (placeholders bound to `values`)
+    // past the driver, running to its first row; null where the driver's
+    // own read serves. Failures raise DbError with `op` and `statementText`.
+    virtual std::unique_ptr<NativeCursor> openCursor(Connection &connection, const QString &sql,
+                                                     const QVariantList &values, const QString &op,
+                                                     const QString &statementText) const;
+    // What stops the open session's running statement from another thread;
+    // null where nothing can.
+    virtual std::unique_ptr<SessionInterrupter> interrupter(QSqlDatabase &db) const;
+
+    // The backend the database text names, asked of each registered backend
+    // in turn (data/backends/registry.cpp).
     static std::unique_ptr<Dialect> forDatabase(const QString &database);
     // The ERP's schemas, in creation order: every backend reaches the ERP's
     // objects under these names.

@@ -9,8 +9,8 @@ class QSqlDatabase;
 // run reaches its history row within the grace time.
 namespace QueryInterrupt {
 // Safe from any thread: each open connection outside a Shield has its running
-// statement interrupted (sqlite3_interrupt; PQcancel on PostgreSQL) and a
-// SQLite wait for a lock given up, the one running now or the next one.
+// statement interrupted and a wait for a lock given up, the one running now or
+// the next one, by what its dialect made (Dialect::interrupter).
 void interruptAll();
 
 // While one lives, interruptAll leaves the connection alone (the history row

@@ -1,6 +1,6 @@
 #include "data/readcursor.h"
-#include "data/backends/sqlite/sqlitecursor.h"
 #include "data/dberror.h"
+#include "data/nativecursor.h"
 #include <QSqlError>
 
 ReadCursor::ReadCursor(Connection *connection) : QueryBase(connection) {}
@@ -29,10 +29,10 @@ void ReadCursor::open()
     close();
     requireConnection();
     const Statement s = statement(QStringLiteral("open"));
-    // On SQLite the rows are read past Qt's driver: it converts every text to
-    // UTF-16 and caches each row, a large share of a big export's time.
-    if (sqlite3 *handle = SqliteCursor::handleOf(*connection()))
-        openNative(handle, s);
+    // Past the driver where the backend reads faster so (Dialect::openCursor).
+    if (std::unique_ptr<NativeCursor> cursor =
+            connection()->dialect().openCursor(*connection(), s.driverSql, s.values, QStringLiteral("open"), sqlText()))
+        openNative(std::move(cursor));
     else
         m_stream = runSelect(s);
     try {
@@ -44,15 +44,13 @@ void ReadCursor::open()
     m_active = true;
 }
 
-void ReadCursor::openNative(sqlite3 *handle, const Statement &s)
+void ReadCursor::openNative(std::unique_ptr<NativeCursor> cursor)
 {
-    auto cursor =
-        std::make_unique<SqliteCursor>(*connection(), handle, s.driverSql, s.values, QStringLiteral("open"), sqlText());
     if (!cursor->isSelect())
         throw noResultSet();
     readFields(cursor->record());
     // A connection closed under the read leaves the current row readable.
-    cursor->beforeClose = [this](const SqliteCursor &c) {
+    cursor->beforeClose = [this](const NativeCursor &c) {
         if (!m_rowRead) {
             c.readRow(m_row);
             m_rowRead = true;

@@ -3,8 +3,7 @@
 #include <QVector>
 #include <memory>
 
-class SqliteCursor;
-struct sqlite3;
+class NativeCursor;
 
 // A SELECT read once front to back: rows are not kept, so memory stays flat
 // however large the result (the export files). It cannot be edited. A row
@@ -26,7 +25,7 @@ public:
     bool isEmpty() const { return m_rowsRead == 0 && m_eof; }
 
 private:
-    void openNative(sqlite3 *handle, const Statement &s);
+    void openNative(std::unique_ptr<NativeCursor> cursor);
     void fetchRow();
     void fetchDriverRow();
     void clearAll();
@@ -38,7 +37,7 @@ private:
     bool m_eof = true;
     int m_rowsRead = 0;
     std::unique_ptr<QSqlQuery> m_stream;
-    std::unique_ptr<SqliteCursor> m_native;   // the same on SQLite, past Qt's driver
+    std::unique_ptr<NativeCursor> m_native;   // the same past the driver, where the backend reads so
     mutable QVector<QVariant> m_row;
     mutable bool m_rowRead = true;   // m_row holds the native row
 };

@@ -6,6 +6,7 @@
 #include "export/folderlock.h"
 #include "testdb.h"
 #include "export/period.h"
+#include "login.h"
 #include <QDir>
 #include <QCryptographicHash>
 #include <QProcess>
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -1117,6 +1119,10 @@ private slots:
             ran << row.to;
         }
         QCOMPARE(isoDays(ran), isoDays(days));
+        // Mended: the result line counted one integration's days as integrations.
+        if (exitCode == 0 && days.size() > 1)
+            QVERIFY2(r.out.contains(QStringLiteral("OK: 1 integration(s) in %1 run(s)").arg(days.size())),
+                     qPrintable(r.out));
         QStringList expected;
         for (const QDate &day : days)
             expected << neogridDayNames(QStringLiteral("05"), day);
@@ -1479,6 +1485,229 @@ private slots:
             QCOMPARE(files(integrationFolder(id)), QStringList());
     }
 
+    // --check-config: one line per check, exit 0 or 1, nothing exported or
+    // stored; each broken configuration is named by its file, key or account.
+    void checkConfig_data()
+    {
+        QTest::addColumn<QString>("trouble");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("named");
+        QTest::newRow("the demo passes") << "" << 0
+                                         << QStringList{QStringLiteral("OK: the configuration can run the export")};
+        QTest::newRow("empty user name") << "empty user" << 1 << QStringList{QStringLiteral("ORBEX_USER_NAME")};
+        QTest::newRow("wrong role password in the settings file")
+            << "wrong role password in file" << 1
+            << QStringList{QStringLiteral("ORA-01979"), QStringLiteral("section [role]"), QStringLiteral("bad.conf")};
+        QTest::newRow("wrong role password in the environment")
+            << "wrong role password" << 1
+            << QStringList{QStringLiteral("ORA-01979"), QStringLiteral("ORBEX_ROLE_PASSWORD")};
+        QTest::newRow("unreadable password file")
+            << "password file" << 1 << QStringList{QStringLiteral("/dev/zero"), QStringLiteral("not a regular file")};
+        QTest::newRow("unreadable settings file")
+            << "settings folder" << 1 << QStringList{QStringLiteral("settings file"), QStringLiteral("conf.d")};
+        QTest::newRow("missing folder") << "missing folder" << 1
+                                        << QStringList{QStringLiteral("integracao_2_mtrix does not exist")};
+        QTest::newRow("folder not writable")
+            << "read-only folder" << 1 << QStringList{QStringLiteral("integracao_2_mtrix is not writable")};
+    }
+    void checkConfig()
+    {
+        QFETCH(QString, trouble);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, named);
+        clearOutput();
+        const int before = lastHistoryKey();
+        QTemporaryDir scratch;
+        QProcessEnvironment env = environment();
+        QStringList args = connection();
+        const QString folder = integrationFolder(2);
+        const QString moved = folder + QStringLiteral(".away");
+        QByteArray mountPoint;
+        const auto undo = qScopeGuard([&] {
+            if (!mountPoint.isEmpty())
+                ::umount2(mountPoint.constData(), MNT_DETACH);
+            if (QFileInfo::exists(moved))
+                QDir().rename(moved, folder);
+        });
+        if (trouble == QLatin1String("empty user")) {
+            args = {QStringLiteral("--server"), m_db->server()};
+            env.insert(QStringLiteral("ORBEX_USER_NAME"), QString());
+        } else if (trouble == QLatin1String("wrong role password in file")) {
+            const QString conf = scratch.filePath(QStringLiteral("bad.conf"));
+            QFile f(conf);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[role]\npassword=" + kWrongRolePassword.toUtf8() + "\n");
+            f.close();
+            env.remove(QStringLiteral("ORBEX_ROLE_PASSWORD"));
+            env.insert(QStringLiteral("ORBEX_CONFIG"), conf);
+        } else if (trouble == QLatin1String("wrong role password")) {
+            env.insert(QStringLiteral("ORBEX_ROLE_PASSWORD"), kWrongRolePassword);
+        } else if (trouble == QLatin1String("password file")) {
+            args << QStringLiteral("--password-file") << QStringLiteral("/dev/zero");
+        } else if (trouble == QLatin1String("settings folder")) {
+            QVERIFY(QDir().mkpath(scratch.filePath(QStringLiteral("conf.d"))));
+            env.remove(QStringLiteral("ORBEX_ROLE_PASSWORD"));
+            env.insert(QStringLiteral("ORBEX_CONFIG"), scratch.filePath(QStringLiteral("conf.d")));
+        } else if (trouble == QLatin1String("missing folder")) {
+            QVERIFY(QDir().rename(folder, moved));
+        } else if (trouble == QLatin1String("read-only folder")) {
+            if (::geteuid() != 0)
+                QSKIP("a folder mode this account obeys needs no mount; covered where tests run as root");
+            // Root writes whatever the mode says: a read-only bind mount of the folder onto itself.
+            const QByteArray path = QFile::encodeName(folder);
+            if (::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) != 0)
+                QSKIP("no bind mount possible here");
+            mountPoint = path;
+            if (::mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+                QSKIP("no read-only remount possible here");
+        }
+        const Result r = run(QStringLiteral(NEOGRID_EXPORT), args + QStringList{QStringLiteral("--check-config")}, env);
+        QVERIFY2(r.exitCode == exitCode, qPrintable(r.out + r.err));
+        const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+        for (const QString &line : lines)
+            QVERIFY2(line.startsWith(QLatin1String("ok: ")) || line.startsWith(QLatin1String("FAILED: "))
+                         || line.startsWith(QLatin1String("OK: ")),
+                     qPrintable(line));
+        for (const QString &part : named)
+            QVERIFY2(r.out.contains(part), qPrintable(r.out + r.err));
+        if (exitCode == 0) {
+            QVERIFY(r.out.contains(QLatin1String("reads orbex_nfe.item_nota")));
+            QVERIFY(r.out.contains(QLatin1String("inserts into orbex_ven.historico_neogrid_arquivo")));
+        }
+        QCOMPARE(historySince(before).size(), 0);
+        QCOMPARE(files(integrationFolder(1)), QStringList());
+    }
+
+    // Mended: an empty ORBEX_USER_NAME connected as the operating system's account.
+    void emptyUserRefused()
+    {
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("ORBEX_USER_NAME"), QString());
+        const Result r = run(
+            QStringLiteral(NEOGRID_EXPORT),
+            {QStringLiteral("--server"), m_db->server(), QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo},
+            env);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(QLatin1String("user name is empty"))
+                     && r.err.contains(QLatin1String("ORBEX_USER_NAME")),
+                 qPrintable(r.err));
+    }
+
+    // A failed connect names what to change, on one line: the password's
+    // file, the role password's key, the account's variable.
+    void connectFailureNamesWhatToChange_data()
+    {
+        QTest::addColumn<QString>("driverText");
+        QTest::addColumn<QStringList>("named");
+        QTest::newRow("wrong database password")
+            << "connection to server at \"db\" (10.0.0.1), port 5432 failed: FATAL:  password authentication failed "
+               "for user \"neogrid_export\"\n(28P01) QPSQL: Unable to connect"
+            << QStringList{QStringLiteral("the password file /etc/orbex/password"), QStringLiteral("neogrid_export")};
+        QTest::newRow("wrong role password")
+            << "ERROR:  ORA-01979: missing or invalid password for role 'ORBEX_USER'\nCONTEXT:  PL/pgSQL function "
+               "orbex.enable_role(text) line 14 at RAISE\n(28P01) QPSQL: Unable to create query"
+            << QStringList{QStringLiteral("ORBEX_ROLE_PASSWORD"), QStringLiteral("neogrid_export")};
+        QTest::newRow("no such account")
+            << "FATAL:  role \"neogrid_export\" does not exist\n(28000) QPSQL: Unable to connect"
+            << QStringList{QStringLiteral("ORBEX_USER_NAME"), QStringLiteral("neogrid_export")};
+        QTest::newRow("server down") << "connection to server at \"db\", port 5432 failed: Connection refused\n\tIs "
+                                        "the server running on that host?"
+                                     << QStringList{QStringLiteral("ORBEX_SERVER"),
+                                                    QStringLiteral("Connection refused")};
+    }
+    void connectFailureNamesWhatToChange()
+    {
+        QFETCH(QString, driverText);
+        QFETCH(QStringList, named);
+        qputenv("ORBEX_ROLE_PASSWORD", "SET");
+        const auto restore = qScopeGuard([] { qunsetenv("ORBEX_ROLE_PASSWORD"); });
+        LoginSources login;
+        login.server = QStringLiteral("postgresql://db:5432/erp");
+        login.serverSource = QStringLiteral("ORBEX_SERVER");
+        login.user = QStringLiteral("neogrid_export");
+        login.userSource = QStringLiteral("ORBEX_USER_NAME");
+        login.passwordSource = QStringLiteral("the password file /etc/orbex/password");
+        const QString message = connectFailure(login, driverText);
+        for (const QString &part : named)
+            QVERIFY2(message.contains(part), qPrintable(message));
+        QVERIFY2(!message.contains(u'\n') && !message.contains(u'\t') && !message.contains(QLatin1String("CONTEXT")),
+                 qPrintable(message));
+    }
+
+    // --dry-run: what a run would write, and nothing written.
+    void dryRun_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("a period, with the summary")
+            << QStringList{QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo, QStringLiteral("--summary")}
+            << neogridNames(QStringLiteral("01"))
+                + QStringList{QStringLiteral("VENDASHORIZONTE"), QStringLiteral("2024-06-01 to 2024-06-30"),
+                              integrationFolder(1)};
+        QTest::newRow("one integration") << QStringList{QStringLiteral("--integration"), QStringLiteral("3"),
+                                                        QStringLiteral("--from"),        kFrom,
+                                                        QStringLiteral("--to"),          kTo}
+                                         << neogridDayNames(QStringLiteral("12"), QDate(2024, 6, 30))
+                + QStringList{QStringLiteral("DRY RUN: 1 integration(s)")};
+    }
+    void dryRun()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, shown);
+        clearOutput();
+        const int before = lastHistoryKey();
+        const Result r = exportRun(args + QStringList{QStringLiteral("--dry-run")}, environment());
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        for (const QString &part : shown)
+            QVERIFY2(r.out.contains(part), qPrintable(part + QStringLiteral(" not in:\n") + r.out));
+        QVERIFY(r.out.contains(QLatin1String("nothing was written")));
+        QCOMPARE(historySince(before).size(), 0);
+        for (int id : {1, 2, 3})
+            QCOMPARE(files(integrationFolder(id)), QStringList());
+    }
+
+    // --prune-history: old rows go, each integration's last set in its folder
+    // and its last successful automatic day stay, so --verify and a missed
+    // run still work. On a database of its own: it removes rows others read.
+    void pruneHistory()
+    {
+        TestDb db(TestDb::Empty);
+        QTemporaryDir out;
+        QVERIFY(out.isValid());
+        QProcessEnvironment env = environment();
+        const QStringList login = db.toolConnection();
+        const Result demo = run(QStringLiteral(ORBEX_ERP),
+                                QStringList{QStringLiteral("demo")} + login
+                                    + QStringList{QStringLiteral("--output"), out.path(), QStringLiteral("--force")},
+                                env);
+        QVERIFY2(demo.exitCode == 0, qPrintable(demo.err));
+        const QStringList june{QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo};
+        for (int i = 0; i < 2; ++i) {
+            const Result r = run(QStringLiteral(NEOGRID_EXPORT), login + june, env);
+            QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        }
+        const QStringList prune{QStringLiteral("--prune-history"), QStringLiteral("--older-than"),
+                                QStringLiteral("30")};
+        auto pruned = [&] {
+            const Result r = run(QStringLiteral(NEOGRID_EXPORT), login + prune, env);
+            return r.exitCode == 0 ? r.out.trimmed() : QStringLiteral("failed: ") + r.out + r.err;
+        };
+        QVERIFY2(pruned().startsWith(QLatin1String("OK: removed 0 history row(s) and 0 file row(s)")),
+                 "rows of today are not old");
+        db.exec(QStringLiteral("update orbex_ven.historico_neogrid set data_integracao = '2020-01-02 03:04:05'"));
+        const QString first = pruned();
+        // Four integrations ran twice: the first run of each goes, with its five files.
+        QVERIFY2(first.startsWith(QLatin1String("OK: removed 4 history row(s) and 20 file row(s)")), qPrintable(first));
+        QVERIFY2(pruned().startsWith(QLatin1String("OK: removed 0 history row(s)")), "a second prune removes nothing");
+        QCOMPARE(rowsAsText(db.admin(), QStringLiteral("select count(*) from orbex_ven.historico_neogrid")),
+                 QStringList{QStringLiteral("4")});
+        // (Mtrix names carry the time: the first run's files stay unknown to the last set.)
+        const Result verify = run(
+            QStringLiteral(NEOGRID_EXPORT),
+            login + QStringList{QStringLiteral("--verify"), QStringLiteral("--integration"), QStringLiteral("1")}, env);
+        QVERIFY2(verify.exitCode == 0, qPrintable(verify.out + verify.err));
+    }
+
     // The folders the service account must write: active integrations only,
     // each once, as the file system names it (no closing separator), and no
     // period needed. Integration 6 is given integration 1's folder with a
@@ -1487,17 +1716,30 @@ private slots:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QList<int>>("expected");
-        QTest::newRow("all active") << QStringList{} << QList<int>{1, 2, 3, 4};
-        QTest::newRow("one") << QStringList{QStringLiteral("--integration"), QStringLiteral("2")} << QList<int>{2};
-        QTest::newRow("inactive") << QStringList{QStringLiteral("--integration"), QStringLiteral("5")} << QList<int>{};
+        QTest::addColumn<QString>("folder6");   // integration 6's folder; empty: integration 1's with a separator
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("all active") << QStringList{} << QList<int>{1, 2, 3, 4} << ""
+                                    << "";
+        QTest::newRow("one") << QStringList{QStringLiteral("--integration"), QStringLiteral("2")} << QList<int>{2} << ""
+                             << "";
+        QTest::newRow("inactive") << QStringList{QStringLiteral("--integration"), QStringLiteral("5")} << QList<int>{}
+                                  << ""
+                                  << "";
+        // Mended: a blank or relative folder was printed as one to create.
+        QTest::newRow("a blank folder") << QStringList{} << QList<int>{1, 2, 3, 4} << "   "
+                                        << "integration 6 has no folder";
+        QTest::newRow("a relative folder") << QStringList{} << QList<int>{1, 2, 3, 4} << "saida/neogrid"
+                                           << "integration 6: the folder saida/neogrid is not an absolute path";
     }
     void listFolders()
     {
         QFETCH(QStringList, args);
         QFETCH(QList<int>, expected);
-        m_db->exec(QStringLiteral("update orbex_ven.integracao_neogrid set integracao_neogrid_caminho = '%1/'"
+        QFETCH(QString, folder6);
+        QFETCH(QString, warning);
+        m_db->exec(QStringLiteral("update orbex_ven.integracao_neogrid set integracao_neogrid_caminho = '%1'"
                                   " where id_integracao_neogrid = 6")
-                       .arg(integrationFolder(1)));
+                       .arg(folder6.isEmpty() ? integrationFolder(1) + u'/' : folder6));
         const auto restore = qScopeGuard([this] {
             m_db->exec(QStringLiteral("update orbex_ven.integracao_neogrid set integracao_neogrid_caminho = '%1'"
                                       " where id_integracao_neogrid = 6")
@@ -1511,6 +1753,7 @@ private slots:
             folders << integrationFolder(id);
         folders.sort();
         QCOMPARE(r.out.split(u'\n', Qt::SkipEmptyParts), folders);
+        QVERIFY2(r.err.contains(warning), qPrintable(r.err));
         QCOMPARE(historySince(before).size(), 0);
     }
 

@@ -14,7 +14,11 @@
 #include "schema/sqlite_host_functions.h"
 #include "session/global_library.h"
 #include "session/settings.h"
+#include "checkconfig.h"
+#include "dryrun.h"
 #include "folders.h"
+#include "login.h"
+#include "export/prune.h"
 #include "export/runexport.h"
 #include "export/period.h"
 #include "tooloutput.h"
@@ -23,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <csignal>
 #include <optional>
 #include <cstdio>
@@ -41,9 +46,12 @@ constexpr int kStopGraceSeconds = 5;
 const char *helpText = "Usage: neogrid-export [--server URI] [--user NAME] [--company N] [--password-file FILE]\n"
                        "                      [--integration ID] (--from DATE --to DATE | --period NAME)\n"
                        "                      [--daily] [--summary] [--timings] [--lock-wait SECONDS] [--jobs N]\n"
+                       "                      [--dry-run]\n"
                        "       neogrid-export [--server URI] [--user NAME] [--integration ID] --verify\n"
                        "       neogrid-export [--server URI] [--user NAME] [--integration ID] --list-folders\n"
                        "       neogrid-export [--server URI] [--user NAME] [--integration ID] --status [--json]\n"
+                       "       neogrid-export [--server URI] [--user NAME] [--integration ID] --check-config\n"
+                       "       neogrid-export [--server URI] [--user NAME] --prune-history --older-than DAYS\n"
                        "\n"
                        "Exports the NeoGrid / Mtrix v11 files of every active integration (or one)\n"
                        "for a period, writing each integration's files into its folder and one\n"
@@ -105,6 +113,22 @@ const char *helpText = "Usage: neogrid-export [--server URI] [--user NAME] [--co
                        "129 / 130 / 143 stopped by SIGHUP / SIGINT / SIGTERM: the file being written\n"
                        "is discarded, a query under way is interrupted, the integration's history\n"
                        "row says so and no further integration starts.\n"
+                       "\n"
+                       "  --dry-run           print the integrations, days, folders and file names the\n"
+                       "                      run would write, and write nothing (no file, no row)\n"
+                       "\n"
+                       "Checking before the night:\n"
+                       "  --check-config      check the settings and password files, the connect and\n"
+                       "                      the role, every privilege the export needs, and each\n"
+                       "                      active integration's folder: one line per check,\n"
+                       "                      exit 0 when all pass, 1 otherwise; exports nothing\n"
+                       "\n"
+                       "Keeping the history:\n"
+                       "  --prune-history --older-than DAYS\n"
+                       "                      remove the history rows older than DAYS days and their\n"
+                       "                      files' rows, keeping each integration's last set in each\n"
+                       "                      folder and its last successful automatic day; needs a\n"
+                       "                      login that may delete them (neither role may)\n"
                        "\n"
                        "Checking the folders:\n"
                        "  --verify            compare each active integration's folder (or the one of\n"
@@ -290,8 +314,11 @@ int printFolders(Connection &c, int integration)
     for (const QString &folder : found.folders)
         ToolOutput::out(folder);
     for (int id : found.withoutFolder)
-        ToolOutput::warning(
-            QStringLiteral("integration %1 has no folder; its files would go to the working folder").arg(id));
+        ToolOutput::warning(QStringLiteral("integration %1 has no folder; the run refuses it").arg(id));
+    for (const auto &[id, folder] : found.relative)
+        ToolOutput::warning(QStringLiteral("integration %1: the folder %2 is not an absolute path; the run refuses it")
+                                .arg(id)
+                                .arg(folder));
     return AllSucceeded;
 }
 
@@ -304,9 +331,15 @@ struct Options
     bool json = false;
     bool listFolders = false;
     bool timings = false;
+    bool checkConfig = false;
+    bool dryRun = false;
+    int pruneOlderThan = 0;   // days; 0 without --prune-history
     Period period;
     ExportRunSettings settings;   // jobs and max-days here; the rest filled before the run
     QString server, user, password, company;
+    LoginSources login;
+    // For --check-config, which reports them as failed checks.
+    QString passwordError, userError;
 };
 
 void addOptions(QCommandLineParser &p)
@@ -329,6 +362,10 @@ void addOptions(QCommandLineParser &p)
     p.addOption({QStringLiteral("json"), {}});
     p.addOption({QStringLiteral("verify"), {}});
     p.addOption({QStringLiteral("list-folders"), {}});
+    p.addOption({QStringLiteral("check-config"), {}});
+    p.addOption({QStringLiteral("dry-run"), {}});
+    p.addOption({QStringLiteral("prune-history"), {}});
+    p.addOption({QStringLiteral("older-than"), {}, QStringLiteral("days")});
     p.addOption({{QStringLiteral("h"), QStringLiteral("help")}, {}});
     p.addOption({QStringLiteral("version"), {}});
 }
@@ -343,6 +380,23 @@ std::optional<int> readSelection(const QCommandLineParser &p, Options &o)
                               .arg(p.value(QStringLiteral("company"))));
     if (!p.positionalArguments().isEmpty())
         return usageError(QStringLiteral("unexpected argument: %1").arg(p.positionalArguments().first()));
+    // An option given twice would count once, in silence.
+    for (const QString &name : p.optionNames())
+        if (p.values(name).size() > 1)
+            return usageError(QStringLiteral("--%1 given twice").arg(name));
+    // One thing at a time: a check or a listing takes no period or run options.
+    QStringList modes;
+    for (const char *mode : {"verify", "list-folders", "status", "check-config", "prune-history"})
+        if (p.isSet(QLatin1String(mode)))
+            modes << QStringLiteral("--") + QLatin1String(mode);
+    if (modes.size() > 1)
+        return usageError(QStringLiteral("%1 cannot be combined").arg(modes.join(QStringLiteral(" and "))));
+    if (!modes.isEmpty())
+        for (const char *runOption :
+             {"from", "to", "period", "summary", "max-days", "jobs", "timings", "dry-run", "daily"})
+            if (p.isSet(QLatin1String(runOption)))
+                return usageError(QStringLiteral("%1 takes no --%2: it exports nothing")
+                                      .arg(modes.first(), QLatin1String(runOption)));
     bool ok = false;
     o.integration = p.value(QStringLiteral("integration")).toInt(&ok);
     if (!ok || o.integration < 0)
@@ -353,6 +407,17 @@ std::optional<int> readSelection(const QCommandLineParser &p, Options &o)
     if (o.json && !o.status)
         return usageError(QStringLiteral("--json goes with --status"));
     o.listFolders = p.isSet(QStringLiteral("list-folders"));
+    o.checkConfig = p.isSet(QStringLiteral("check-config"));
+    o.dryRun = p.isSet(QStringLiteral("dry-run"));
+    if (p.isSet(QStringLiteral("prune-history")) != p.isSet(QStringLiteral("older-than")))
+        return usageError(QStringLiteral("--prune-history and --older-than DAYS go together"));
+    if (p.isSet(QStringLiteral("prune-history"))) {
+        static const QRegularExpression days(QStringLiteral("^[0-9]{1,5}$"));
+        const QString text = p.value(QStringLiteral("older-than"));
+        o.pruneOlderThan = days.match(text).hasMatch() ? text.toInt() : 0;
+        if (o.pruneOlderThan < 1)
+            return usageError(QStringLiteral("--older-than takes whole days from 1 to 99999, not '%1'").arg(text));
+    }
     o.company = p.value(QStringLiteral("company"));
     o.timings = p.isSet(QStringLiteral("timings"));
     o.settings.summary = p.isSet(QStringLiteral("summary"));
@@ -364,7 +429,7 @@ std::optional<int> readPeriod(const QCommandLineParser &p, Options &o)
 {
     QString error;
     QDate today;
-    if (!o.verify && !o.listFolders && !o.status
+    if (!o.verify && !o.listFolders && !o.status && !o.checkConfig && !o.pruneOlderThan
         && (!runToday(today, error)
             || !resolvePeriod(p.value(QStringLiteral("from")), p.value(QStringLiteral("to")),
                               p.value(QStringLiteral("period")), today, o.period, error)))
@@ -403,15 +468,31 @@ std::optional<int> readLogin(const QCommandLineParser &p, Options &o)
         p.isSet(QStringLiteral("server")) ? p.value(QStringLiteral("server")) : qEnvironmentVariable("ORBEX_SERVER");
     if (o.server.isEmpty())
         return usageError(QStringLiteral("no database: give --server or set ORBEX_SERVER"));
+    o.login.server = o.server;
+    o.login.serverSource =
+        p.isSet(QStringLiteral("server")) ? QStringLiteral("--server") : QStringLiteral("ORBEX_SERVER");
+    const bool userGiven = p.isSet(QStringLiteral("user")) || qEnvironmentVariableIsSet("ORBEX_USER_NAME");
     o.user =
         p.isSet(QStringLiteral("user")) ? p.value(QStringLiteral("user")) : qEnvironmentVariable("ORBEX_USER_NAME");
+    o.login.user = o.user;
+    o.login.userSource = p.isSet(QStringLiteral("user")) ? QStringLiteral("--user")
+        : userGiven                                      ? QStringLiteral("ORBEX_USER_NAME")
+                                                         : QString();
+    o.userError = userProblem(o.login, userGiven);
+    if (!o.userError.isEmpty() && !o.checkConfig)
+        return usageError(o.userError);
     o.password = qEnvironmentVariable("ORBEX_PASSWORD");
+    if (!qEnvironmentVariableIsEmpty("ORBEX_PASSWORD"))
+        o.login.passwordSource = QStringLiteral("ORBEX_PASSWORD");
     if (p.isSet(QStringLiteral("password-file"))) {
+        const QString file = p.value(QStringLiteral("password-file"));
+        o.login.passwordSource = QStringLiteral("the password file %1").arg(Settings::adminPath(file));
         try {
-            o.password =
-                Settings::firstLineOf(p.value(QStringLiteral("password-file")), QStringLiteral("password file"));
+            o.password = Settings::firstLineOf(file, QStringLiteral("password file"));
         } catch (const std::exception &e) {
-            return usageError(errorText(e));
+            if (!o.checkConfig)
+                return usageError(errorText(e));
+            o.passwordError = errorText(e);
         }
     }
     return std::nullopt;
@@ -452,9 +533,9 @@ std::optional<int> connect(Connection &c, const Options &o)
     } catch (const std::exception &e) {
         if (const int signal = RunInterruption::requested())
             return stopped(signal, 0);
-        // A driver's message may quote the server text, password and all.
-        ToolOutput::error(QStringLiteral("cannot connect: ")
-                          + errorText(e).replace(o.server, ToolOutput::maskedServer(o.server)));
+        // Names what to change; the server text is masked (a driver's message
+        // may quote it, password and all).
+        ToolOutput::error(connectFailure(o.login, errorText(e)));
         return BadUsage;
     }
 }
@@ -474,6 +555,23 @@ int verifyFolders(Connection &c, int integration)
     } catch (const std::exception &e) {
         ToolOutput::error(QStringLiteral("cannot verify: ") + errorText(e));
         return BadUsage;
+    }
+}
+
+int pruneOldHistory(Connection &c, int days)
+{
+    try {
+        const PruneOutcome pruned = pruneHistory(c, days);
+        ToolOutput::out(QStringLiteral("OK: removed %1 history row(s) and %2 file row(s) older than %3 day(s); "
+                                       "each integration's last set in each folder and its last successful "
+                                       "automatic day are kept")
+                            .arg(pruned.historyRows)
+                            .arg(pruned.fileRows)
+                            .arg(days));
+        return AllSucceeded;
+    } catch (const std::exception &e) {
+        ToolOutput::error(QStringLiteral("cannot prune the history (nothing was removed): ") + oneLine(errorText(e)));
+        return SomeFailed;
     }
 }
 
@@ -517,22 +615,30 @@ void reportLostOutput()
 int finish(const RunOutcome &run, const Period &period)
 {
     int failed = 0, unrecorded = 0, files = 0;
+    QSet<int> ids;
     for (const IntegrationOutcome &o : run.integrations) {
         failed += o.succeeded() ? 0 : 1;
         unrecorded += o.historyError.isEmpty() ? 0 : 1;
         files += int(o.files.size());
+        ids.insert(o.id);
     }
+    // A missed or daily run exports an integration once per day: both counts.
+    const qsizetype runs = run.integrations.size();
+    const QString counted = runs == ids.size()
+        ? QStringLiteral("%1 integration(s)").arg(runs)
+        : QStringLiteral("%1 integration(s) in %2 run(s)").arg(ids.size()).arg(runs);
     const QString periodText =
         period.from.toString(Qt::ISODate) + QStringLiteral(" to ") + period.to.toString(Qt::ISODate);
     if (failed == 0 && unrecorded == 0) {
-        ToolOutput::out(QStringLiteral("OK: %1 integration(s), %2 file(s), period %3")
-                            .arg(run.integrations.size())
-                            .arg(files)
-                            .arg(periodText));
+        ToolOutput::out(QStringLiteral("OK: %1, %2 file(s), period %3").arg(counted).arg(files).arg(periodText));
         reportLostOutput();
         return AllSucceeded;
     }
-    QString summary = QStringLiteral("FAILED: %1 of %2 integration(s) failed").arg(failed).arg(run.integrations.size());
+    QString summary =
+        QStringLiteral("FAILED: %1 of %2 failed")
+            .arg(failed)
+            .arg(runs == ids.size() ? counted
+                                    : QStringLiteral("%1 run(s) of %2 integration(s)").arg(runs).arg(ids.size()));
     if (unrecorded)
         summary += QStringLiteral(", %1 history row(s) not written").arg(unrecorded);
     ToolOutput::out(summary + QStringLiteral(", period ") + periodText);
@@ -563,6 +669,16 @@ int exportPeriod(Connection &c, Options &o)
     settings.company = o.company;
     settings.integration = o.integration;
     settings.period = o.period;
+    if (o.dryRun) {
+        try {
+            if (printRunPlan(c, settings) == 0 && o.integration != 0)
+                return notSelected(c, o.integration);
+            return AllSucceeded;
+        } catch (const std::exception &e) {
+            ToolOutput::error(QStringLiteral("the integrations could not be selected: ") + oneLine(errorText(e)));
+            return BadUsage;
+        }
+    }
     RunOutcome run;
     ExportRunInfo runInfo;
     try {
@@ -638,6 +754,8 @@ int main(int argc, char **argv)
     TGlobal_Library session;
     const SessionScope scope(session);
     Connection &c = session.DBXConnection;
+    if (o.checkConfig)
+        return checkConfig(c, o.login, o.password, o.company, o.passwordError, o.userError, o.integration);
     if (const std::optional<int> code = connect(c, o))
         return *code;
     if (o.listFolders)
@@ -646,5 +764,7 @@ int main(int argc, char **argv)
         return verifyFolders(c, o.integration);
     if (o.status)
         return printStatus(c, o.integration, o.json);
+    if (o.pruneOlderThan)
+        return pruneOldHistory(c, o.pruneOlderThan);
     return exportPeriod(c, o);
 }

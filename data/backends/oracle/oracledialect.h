@@ -5,6 +5,9 @@
 class OracleDialect : public Dialect
 {
 public:
+    // Any text: an Oracle net service name (the registry asks it last).
+    static bool serves(const QString &) { return true; }
+
     Backend backend() const override { return Backend::Oracle; }
     QString name() const override { return QStringLiteral("oracle"); }
     QString driverName() const override { return QStringLiteral("QOCI"); }

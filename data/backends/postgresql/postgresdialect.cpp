@@ -5,6 +5,12 @@
 #include <QSqlQuery>
 #include <QUrl>
 
+bool PostgresDialect::serves(const QString &database)
+{
+    return database.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
+        || database.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
 void PostgresDialect::configure(QSqlDatabase &db, const QString &database, const QString &user,
                                 const QString &password) const
 {
@@ -145,6 +151,14 @@ bool PostgresDialect::isReadOnlySession(QSqlDatabase &db) const
 QString PostgresDialect::emptySessionTable(const QString &table) const
 {
     return QStringLiteral("truncate table %1").arg(table);
+}
+
+QString PostgresDialect::sequenceUsable(const QString &sequence) const
+{
+    // nextval needs USAGE (or UPDATE).
+    return QStringLiteral("select case when has_sequence_privilege('%1', 'USAGE') "
+                          "or has_sequence_privilege('%1', 'UPDATE') then 1 else 0 end")
+        .arg(sequence);
 }
 
 QString PostgresDialect::gatherStatistics(const QString &table) const

@@ -6,6 +6,9 @@
 class PostgresDialect : public Dialect
 {
 public:
+    // "postgresql://…" or "postgres://…".
+    static bool serves(const QString &database);
+
     Backend backend() const override { return Backend::PostgreSQL; }
     QString name() const override { return QStringLiteral("postgresql"); }
     QString driverName() const override { return QStringLiteral("QPSQL"); }
@@ -19,7 +22,10 @@ public:
     bool isFixedChar(const QSqlDatabase &db, int typeId) const override;
     bool isReadOnlySession(QSqlDatabase &db) const override;
     QString emptySessionTable(const QString &table) const override;
+    QString sequenceUsable(const QString &sequence) const override;
     // A temporary table has no statistics until someone gathers them.
     QString gatherStatistics(const QString &table) const override;
     QString compatFunctionsScript() const override;
+    // PQcancel on the session's connection.
+    std::unique_ptr<SessionInterrupter> interrupter(QSqlDatabase &db) const override;
 };

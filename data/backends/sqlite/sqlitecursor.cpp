@@ -88,7 +88,7 @@ sqlite3 *SqliteCursor::handleOf(Connection &connection)
 
 SqliteCursor::SqliteCursor(Connection &connection, sqlite3 *db, const QString &sql, const QVariantList &values,
                            const QString &op, const QString &statementText)
-    : m_connection(&connection), m_db(db), m_statementText(statementText)
+    : m_db(db), m_statementText(statementText)
 {
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK) {
@@ -109,7 +109,7 @@ SqliteCursor::SqliteCursor(Connection &connection, sqlite3 *db, const QString &s
             throw DbError(op, message, m_statementText);
         }
     }
-    connection.m_cursors.insert(this);
+    registerWith(connection);
     // The statement runs now, as a driver's exec does; a failure is the open's.
     try {
         m_hasRow = step("Unable to fetch row");
@@ -139,10 +139,7 @@ void SqliteCursor::finalize()
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
     }
-    if (m_connection) {
-        m_connection->m_cursors.remove(this);
-        m_connection = nullptr;
-    }
+    unregister();
     m_hasRow = false;
     m_firstPending = false;
 }

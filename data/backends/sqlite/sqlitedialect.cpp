@@ -37,6 +37,11 @@ const QStringList &SqliteDialect::schemas()
     return erpSchemas();
 }
 
+bool SqliteDialect::serves(const QString &database)
+{
+    return database.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive);
+}
+
 QString SqliteDialect::folderOf(const QString &database)
 {
     return database.mid(int(qstrlen("sqlite:")));

@@ -15,6 +15,9 @@ public:
     // Raises DbError naming the setting SQLite refused.
     static void configureProcess();
 
+    // "sqlite:FOLDER".
+    static bool serves(const QString &database);
+
     Backend backend() const override { return Backend::SQLite; }
     QString name() const override { return QStringLiteral("sqlite"); }
     QString driverName() const override { return QStringLiteral("QSQLITE"); }
@@ -29,6 +32,11 @@ public:
     // file to finish and fails after the busy timeout. WAL lets them pass.
     QString concurrentWriteProblem(QSqlDatabase &db) const override;
     bool isReadOnlySession(QSqlDatabase &db) const override;
+    // Rows read past Qt's driver: it converts every text to UTF-16 and caches
+    // each row, a large share of a big export's time.
+    std::unique_ptr<NativeCursor> openCursor(Connection &connection, const QString &sql, const QVariantList &values,
+                                             const QString &op, const QString &statementText) const override;
+    std::unique_ptr<SessionInterrupter> interrupter(QSqlDatabase &db) const override;
 
 private:
     // The folder and, unless they may be made, every schema's file.
