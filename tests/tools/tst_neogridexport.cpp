@@ -1354,6 +1354,20 @@ private slots:
                                             QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo});
         QVERIFY(p.waitForStarted());
         QTRY_COMPARE_WITH_TIMEOUT(stagedFiles(out), 5, 60000);
+        // Until the record waits: PostgreSQL shows the waiter; SQLite shows
+        // none, and its last file is written in a few milliseconds.
+        if (TestDb::backend() == Backend::PostgreSQL) {
+            std::unique_ptr<Connection> watcher = m_db->connect();
+            auto waiting = [&] {
+                QSqlQuery q(watcher->db());
+                return q.exec(QStringLiteral("select count(*) from pg_locks where not granted")) && q.next()
+                    && q.value(0).toInt() > 0;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(waiting() || p.state() != QProcess::Running, 60000);
+        } else {
+            QTest::qWait(1500);
+        }
+        QVERIFY(p.state() == QProcess::Running);
         ::kill(pid_t(p.processId()), SIGTERM);
         QVERIFY(p.waitForFinished(30000));
         release(holder);
