@@ -65,12 +65,14 @@ done
 
 # lintian's verdict: errors and any hardening tag fail; warnings and notes are
 # shown. (As root it says it would rather not run as root; that note is dropped.)
+# One log per package (<package>.lintian.log), so the first one's stays.
 for deb in "${debs[@]}"; do
-  lintian --display-level '>=info' "$deb" 2>&1 | grep -v 'running with root privileges' > "$BUILD_DIR/package/lintian.log" || true
-  grep -E '^(E|W): ' "$BUILD_DIR/package/lintian.log" || true
-  if grep -qE '^E: |hardening-' "$BUILD_DIR/package/lintian.log"; then
-    grep -E '^E: |hardening-' "$BUILD_DIR/package/lintian.log" >&2
-    echo "lintian found errors or hardening tags in $deb" >&2; exit 1
+  log="$BUILD_DIR/package/$(basename "$deb" .deb).lintian.log"
+  lintian --display-level '>=info' "$deb" 2>&1 | grep -v 'running with root privileges' > "$log" || true
+  grep -E '^(E|W): ' "$log" || true
+  if grep -qE '^E: |hardening-' "$log"; then
+    grep -E '^E: |hardening-' "$log" >&2
+    echo "lintian found errors or hardening tags in $deb (see $log)" >&2; exit 1
   fi
 done
 echo "lintian: no errors, no hardening tags"

@@ -67,6 +67,26 @@ private slots:
         QVERIFY(!r.output.contains(TestDb::rolePassword()));
     }
 
+    // Mended: "abc" was taken as company 0 and -5 named files "-5_KVD_...".
+    void companyCodeIsDigits_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("value");
+        for (const char *option : {"--company", "--set-company"})
+            for (const char *bad : {"abc", "-5", "1.5", ""})
+                QTest::addRow("%s '%s'", option, bad) << QString::fromLatin1(option) << QString::fromLatin1(bad);
+    }
+    void companyCodeIsDigits()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, value);
+        const Run r = runHost(TestDb::rolePassword(), {option, value});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.output.contains(option + QStringLiteral(" takes a company code of digits only")),
+                 qPrintable(r.output));
+        QVERIFY(!r.output.contains(QLatin1String("DBSyncXE: connected")));
+    }
+
     // The module still reads orbex.conf beside itself (the programs never
     // read one beside them, which for a bare name was the working folder).
     void settingsBesideTheModule()

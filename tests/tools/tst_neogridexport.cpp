@@ -1119,6 +1119,10 @@ private slots:
             ran << row.to;
         }
         QCOMPARE(isoDays(ran), isoDays(days));
+        // Mended: the result line counted one integration's days as integrations.
+        if (exitCode == 0 && days.size() > 1)
+            QVERIFY2(r.out.contains(QStringLiteral("OK: 1 integration(s) in %1 run(s)").arg(days.size())),
+                     qPrintable(r.out));
         QStringList expected;
         for (const QDate &day : days)
             expected << neogridDayNames(QStringLiteral("05"), day);
@@ -1712,17 +1716,30 @@ private slots:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QList<int>>("expected");
-        QTest::newRow("all active") << QStringList{} << QList<int>{1, 2, 3, 4};
-        QTest::newRow("one") << QStringList{QStringLiteral("--integration"), QStringLiteral("2")} << QList<int>{2};
-        QTest::newRow("inactive") << QStringList{QStringLiteral("--integration"), QStringLiteral("5")} << QList<int>{};
+        QTest::addColumn<QString>("folder6");   // integration 6's folder; empty: integration 1's with a separator
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("all active") << QStringList{} << QList<int>{1, 2, 3, 4} << ""
+                                    << "";
+        QTest::newRow("one") << QStringList{QStringLiteral("--integration"), QStringLiteral("2")} << QList<int>{2} << ""
+                             << "";
+        QTest::newRow("inactive") << QStringList{QStringLiteral("--integration"), QStringLiteral("5")} << QList<int>{}
+                                  << ""
+                                  << "";
+        // Mended: a blank or relative folder was printed as one to create.
+        QTest::newRow("a blank folder") << QStringList{} << QList<int>{1, 2, 3, 4} << "   "
+                                        << "integration 6 has no folder";
+        QTest::newRow("a relative folder") << QStringList{} << QList<int>{1, 2, 3, 4} << "saida/neogrid"
+                                           << "integration 6: the folder saida/neogrid is not an absolute path";
     }
     void listFolders()
     {
         QFETCH(QStringList, args);
         QFETCH(QList<int>, expected);
-        m_db->exec(QStringLiteral("update orbex_ven.integracao_neogrid set integracao_neogrid_caminho = '%1/'"
+        QFETCH(QString, folder6);
+        QFETCH(QString, warning);
+        m_db->exec(QStringLiteral("update orbex_ven.integracao_neogrid set integracao_neogrid_caminho = '%1'"
                                   " where id_integracao_neogrid = 6")
-                       .arg(integrationFolder(1)));
+                       .arg(folder6.isEmpty() ? integrationFolder(1) + u'/' : folder6));
         const auto restore = qScopeGuard([this] {
             m_db->exec(QStringLiteral("update orbex_ven.integracao_neogrid set integracao_neogrid_caminho = '%1'"
                                       " where id_integracao_neogrid = 6")
@@ -1736,6 +1753,7 @@ private slots:
             folders << integrationFolder(id);
         folders.sort();
         QCOMPARE(r.out.split(u'\n', Qt::SkipEmptyParts), folders);
+        QVERIFY2(r.err.contains(warning), qPrintable(r.err));
         QCOMPARE(historySince(before).size(), 0);
     }
 

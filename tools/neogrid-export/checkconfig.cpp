@@ -202,9 +202,10 @@ int checkConfig(Connection &c, const LoginSources &login, const QString &passwor
         for (const QString &folder : found.folders)
             checkFolder(checks, folder);
         for (int id : found.withoutFolder)
-            checks.failed(
-                QStringLiteral("integration %1 has no folder; its files would go to the working folder").arg(id));
-        if (found.folders.isEmpty() && found.withoutFolder.isEmpty())
+            checks.failed(QStringLiteral("integration %1 has no folder").arg(id));
+        for (const auto &[id, folder] : found.relative)
+            checks.failed(QStringLiteral("integration %1: the folder %2 is not an absolute path").arg(id).arg(folder));
+        if (found.folders.isEmpty() && found.withoutFolder.isEmpty() && found.relative.empty())
             checks.failed(integration ? QStringLiteral("integration %1 is not active").arg(integration)
                                       : QStringLiteral("no active integration"));
     } catch (const std::exception &e) {

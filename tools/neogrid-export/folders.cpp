@@ -12,8 +12,11 @@ IntegrationFolders activeIntegrationFolders(Connection &c, int integration)
     IntegrationFolders out;
     for (q.first(); !q.eof(); q.next()) {
         const QString folder = q.fieldByName(QStringLiteral("integracao_neogrid_caminho")).asString();
-        if (folder.isEmpty())
-            out.withoutFolder << q.fieldByName(QStringLiteral("id_integracao_neogrid")).asInteger();
+        const int id = q.fieldByName(QStringLiteral("id_integracao_neogrid")).asInteger();
+        if (folder.trimmed().isEmpty())
+            out.withoutFolder << id;
+        else if (!QDir::isAbsolutePath(folder))
+            out.relative.push_back({id, folder});
         else
             out.folders << QDir::cleanPath(folder);
     }

@@ -7,9 +7,11 @@ struct IntegrationFolders
 {
     // Each folder once, cleaned (no closing separator), in path order.
     QStringList folders;
-    // Active integrations with no folder: their files would land in the
-    // working folder, so the caller warns.
+    // Active integrations with no folder (empty or blank), and those whose
+    // folder is not an absolute path: the run refuses both, so the caller
+    // warns instead of listing them.
     QList<int> withoutFolder;
+    QList<std::pair<int, QString>> relative;
 };
 
 // The output folders of the active integrations, or of `integration` alone

@@ -28,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <csignal>
 #include <optional>
 #include <cstdio>
@@ -311,8 +312,11 @@ int printFolders(Connection &c, int integration)
     for (const QString &folder : found.folders)
         ToolOutput::out(folder);
     for (int id : found.withoutFolder)
-        ToolOutput::warning(
-            QStringLiteral("integration %1 has no folder; its files would go to the working folder").arg(id));
+        ToolOutput::warning(QStringLiteral("integration %1 has no folder; the run refuses it").arg(id));
+    for (const auto &[id, folder] : found.relative)
+        ToolOutput::warning(QStringLiteral("integration %1: the folder %2 is not an absolute path; the run refuses it")
+                                .arg(id)
+                                .arg(folder));
     return AllSucceeded;
 }
 
@@ -609,22 +613,30 @@ void reportLostOutput()
 int finish(const RunOutcome &run, const Period &period)
 {
     int failed = 0, unrecorded = 0, files = 0;
+    QSet<int> ids;
     for (const IntegrationOutcome &o : run.integrations) {
         failed += o.succeeded() ? 0 : 1;
         unrecorded += o.historyError.isEmpty() ? 0 : 1;
         files += int(o.files.size());
+        ids.insert(o.id);
     }
+    // A missed or daily run exports an integration once per day: both counts.
+    const qsizetype runs = run.integrations.size();
+    const QString counted = runs == ids.size()
+        ? QStringLiteral("%1 integration(s)").arg(runs)
+        : QStringLiteral("%1 integration(s) in %2 run(s)").arg(ids.size()).arg(runs);
     const QString periodText =
         period.from.toString(Qt::ISODate) + QStringLiteral(" to ") + period.to.toString(Qt::ISODate);
     if (failed == 0 && unrecorded == 0) {
-        ToolOutput::out(QStringLiteral("OK: %1 integration(s), %2 file(s), period %3")
-                            .arg(run.integrations.size())
-                            .arg(files)
-                            .arg(periodText));
+        ToolOutput::out(QStringLiteral("OK: %1, %2 file(s), period %3").arg(counted).arg(files).arg(periodText));
         reportLostOutput();
         return AllSucceeded;
     }
-    QString summary = QStringLiteral("FAILED: %1 of %2 integration(s) failed").arg(failed).arg(run.integrations.size());
+    QString summary =
+        QStringLiteral("FAILED: %1 of %2 failed")
+            .arg(failed)
+            .arg(runs == ids.size() ? counted
+                                    : QStringLiteral("%1 run(s) of %2 integration(s)").arg(runs).arg(ids.size()));
     if (unrecorded)
         summary += QStringLiteral(", %1 history row(s) not written").arg(unrecorded);
     ToolOutput::out(summary + QStringLiteral(", period ") + periodText);

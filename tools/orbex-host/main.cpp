@@ -74,6 +74,13 @@ std::string defaultModule()
     return ORBEX_DEFAULT_MODULE;
 }
 
+// A company code is 1 to 9 digits: "abc" was read as company 0, and -5
+// named its files "-5_KVD_...".
+bool isCompanyCode(const std::string &text)
+{
+    return !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
 Options parseOptions(int argc, char **argv)
 {
     Options o;
@@ -111,14 +118,14 @@ Options parseOptions(int argc, char **argv)
             o.server = next();
         else if (arg == "--user")
             o.user = next();
-        else if (arg == "--company")
+        else if (arg == "--company") {
             o.company = next();
-        else if (arg == "--set-company") {
+            if (!isCompanyCode(o.company))
+                usage("--company takes a company code of digits only, not '" + o.company + "'");
+        } else if (arg == "--set-company") {
             o.setCompany.push_back(next());
-            char *end = nullptr;
-            std::strtod(o.setCompany.back().c_str(), &end);
-            if (o.setCompany.back().empty() || *end)
-                usage("--set-company needs a number: " + o.setCompany.back());
+            if (!isCompanyCode(o.setCompany.back()))
+                usage("--set-company takes a company code of digits only, not '" + o.setCompany.back() + "'");
         } else if (arg == "--library")
             o.modulePath = next();
         else if (arg == "--console" && !hasValue)
