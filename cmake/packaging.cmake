@@ -47,7 +47,7 @@ install(FILES ${oracle_sql} DESTINATION ${ORBEX_DATA_DIR}/sql/oracle COMPONENT h
 # The Oracle period lines table is made from the select the module makes its
 # session table from, so the two cannot drift (the file's leading comment
 # stays behind; the template says what the table is).
-set(period_lines_in ${PROJECT_SOURCE_DIR}/export/sql/T_LinhaPeriodo.sql)
+set(period_lines_in ${PROJECT_SOURCE_DIR}/schema/sql/T_LinhaPeriodo.sql)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${period_lines_in})
 file(READ ${period_lines_in} T_LinhaPeriodo)
 string(REGEX REPLACE "^(--[^\n]*\n)+" "" T_LinhaPeriodo "${T_LinhaPeriodo}")

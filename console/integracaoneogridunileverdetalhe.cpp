@@ -6,6 +6,7 @@
 #include "console/integracaoregras.h"
 #include "ui_integracaoneogridunileverdetalhe.h"
 #include "data/dberror.h"
+#include "export/layouts.h"
 #include "framework/datasource.h"
 #include "framework/dbedit.h"
 #include "framework/errordisplay.h"
@@ -109,8 +110,9 @@ void TF_IntegracaoNeoGridUnileverDetalhe::ligaCampos()
     ui->DBEditSiglaNomeArquivo->setDataField(QStringLiteral("SIGLA_NOME_ARQUIVO"));
     ui->DBCheckBox1->setDataField(QStringLiteral("ATIVO"));
     ui->DBCheckBox1->setValues(1, 0);
-    ui->cxDBRadioGroupLayout->setItems({QStringLiteral("Neogrid"), QStringLiteral("MTrix V.11")},
-                                       {QStringLiteral("N"), QStringLiteral("Mv11")}, 2);
+    ui->cxDBRadioGroupLayout->setItems(
+        {QStringLiteral("Neogrid"), QStringLiteral("MTrix V.11")},
+        {QString::fromLatin1(neogridLayout().code), QString::fromLatin1(mtrixLayout().code)}, 2);
     ui->cxDBRadioGroupLayout->setDataField(QStringLiteral("LAYOUT_INTEGRACAO"));
     // The radio buttons exist only now: their place in the tab order follows the check box.
     QWidget *previous = ui->DBCheckBox1;

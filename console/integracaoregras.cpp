@@ -1,5 +1,6 @@
 #include "console/integracaoregras.h"
 #include "console/consolesql.h"
+#include "export/layouts.h"
 #include "data/query.h"
 #include "export/integrationrules.h"
 #include "session/dbhelpers.h"
@@ -101,7 +102,7 @@ void novaIntegracao(TGlobal_Library &session, Query &integracao, int codigoEmpre
     integracao.fieldByName(QStringLiteral("ID_INTEGRACAO_NEOGRID"))
         .setValue(ProximoSequencial(session, QStringLiteral("orbex_ven.sq_integracao_neogrid")));
     integracao.fieldByName(QStringLiteral("ATIVO")).setValue(1);
-    integracao.fieldByName(QStringLiteral("LAYOUT_INTEGRACAO")).setValue(QStringLiteral("N"));
+    integracao.fieldByName(QStringLiteral("LAYOUT_INTEGRACAO")).setValue(QString::fromLatin1(neogridLayout().code));
     integracao.fieldByName(QStringLiteral("CODIGO_EMPRESA")).setValue(codigoEmpresa);
 }
 
@@ -129,12 +130,6 @@ void alternaProdutoAtivo(Query &produtos)
     produtos.post();
 }
 
-QString prefixoNeoGrid(qint64 codigoEmpresa)
-{
-    // lpad(company, 2, '0'): padded to two, a longer code cut to its first two.
-    return QString::number(codigoEmpresa).rightJustified(2, u'0', true);
-}
-
 PastaEmUso pastaEmUso(Connection &connection, qint64 idIntegracao, const QVariant &codigoEmpresa, const QString &layout,
                       const QString &pasta, const QString &sigla, bool ativa)
 {
@@ -142,8 +137,8 @@ PastaEmUso pastaEmUso(Connection &connection, qint64 idIntegracao, const QVarian
     const QString key = pathKey(pasta);
     if (!ativa || key.isEmpty())
         return out;
-    const bool neogrid = layout == QLatin1String("N");
-    const QString prefixo = prefixoNeoGrid(qint64(codigoEmpresa.toDouble()));
+    const bool neogrid = isNeoGrid(layout);
+    const QString prefixo = neogridCompanyPrefix(qint64(codigoEmpresa.toDouble()));
     Query q(&connection);
     q.setSql(ConsoleSql::text(QStringLiteral("pastas_em_uso")));
     q.paramByName(QStringLiteral("id_integracao_neogrid")).setAsFloat(double(idIntegracao));
@@ -151,11 +146,11 @@ PastaEmUso pastaEmUso(Connection &connection, qint64 idIntegracao, const QVarian
     for (q.first(); !q.eof(); q.next()) {
         if (pathKey(q.fieldByName(QStringLiteral("INTEGRACAO_NEOGRID_CAMINHO")).asString()) != key)
             continue;
-        const bool outraNeogrid = q.fieldByName(QStringLiteral("LAYOUT_INTEGRACAO")).asString() == QLatin1String("N");
+        const bool outraNeogrid = isNeoGrid(q.fieldByName(QStringLiteral("LAYOUT_INTEGRACAO")).asString());
         if (outraNeogrid != neogrid)
             continue;   // NeoGrid and Mtrix names never meet
         const bool mesmosNomes = neogrid
-            ? prefixoNeoGrid(q.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asLargeInt()) == prefixo
+            ? neogridCompanyPrefix(q.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asLargeInt()) == prefixo
             : q.fieldByName(QStringLiteral("SIGLA_NOME_ARQUIVO")).asString() == sigla;
         if (!mesmosNomes)
             continue;

@@ -55,8 +55,6 @@ struct PastaEmUso
 PastaEmUso pastaEmUso(Connection &connection, qint64 idIntegracao, const QVariant &codigoEmpresa, const QString &layout,
                       const QString &pasta, const QString &sigla, bool ativa);
 QString pastaEmUsoText(const QString &pasta, const PastaEmUso &outra);
-// What the NeoGrid file names of a company begin with.
-QString prefixoNeoGrid(qint64 codigoEmpresa);
 
 // The folder check before a store, the run's own: empty text and a relative
 // path are refused. The message, or empty when the folder may be stored.

@@ -1,5 +1,6 @@
 #include "console/runprogress.h"
 #include "export/interruption.h"
+#include "export/layouts.h"
 #include "framework/interaction.h"
 #include <QAbstractButton>
 #include <QApplication>
@@ -150,8 +151,7 @@ bool ConsoleRunReporter::eventFilter(QObject *watched, QEvent *event)
 
 int ConsoleRunReporter::filesOf(const QString &layout, bool resumo)
 {
-    // NeoGrid: CADPROD, CADSITE, POSESTQ, SELLOUT, PDVS (+ SELLOUTALL); Mtrix: five files.
-    return layout == QLatin1String("N") ? (resumo ? 6 : 5) : 5;
+    return exportLayout(layout).fileCount(resumo);
 }
 
 QString ConsoleRunReporter::progressText() const

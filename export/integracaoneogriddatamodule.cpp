@@ -59,33 +59,12 @@ TF_IntegracaoNeoGridDataModule::TF_IntegracaoNeoGridDataModule(Connection &conne
     Q_historico.setCachedUpdates(true);
     Q_EmpresaSelecionada.setSql(querySql(QStringLiteral("Q_EmpresaSelecionada")));
     Q_historico.setSql(querySql(QStringLiteral("Q_historico")));
-    const std::pair<ReadCursor *, const char *> files[] = {
-        {&Q_Cabecalho, "Q_Cabecalho"},
-        {&Q_CabecalhoMovimento, "Q_CabecalhoMovimento"},
-        {&Q_Fim, "Q_Fim"},
-        {&Q_Produto, "Q_Produto"},
-        {&Q_CDS, "Q_CDS"},
-        {&Q_PosicaoEstoque, "Q_PosicaoEstoque"},
-        {&Q_Vendas, "Q_Vendas"},
-        {&Q_Clientes, "Q_Clientes"},
-        {&Q_ResumoVendas, "Q_ResumoVendas"},
-        {&Q_MTrixv11CabecalhoVenda, "Q_MTrixv11CabecalhoVenda"},
-        {&Q_MTrixv11MovimentoVenda, "Q_MTrixv11MovimentoVenda"},
-        {&Q_MTrixv11CabecalhoClientes, "Q_MTrixv11CabecalhoClientes"},
-        {&Q_MTrixv11MovimentoClientes, "Q_MTrixv11MovimentoClientes"},
-        {&Q_MTrixv11CabecalhoEstoque, "Q_MTrixv11CabecalhoEstoque"},
-        {&Q_MTrixv11MovimentoEstoque, "Q_MTrixv11MovimentoEstoque"},
-        {&Q_MTrixv11CabecalhoProduto, "Q_MTrixv11CabecalhoProduto"},
-        {&Q_MTrixv11IdentificacaoProduto, "Q_MTrixv11IdentificacaoProduto"},
-        {&Q_MTrixv11MovimentoProduto, "Q_MTrixv11MovimentoProduto"},
-        {&Q_MTrixv11CabecalhoForcaVendas, "Q_MTrixv11CabecalhoForcaVendas"},
-        {&Q_MTrixv11MovimentoForcaVendas, "Q_MTrixv11MovimentoForcaVendas"},
-    };
-    for (auto [q, name] : files) {
-        q->setConnection(&m_connection);
-        q->setSql(querySql(QString::fromLatin1(name)));
-        m_queries.insert(QString::fromLatin1(name), q);
-    }
+    for (const ExportLayout *layout : exportLayouts())
+        for (const QString &name : layout->queries()) {
+            auto q = std::make_shared<ReadCursor>(&m_connection);
+            q->setSql(querySql(name));
+            m_queries.insert(name, q);
+        }
     Q_historico.afterInsert = [this](Query &q) { Q_historicoAfterInsert(q); };
     Q_historico.afterPost = [this](Query &q) { Q_historicoAfterPost(q); };
 }
@@ -94,10 +73,10 @@ TF_IntegracaoNeoGridDataModule::~TF_IntegracaoNeoGridDataModule() = default;
 
 ReadCursor &TF_IntegracaoNeoGridDataModule::query(const QString &name)
 {
-    ReadCursor *q = m_queries.value(name);
-    if (!q)
+    const auto q = m_queries.constFind(name);
+    if (q == m_queries.cend())
         throw std::logic_error("no export query " + name.toStdString());
-    return *q;
+    return **q;
 }
 
 GeneratedFile TF_IntegracaoNeoGridDataModule::generate(const ExportFileLayout &layout, int id, const QString &folder,

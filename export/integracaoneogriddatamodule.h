@@ -65,17 +65,10 @@ public:
                                        const QDate &data_inicial, const QDate &data_final);
 
     // The module's queries, each with its SQL from export/sql/<name>.sql.
-    // The run's company and its history are edited; the files' queries are
-    // read once front to back.
+    // The run's company and its history are edited; the files' queries, one
+    // cursor for each query the layouts name (query()), are read once front
+    // to back.
     Query Q_EmpresaSelecionada, Q_historico;
-    ReadCursor Q_Cabecalho, Q_CabecalhoMovimento, Q_Fim;
-    ReadCursor Q_Produto, Q_CDS, Q_PosicaoEstoque;
-    ReadCursor Q_Vendas, Q_Clientes, Q_ResumoVendas;
-    ReadCursor Q_MTrixv11CabecalhoVenda, Q_MTrixv11MovimentoVenda, Q_MTrixv11CabecalhoClientes,
-        Q_MTrixv11MovimentoClientes;
-    ReadCursor Q_MTrixv11CabecalhoEstoque, Q_MTrixv11MovimentoEstoque, Q_MTrixv11CabecalhoProduto,
-        Q_MTrixv11IdentificacaoProduto, Q_MTrixv11MovimentoProduto, Q_MTrixv11CabecalhoForcaVendas,
-        Q_MTrixv11MovimentoForcaVendas;
 
     // The SQL text of a named query file.
     static QString querySql(const QString &name);
@@ -85,7 +78,7 @@ public:
     // them. The file appears under its name only when every query succeeded.
     GeneratedFile generate(const ExportFileLayout &file, int id_integracao_neogrid, const QString &folder,
                            const QString &fileName, const QDate &data_inicial, const QDate &data_final);
-    // The module's query of that name.
+    // The files' query of that name ("Q_Produto"); a name no layout reads raises.
     ReadCursor &query(const QString &name);
 
     Connection &connection() { return m_connection; }
@@ -131,6 +124,6 @@ private:
     // The set of the integration being run: its files are published together.
     ExportFileSet *m_fileSet = nullptr;
 
-    QHash<QString, ReadCursor *> m_queries;
+    QHash<QString, std::shared_ptr<ReadCursor>> m_queries;
     SalesLines m_salesLines;
 };

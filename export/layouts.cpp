@@ -25,6 +25,7 @@ const ExportFileLayout &ExportLayout::file(const char *kind) const
 const ExportLayout &neogridLayout()
 {
     static const ExportLayout layout{"N",
+                                     "NeoGrid",
                                      false,
                                      {
                                          {"CADPROD",
@@ -74,7 +75,8 @@ const ExportLayout &neogridLayout()
 const ExportLayout &mtrixLayout()
 {
     static const ExportLayout layout{
-        "M",
+        "Mv11",
+        "Mtrix v11",
         true,
         {
             {"VENDAS",
@@ -114,7 +116,59 @@ const ExportLayout &mtrixLayout()
     return layout;
 }
 
+const std::vector<const ExportLayout *> &exportLayouts()
+{
+    static const std::vector<const ExportLayout *> layouts{&neogridLayout(), &mtrixLayout()};
+    return layouts;
+}
+
+bool isNeoGrid(const QString &code)
+{
+    return code == QLatin1String(neogridLayout().code);
+}
+
 const ExportLayout &exportLayout(const QString &code)
 {
-    return code == QLatin1String(neogridLayout().code) ? neogridLayout() : mtrixLayout();
+    return isNeoGrid(code) ? neogridLayout() : mtrixLayout();
+}
+
+QString neogridCompanyPrefix(qint64 company)
+{
+    return QString::number(company).rightJustified(2, u'0', true);
+}
+
+int ExportLayout::fileCount(bool withSummary) const
+{
+    int n = 0;
+    for (const ExportFileLayout &f : files)
+        n += withSummary || !f.onlyWithSummary ? 1 : 0;
+    return n;
+}
+
+QRegularExpression ExportLayout::namePattern(qint64 company, const QString &tag) const
+{
+    QStringList kinds;
+    for (const ExportFileLayout &f : files)
+        kinds << QString::fromLatin1(f.kind);
+    const QString any = kinds.join(u'|');
+    // As Q_EmpresaSelecionada.sql names them: NeoGrid "01_KVD_<kind>_<yyyymmdd>.txt",
+    // Mtrix "<kind><tag><ddmmyyyyhhmiss><sssss>.TXT".
+    if (!namesCarryClock)
+        return QRegularExpression(QStringLiteral("^%1_KVD_(%2)_\\d{8}\\.txt$")
+                                      .arg(QRegularExpression::escape(neogridCompanyPrefix(company)), any));
+    return QRegularExpression(QStringLiteral("^(%1)%2\\d{19}\\.TXT$").arg(any, QRegularExpression::escape(tag)));
+}
+
+QStringList ExportLayout::queries() const
+{
+    QStringList names;
+    for (const ExportFileLayout &f : files) {
+        for (const QueryStep &s : f.header)
+            names << QString::fromLatin1(s.query);
+        names << QString::fromLatin1(f.records.query);
+        if (f.trailer)
+            names << QString::fromLatin1(f.trailer->query);
+    }
+    names.removeDuplicates();
+    return names;
 }

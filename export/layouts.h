@@ -1,11 +1,17 @@
 #pragma once
+#include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
 // The export files as data: what each layout writes, in which order, and
 // how. One generator (TF_IntegracaoNeoGridDataModule::generate) writes any
-// file from its description; adding a file is adding a row here.
+// file from its description, the data module makes its queries from the
+// rows, and the manifest, the console's progress and its rules read the
+// kinds, names and counts from here. Adding a file is its row here, its
+// queries in export/sql, its name column in Q_EmpresaSelecionada.sql and its
+// expected file (the export tests check that each row has every piece).
 
 // What a parameter of a query receives.
 enum class BoundValue { Integration, PeriodStart, PeriodEnd };
@@ -33,7 +39,7 @@ enum class SalesWindow { None, Period, ThreeMonthsBeforeEnd };
 
 struct ExportFileLayout
 {
-    const char *kind;         // for messages and tests: "CADPROD", "VENDAS"...
+    const char *kind;         // in the file's name: "CADPROD", "VENDAS"...
     const char *nameColumn;   // the selection's column with the file's name
     RecordForm form;
     std::vector<QueryStep> header;
@@ -45,16 +51,32 @@ struct ExportFileLayout
 
 struct ExportLayout
 {
-    const char *code;   // integracao_neogrid.layout_integracao
+    const char *code;    // integracao_neogrid.layout_integracao as the console stores it
+    const char *title;   // for people: "NeoGrid", "Mtrix v11"
     // Mtrix names carry the integration's tag and the server's clock: the tag
     // must be a plain part of a name, and taken names move to a later second.
+    // NeoGrid names carry the company's code instead.
     bool namesCarryClock;
     std::vector<ExportFileLayout> files;
 
     const ExportFileLayout &file(const char *kind) const;
+    // How many files a run writes, with or without the summary.
+    int fileCount(bool withSummary) const;
+    // Matches the name of any file of this layout for the company or tag:
+    // what a folder may hold of an integration's own.
+    QRegularExpression namePattern(qint64 company, const QString &tag) const;
+    // Every query the layout's files read, each once, in file order.
+    QStringList queries() const;
 };
 
 const ExportLayout &neogridLayout();
 const ExportLayout &mtrixLayout();
-// The layout an integration's code names: "N" is NeoGrid, anything else Mtrix.
+// Both, NeoGrid first.
+const std::vector<const ExportLayout *> &exportLayouts();
+// The layout an integration's code names: NeoGrid's code is NeoGrid, anything
+// else (no code, another case) Mtrix.
 const ExportLayout &exportLayout(const QString &code);
+bool isNeoGrid(const QString &code);
+// The company's part of a NeoGrid name, as the selection writes it
+// (lpad(code, 2, 0)): padded to two digits, a longer code cut to its first two.
+QString neogridCompanyPrefix(qint64 company);

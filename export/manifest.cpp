@@ -3,6 +3,7 @@
 #include "data/readcursor.h"
 #include "export/folderlock.h"
 #include "export/integracaoneogriddatamodule.h"
+#include "export/layouts.h"
 #include "export/publication.h"
 #include <QHash>
 #include <QSet>
@@ -130,17 +131,7 @@ std::optional<Publisher> lastPublisher(Connection &c, const QString &folder, con
 
 bool isIntegrationFileName(const QString &fileName, const QString &layout, int company, const QString &tag)
 {
-    QString pattern;
-    if (layout == QLatin1String("N")) {
-        // lpad(company, 2, '0'), which also cuts a longer code to two characters.
-        const QString prefix = QStringLiteral("%1").arg(company, 2, 10, QChar(u'0')).left(2);
-        pattern = QStringLiteral("^%1_KVD_(CADPROD|CADSITE|POSESTQ|SELLOUT|SELLOUTALL|PDVS)_\\d{8}\\.txt$")
-                      .arg(QRegularExpression::escape(prefix));
-    } else {
-        pattern = QStringLiteral("^(VENDAS|ESTOQUE|CLIENTES|FORCAVENDAS|PRODUTOS)%1\\d{19}\\.TXT$")
-                      .arg(QRegularExpression::escape(tag));
-    }
-    return QRegularExpression(pattern).match(fileName).hasMatch();
+    return exportLayout(layout).namePattern(company, tag).match(fileName).hasMatch();
 }
 
 bool VerifiedSet::matches() const

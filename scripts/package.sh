@@ -152,9 +152,10 @@ done
 # A clean environment: the tools come from PATH, nothing from the build tree.
 run() { env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME="$work" LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen \
           ORBEX_ROLE_PASSWORD=TRYROLEPASSWORD0123456789ABCD ORBEX_PASSWORD= "$@"; }
-# As the service runs it: the account, its umask, its home.
+# As the service runs it: the account, its umask, its home, and the state
+# folder systemd's StateDirectory= hands it (where the folder locks go).
 run_as_service() { (cd / && umask 0027 && runuser -u "$account" -- env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin \
-          HOME=/var/lib/orbex LANG=C.UTF-8 ORBEX_ROLE_PASSWORD=TRYROLEPASSWORD0123456789ABCD ORBEX_PASSWORD= "$@"); }
+          HOME=/var/lib/orbex STATE_DIRECTORY=/var/lib/orbex LANG=C.UTF-8 ORBEX_ROLE_PASSWORD=TRYROLEPASSWORD0123456789ABCD ORBEX_PASSWORD= "$@"); }
 for tool in neogrid-export orbex-erp orbex-host; do
   [ "$(command -v "$tool")" = "/usr/bin/$tool" ] || { echo "$tool is not /usr/bin/$tool on PATH" >&2; exit 1; }
   run "$tool" --version

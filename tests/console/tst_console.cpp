@@ -223,8 +223,62 @@ class TestConsole : public QObject
 
     int historyRows() { return m_module->count(QStringLiteral("select count(*) from orbex_ven.historico_neogrid")); }
 
+    QTemporaryDir m_state;
+    QString journalState(int historyKey)
+    {
+        return m_module
+            ->value(QStringLiteral("select situacao from orbex_ven.publicacao_neogrid where id_historico_neogrid = %1")
+                        .arg(historyKey))
+            .toString();
+    }
+
 private slots:
+    void initTestCase()
+    {
+        // The folder locks go under a state folder of the test's own.
+        QVERIFY(m_state.isValid());
+        qputenv("ORBEX_STATE_DIR", QFile::encodeName(m_state.path()));
+    }
     void init() { ORBEX_REQUIRE_BACKEND(); }
+
+    // A console run is the command line's run: its set is journalled before
+    // its files and marked published after, and a set an earlier run left
+    // half published in its folder (killed after its renames) is finished
+    // first and recorded so.
+    void consoleRunIsJournalledAndRecovers()
+    {
+        start();
+        const QString out = folder(QStringLiteral("a"));
+        setFolder(901, out);
+        const auto exportFromScreen = [&] {
+            auto p = openPeriod(901);
+            click(control<TCommandButton>(p, "B_Sair"));
+            QVERIFY(!p->isVisible());
+        };
+        exportFromScreen();
+        QCOMPARE(m_ui->texts(QStringLiteral("information")).size(), 1);
+        const int first =
+            m_module->count(QStringLiteral("select max(id_historico_neogrid) from orbex_ven.historico_neogrid"));
+        QCOMPARE(journalState(first), QStringLiteral("PUBLICADO"));
+
+        // As a run killed after its last rename leaves it: still being published, its staging there.
+        const QString staging = QStringLiteral(".orbex-staging.test.1.AbCdEf");
+        QVERIFY(QDir(out).mkdir(staging));
+        QVERIFY(
+            QFile::setPermissions(QDir(out).filePath(staging), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        m_module->db->exec(QStringLiteral("update orbex_ven.publicacao_neogrid set situacao = 'PUBLICANDO', "
+                                          "pasta_preparo = '%1' where id_historico_neogrid = %2")
+                               .arg(staging)
+                               .arg(first));
+        exportFromScreen();
+        QCOMPARE(m_ui->texts(QStringLiteral("information")).size(), 2);
+        const int second =
+            m_module->count(QStringLiteral("select max(id_historico_neogrid) from orbex_ven.historico_neogrid"));
+        QCOMPARE(second, first + 1);
+        QCOMPARE(journalState(first), QStringLiteral("CONCLUIDO"));
+        QCOMPARE(journalState(second), QStringLiteral("PUBLICADO"));
+        QCOMPARE(QDir(out).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
 
     void cleanup()
     {

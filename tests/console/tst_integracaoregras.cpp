@@ -5,6 +5,7 @@
 #include "console/integracaoregras.h"
 #include "consoletest.h"
 #include "data/dberror.h"
+#include "export/layouts.h"
 #include <stdexcept>
 
 class TestIntegracaoRegras : public QObject
@@ -278,7 +279,7 @@ private slots:
     {
         QFETCH(qint64, company);
         QFETCH(QString, prefix);
-        QCOMPARE(IntegracaoRegras::prefixoNeoGrid(company), prefix);
+        QCOMPARE(neogridCompanyPrefix(company), prefix);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "export/folderlock.h"
 #include "export/integracaoneogriddatamodule.h"
 #include "export/interruption.h"
+#include "export/layouts.h"
 #include "export/manifest.h"
 #include "neogridtest.h"
 #include <QDir>
@@ -656,8 +657,9 @@ private slots:
         const QString out = folder(QStringLiteral("out"));
         addIntegration(1, 1, out);
         TF_IntegracaoNeoGridDataModule dm(m_db->admin());
-        dm.Q_PosicaoEstoque.setSql(
-            QStringLiteral("select x from nowhere where 0 = :id_integracao_neogrid and :data_inicial is not null"));
+        dm.query(QStringLiteral("Q_PosicaoEstoque"))
+            .setSql(
+                QStringLiteral("select x from nowhere where 0 = :id_integracao_neogrid and :data_inicial is not null"));
         const RunOutcome r = run(dm, 0, false, true);
 
         QCOMPARE(r.integrations.size(), 1);
@@ -681,10 +683,11 @@ private slots:
         const QString out = folder(QStringLiteral("out"));
         addIntegration(1, 1, out, QStringLiteral("Mv11"), QStringLiteral("AB"));
         TF_IntegracaoNeoGridDataModule dm(m_db->admin());
-        dm.Q_MTrixv11MovimentoEstoque.setSql(QStringLiteral(
-            "select 'E' tipo_registro, 'quantidade_estoque' estouro_campo, 1000000000000000 estouro_valor,"
-            " 'produto P001' estouro_registro from dual where 0 < :id_integracao_neogrid and :data_inicial is not "
-            "null"));
+        dm.query(QStringLiteral("Q_MTrixv11MovimentoEstoque"))
+            .setSql(QStringLiteral(
+                "select 'E' tipo_registro, 'quantidade_estoque' estouro_campo, 1000000000000000 estouro_valor,"
+                " 'produto P001' estouro_registro from dual where 0 < :id_integracao_neogrid and :data_inicial is not "
+                "null"));
         const RunOutcome r = run(dm, 0);
 
         const IntegrationOutcome &o = r.integrations.first();
@@ -709,12 +712,13 @@ private slots:
         addIntegration(2, 2, second);
         TF_IntegracaoNeoGridDataModule dm(m_db->admin());
         // Three product rows; the second fails for integration 1 only.
-        dm.Q_Produto.setSql(TestDb::rowFailingAtSql(QStringLiteral("2 * (2 - :id_integracao_neogrid)"),
-                                                    QStringLiteral("'V' tipo_registro")));
+        dm.query(QStringLiteral("Q_Produto"))
+            .setSql(TestDb::rowFailingAtSql(QStringLiteral("2 * (2 - :id_integracao_neogrid)"),
+                                            QStringLiteral("'V' tipo_registro")));
         QString dbMessage;
         try {
             Query direct(&m_db->admin());
-            direct.setSql(dm.Q_Produto.sqlText());
+            direct.setSql(dm.query(QStringLiteral("Q_Produto")).sqlText());
             direct.paramByName(QStringLiteral("id_integracao_neogrid")).setAsFloat(1);
             direct.open();
         } catch (const DbError &e) {
@@ -1089,6 +1093,18 @@ private slots:
         }
         QCOMPARE(m_rec.infos, QStringList());
         QCOMPARE(m_rec.errors.size(), 1);
+    }
+
+    // Mended: on PostgreSQL a lock (on the history table, say) was waited
+    // for without end, where SQLite gives up after 30 s: every session now
+    // waits the same 30 s.
+    void lockWaitIsBounded()
+    {
+        if (TestDb::backend() != Backend::PostgreSQL)
+            QSKIP("SQLite's busy timeout is its own (30 s)");
+        QSqlQuery q(m_db->admin().db());
+        QVERIFY2(q.exec(QStringLiteral("show lock_timeout")) && q.next(), qPrintable(q.lastError().text()));
+        QCOMPARE(q.value(0).toString(), QStringLiteral("30s"));
     }
 
     // Mended: a history row that cannot be written says why, as the
@@ -1596,6 +1612,67 @@ private slots:
         QCOMPARE(entries(QDir(m_out->path()).filePath(QStringLiteral("work"))), QStringList{QStringLiteral("a")});
         QCOMPARE(entries(work), QStringList());
         QCOMPARE(history().first().message.toString(), o.error);
+    }
+
+    // A layout's file has every piece: its queries (the data module reads
+    // them as it is made, and a missing one raises), its name column in the
+    // selection and an expected file; and each file's name, as the selection
+    // makes it, is one the manifest knows as the integration's.
+    void everyLayoutFileHasItsPieces()
+    {
+        addIntegration(1, 1, folder(QStringLiteral("n")));
+        addIntegration(2, 2, folder(QStringLiteral("m")), QStringLiteral("Mv11"), QStringLiteral("AB"));
+        TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+        Query &s = dm.Q_EmpresaSelecionada;
+        s.paramByName(QStringLiteral("id_integracao_neogrid")).setAsFloat(0);
+        s.paramByName(QStringLiteral("data_final")).setAsDate(kDataFinal);
+        s.open();
+        QCOMPARE(s.recordCount(), 2);
+        for (const ExportLayout *layout : exportLayouts()) {
+            const QString kindOfFolder = layout->namesCarryClock ? QStringLiteral("mtrix") : QStringLiteral("neogrid");
+            const QStringList expected = QDir(QStringLiteral(EXPECTED_DIR "/") + kindOfFolder).entryList(QDir::Files);
+            s.first();
+            // The integration of this layout.
+            while (!s.eof()
+                   && isNeoGrid(s.fieldByName(QStringLiteral("layout_integracao")).asString())
+                       == layout->namesCarryClock)
+                s.next();
+            QVERIFY2(!s.eof(), layout->code);
+            for (const ExportFileLayout &f : layout->files) {
+                const QString kind = QString::fromLatin1(f.kind);
+                const Field *name = s.findField(QString::fromLatin1(f.nameColumn));
+                QVERIFY2(name, qPrintable(QStringLiteral("the selection has no %1").arg(f.nameColumn)));
+                QVERIFY2(layout
+                             ->namePattern(s.fieldByName(QStringLiteral("codigo_empresa")).asInteger(),
+                                           s.fieldByName(QStringLiteral("sigla_nome_arquivo")).asString())
+                             .match(name->asString())
+                             .hasMatch(),
+                         qPrintable(name->asString()));
+                QVERIFY2(!expected.filter(QRegularExpression(QStringLiteral("(^|_)%1[._]").arg(kind))).isEmpty(),
+                         qPrintable(QStringLiteral("no expected %1 file in %2").arg(kind, kindOfFolder)));
+            }
+        }
+    }
+
+    // A file whose name the selection does not give fails its integration,
+    // naming the column, and writes nothing.
+    void missingNameColumnFailsLoudly()
+    {
+        const QString out = folder(QStringLiteral("out"));
+        addIntegration(1, 1, out);
+        TF_IntegracaoNeoGridDataModule dm(m_db->admin());
+        const QString sql = dm.Q_EmpresaSelecionada.sqlText();
+        QStringList lines = sql.split(u'\n');
+        lines.removeIf([](const QString &l) { return l.contains(QLatin1String(" nome_arquivo_cds,")); });
+        QCOMPARE(lines.size(), sql.split(u'\n').size() - 1);
+        dm.Q_EmpresaSelecionada.setSql(lines.join(u'\n'));
+        const RunOutcome r = run(dm, 0);
+        QCOMPARE(r.integrations.size(), 1);
+        QVERIFY2(r.integrations.first().error.startsWith(QLatin1String("Erro: "))
+                     && r.integrations.first().error.contains(QLatin1String("'nome_arquivo_cds' not found")),
+                 qPrintable(r.integrations.first().error));
+        QCOMPARE(entries(out), QStringList());
+        QCOMPARE(history().size(), 1);
     }
 
     void selectionFailureReachesTheCaller()

@@ -91,8 +91,9 @@ private slots:
         case QueryFails:
             writeFile(QDir(folder).filePath(name), "older run");
             remaining << name;
-            dm.Q_Vendas.setSql(QStringLiteral("select 'V' tipo_registro from orbex_ven.tabela_inexistente\n"
-                                              " where 1 = :id_integracao_neogrid and :data_inicial <= :data_final"));
+            dm.query(QStringLiteral("Q_Vendas"))
+                .setSql(QStringLiteral("select 'V' tipo_registro from orbex_ven.tabela_inexistente\n"
+                                       " where 1 = :id_integracao_neogrid and :data_inicial <= :data_final"));
             messageParts << QStringLiteral("tabela_inexistente");
             break;
         case MissingFolder:

@@ -155,8 +155,8 @@ private slots:
         QSqlQuery q(readOnly->db());
         QVERIFY2(q.exec(TestDb::readOnlySessionSql()), qPrintable(q.lastError().text()));
         TF_IntegracaoNeoGridDataModule dm(*readOnly);
-        dm.Q_ResumoVendas.setSql(before + TF_IntegracaoNeoGridDataModule::querySql(QStringLiteral("Q_ResumoVendas"))
-                                 + after);
+        dm.query(QStringLiteral("Q_ResumoVendas"))
+            .setSql(before + TF_IntegracaoNeoGridDataModule::querySql(QStringLiteral("Q_ResumoVendas")) + after);
         if (!accepted) {
             QVERIFY_THROWS_EXCEPTION(std::exception,
                                      dm.gerar_selloutall(1, out.path(), fileName, kDataInicial, kDataFinal));

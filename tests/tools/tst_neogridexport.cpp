@@ -1269,6 +1269,42 @@ private slots:
         r = exportRun(check, environment());
         QVERIFY2(r.exitCode == 1 && r.out.contains(QStringLiteral("not a plain file name; not read")),
                  qPrintable(r.out));
+        m_db->exec(QStringLiteral("delete from orbex_ven.historico_neogrid_arquivo where ordem = 99"));
+
+        // A staging directory left behind is named.
+        const QString staging =
+            QDir(integrationFolder(1)).filePath(QStringLiteral(".orbex-staging.elsewhere.1.AbCdEf"));
+        QVERIFY(QDir().mkdir(staging));
+        r = exportRun(check, environment());
+        QVERIFY2(r.exitCode == 1 && r.out.contains(QStringLiteral("staging   ") + staging), qPrintable(r.out));
+        QVERIFY(QDir().rmdir(staging));
+    }
+
+    // Holds the journal's table for writing on a connection of its own
+    // until released: a run's record then waits for the database.
+    std::unique_ptr<Connection> holdJournal()
+    {
+        std::unique_ptr<Connection> holder = m_db->connect();
+        QSqlQuery q(holder->db());
+        const bool held = q.exec(QStringLiteral("BEGIN"))
+            && q.exec(TestDb::backend() == Backend::PostgreSQL
+                          ? QStringLiteral("LOCK TABLE orbex_ven.publicacao_neogrid IN EXCLUSIVE MODE")
+                          : QStringLiteral("INSERT INTO orbex_ven.publicacao_neogrid (id_historico_neogrid, situacao, "
+                                           "identidade_pasta, periodo_encerrado) VALUES (-1, 'X', 'x', 0)"));
+        if (!held)
+            qWarning("the journal could not be held: %s", qPrintable(q.lastError().text()));
+        return holder;
+    }
+    static void release(std::unique_ptr<Connection> &holder)
+    {
+        QSqlQuery(holder->db()).exec(QStringLiteral("ROLLBACK"));
+        holder.reset();
+    }
+    // The files a run staged in `folder` so far (0 without a staging).
+    static int stagedFiles(const QString &folder)
+    {
+        const QStringList staging = files(folder).filter(QStringLiteral(".orbex-staging."));
+        return staging.isEmpty() ? 0 : int(files(QDir(folder).filePath(staging.first())).size());
     }
 
     // Mended: the folder lock is held until the set's record is committed.
@@ -1278,15 +1314,7 @@ private slots:
     {
         clearOutput();
         const QString out = integrationFolder(1);
-        std::unique_ptr<Connection> holder = m_db->connect();
-        QSqlQuery q(holder->db());
-        QVERIFY(q.exec(QStringLiteral("BEGIN")));
-        QVERIFY2(
-            q.exec(TestDb::backend() == Backend::PostgreSQL
-                       ? QStringLiteral("LOCK TABLE orbex_ven.publicacao_neogrid IN EXCLUSIVE MODE")
-                       : QStringLiteral("INSERT INTO orbex_ven.publicacao_neogrid (id_historico_neogrid, situacao, "
-                                        "identidade_pasta, periodo_encerrado) VALUES (-1, 'X', 'x', 0)")),
-            qPrintable(q.lastError().text()));
+        std::unique_ptr<Connection> holder = holdJournal();
         const QStringList args{QStringLiteral("--integration"), QStringLiteral("1"),
                                QStringLiteral("--from"),        kFrom,
                                QStringLiteral("--to"),          kTo};
@@ -1295,26 +1323,67 @@ private slots:
         startBuiltProgram(first, QStringLiteral(NEOGRID_EXPORT), connection() + args);
         QVERIFY(first.waitForStarted());
         // Every file written, the record waiting for the database.
-        const auto stagedFiles = [&] {
-            const QStringList staging = files(out).filter(QStringLiteral(".orbex-staging."));
-            return staging.isEmpty() ? 0 : int(files(QDir(out).filePath(staging.first())).size());
-        };
-        QDeadlineTimer staged(60000);
-        while (stagedFiles() < 5 && !staged.hasExpired())
-            QThread::msleep(20);
-        QCOMPARE(stagedFiles(), 5);
+        QTRY_COMPARE_WITH_TIMEOUT(stagedFiles(out), 5, 60000);
         const QByteArray err = startWaitingForLock(second, args);
         QVERIFY2(err.contains("waits up to"), err.constData());
         QCOMPARE(files(out).filter(QStringLiteral("_KVD_")), QStringList());   // nothing published unrecorded
-        QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
-        q.finish();
-        holder.reset();
+        release(holder);
         QVERIFY(first.waitForFinished(60000) && second.waitForFinished(120000));
         QVERIFY2(first.exitCode() == 0, first.readAllStandardOutput().constData());
         QVERIFY2(second.exitCode() == 0, second.readAllStandardOutput().constData());
         const Result r = exportRun({QStringLiteral("--verify"), QStringLiteral("--integration"), QStringLiteral("1")},
                                    environment());
         QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+    }
+
+    // Mended: SIGTERM while the set's record waits for a lock. The record
+    // comes first now: the run ends after the grace time with nothing
+    // published and no staging left, and says so (the whole new set stood
+    // in the folder with no history row and no manifest).
+    void stopWhileTheRecordWaits()
+    {
+        clearOutput();
+        const QString out = integrationFolder(1);
+        const int before = lastHistoryKey();
+        std::unique_ptr<Connection> holder = holdJournal();
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        startBuiltProgram(p, QStringLiteral(NEOGRID_EXPORT),
+                          connection()
+                              + QStringList{QStringLiteral("--integration"), QStringLiteral("1"),
+                                            QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo});
+        QVERIFY(p.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(stagedFiles(out), 5, 60000);
+        // Until the record waits: PostgreSQL shows the waiter; SQLite shows
+        // none, and its last file is written in a few milliseconds.
+        if (TestDb::backend() == Backend::PostgreSQL) {
+            std::unique_ptr<Connection> watcher = m_db->connect();
+            auto waiting = [&] {
+                QSqlQuery q(watcher->db());
+                return q.exec(QStringLiteral("select count(*) from pg_locks where not granted")) && q.next()
+                    && q.value(0).toInt() > 0;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(waiting() || p.state() != QProcess::Running, 60000);
+        } else {
+            // SQLite shows no waiter: the run has closed every staged file.
+            const auto writing = [&] {
+                const QDir fds(QStringLiteral("/proc/%1/fd").arg(p.processId()));
+                for (const QFileInfo &fd : fds.entryInfoList(QDir::System | QDir::NoDotAndDotDot))
+                    if (QFileInfo(fd.symLinkTarget()).path().contains(QStringLiteral("/.orbex-staging.")))
+                        return true;
+                return false;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(!writing() || p.state() != QProcess::Running, 60000);
+        }
+        QVERIFY(p.state() == QProcess::Running);
+        ::kill(pid_t(p.processId()), SIGTERM);
+        QVERIFY(p.waitForFinished(30000));
+        release(holder);
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 128 + SIGTERM);
+        QVERIFY2(p.readAllStandardError().contains("no history row was written"), "the stop says what was lost");
+        QCOMPARE(files(out), QStringList());
+        QCOMPARE(historySince(before).size(), 0);
     }
 
     // A night that fails stops that integration's days there (its history
@@ -1706,6 +1775,55 @@ private slots:
             QStringLiteral(NEOGRID_EXPORT),
             login + QStringList{QStringLiteral("--verify"), QStringLiteral("--integration"), QStringLiteral("1")}, env);
         QVERIFY2(verify.exitCode == 0, qPrintable(verify.out + verify.err));
+    }
+
+    // Mended: SIGTERM during a large demo left part of the items in a database
+    // that looked whole (the next demo refused it without --force). Only a
+    // complete build takes the database's place.
+    void stoppedDemoLeavesTheDatabase()
+    {
+        TestDb db(TestDb::Empty);
+        QTemporaryDir out;
+        QVERIFY(out.isValid());
+        const QProcessEnvironment env = environment();
+        const QStringList demo = QStringList{QStringLiteral("demo")} + db.toolConnection()
+            + QStringList{QStringLiteral("--output"), out.path(), QStringLiteral("--force")};
+        const Result first = run(QStringLiteral(ORBEX_ERP), demo, env);
+        QVERIFY2(first.exitCode == 0, qPrintable(first.err));
+        const QString counts = QStringLiteral("select count(*) from orbex_nfe.item_nota");
+        const QStringList before = rowsAsText(db.admin(), counts);
+
+        QProcess big;
+        big.setProcessEnvironment(env);
+        startBuiltProgram(big, QStringLiteral(ORBEX_ERP),
+                          demo + QStringList{QStringLiteral("--scale"), QStringLiteral("300")});
+        QVERIFY(big.waitForStarted());
+        // Stopped once it is building: its transaction open (SQLite: a hot journal).
+        const QString folder = SqliteDialect::folderOf(db.server());
+        const auto building = [&] {
+            if (TestDb::backend() == Backend::SQLite)
+                return QFileInfo::exists(QDir(folder).filePath(QStringLiteral("orbex_nfe.db-journal")));
+            return rowsAsText(db.admin(),
+                              QStringLiteral("select count(*) from pg_stat_activity where datname = "
+                                             "current_database() and pid <> pg_backend_pid() and "
+                                             "xact_start is not null"))
+                       .value(0)
+                != QLatin1String("0");
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(building() || big.state() != QProcess::Running, 60000);
+        QVERIFY2(big.state() == QProcess::Running, "the build ended before it could be stopped");
+        ::kill(pid_t(big.processId()), SIGTERM);
+        QVERIFY(big.waitForFinished(60000));
+        QCOMPARE(big.exitStatus(), QProcess::CrashExit);
+
+        QCOMPARE(rowsAsText(db.admin(), counts), before);
+        QCOMPARE(rowsAsText(db.admin(), QStringLiteral("select escala from orbex.dados_demonstracao")),
+                 QStringList{QStringLiteral("1")});
+        // A new connection: SQLite's hot journal is rolled back by the first to open it.
+        const std::unique_ptr<Connection> fresh = db.connect();
+        QCOMPARE(rowsAsText(*fresh, counts), before);
+        const Result again = run(QStringLiteral(ORBEX_ERP), demo, env);
+        QVERIFY2(again.exitCode == 0, qPrintable(again.err));
     }
 
     // The folders the service account must write: active integrations only,

@@ -1,4 +1,5 @@
 #include "dryrun.h"
+#include "export/layouts.h"
 #include "export/runplan.h"
 #include "tooloutput.h"
 #include <QDir>
@@ -10,12 +11,11 @@ int printRunPlan(Connection &c, const ExportRunSettings &settings)
         ToolOutput::warning(warning);
     int files = 0;
     for (const PlannedExport &p : plan.exports) {
-        ToolOutput::out(
-            QStringLiteral("Integration %1 (company %2, layout %3) -> %4, %5 to %6")
-                .arg(p.id)
-                .arg(p.company)
-                .arg(p.layout == QLatin1String("N") ? QStringLiteral("NeoGrid") : QStringLiteral("Mtrix v11"),
-                     QDir::cleanPath(p.folder), p.from.toString(Qt::ISODate), p.to.toString(Qt::ISODate)));
+        ToolOutput::out(QStringLiteral("Integration %1 (company %2, layout %3) -> %4, %5 to %6")
+                            .arg(p.id)
+                            .arg(p.company)
+                            .arg(QString::fromLatin1(exportLayout(p.layout).title), QDir::cleanPath(p.folder),
+                                 p.from.toString(Qt::ISODate), p.to.toString(Qt::ISODate)));
         for (const QString &name : p.files)
             ToolOutput::out(QStringLiteral("  ") + name);
         if (p.namesCarryClock)

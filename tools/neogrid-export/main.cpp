@@ -8,6 +8,7 @@
 #include "export/exportfile.h"
 #include "export/folderlock.h"
 #include "export/interruption.h"
+#include "export/layouts.h"
 #include "export/integracaoneogriddatamodule.h"
 #include "export/manifest.h"
 #include "export/status.h"
@@ -199,13 +200,10 @@ public:
     }
     void integrationFinished(const IntegrationOutcome &o) override
     {
-        ToolOutput::out(
-            QStringLiteral("Integration %1 (company %2, supplier %3, layout %4) -> %5")
-                .arg(o.id)
-                .arg(o.company)
-                .arg(o.supplier,
-                     o.layout == QLatin1String("N") ? QStringLiteral("NeoGrid") : QStringLiteral("Mtrix v11"),
-                     o.folder));
+        ToolOutput::out(QStringLiteral("Integration %1 (company %2, supplier %3, layout %4) -> %5")
+                            .arg(o.id)
+                            .arg(o.company)
+                            .arg(o.supplier, QString::fromLatin1(exportLayout(o.layout).title), o.folder));
         for (const GeneratedFile &f : o.files)
             ToolOutput::out(QStringLiteral("  ") + f.path + QStringLiteral("  ") + QString::number(f.lines)
                             + QStringLiteral(" lines"));
