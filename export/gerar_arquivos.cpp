@@ -253,7 +253,6 @@ void TF_IntegracaoNeoGridDataModule::publish(IntegrationOutcome &out, ExportFile
     QString ignored;
     if (!runToday(today, ignored))
         today = QDate::currentDate();
-    set.setJournalled();
     double key = 0;
     try {
         key = storeHistory(out, from, to, Automatico, set.files(), [&](double id) {
@@ -264,6 +263,9 @@ void TF_IntegracaoNeoGridDataModule::publish(IntegrationOutcome &out, ExportFile
         throw ExportFileError(
             QStringLiteral("O histórico não pôde ser gravado, e nenhum arquivo foi publicado: %1").arg(errorText(e)));
     }
+    // Recorded: from now on the staging stays until the set is finished,
+    // even when the process must end at once.
+    set.setJournalled();
     try {
         set.publish();
     } catch (const std::exception &e) {

@@ -1095,6 +1095,18 @@ private slots:
         QCOMPARE(m_rec.errors.size(), 1);
     }
 
+    // Mended: on PostgreSQL a lock (on the history table, say) was waited
+    // for without end, where SQLite gives up after 30 s: every session now
+    // waits the same 30 s.
+    void lockWaitIsBounded()
+    {
+        if (TestDb::backend() != Backend::PostgreSQL)
+            QSKIP("SQLite's busy timeout is its own (30 s)");
+        QSqlQuery q(m_db->admin().db());
+        QVERIFY2(q.exec(QStringLiteral("show lock_timeout")) && q.next(), qPrintable(q.lastError().text()));
+        QCOMPARE(q.value(0).toString(), QStringLiteral("30s"));
+    }
+
     // Mended: a history row that cannot be written says why, as the
     // database said it (busy, read-only, no privilege), not only that the
     // sequence "does not exist".

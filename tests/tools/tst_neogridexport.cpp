@@ -1269,6 +1269,42 @@ private slots:
         r = exportRun(check, environment());
         QVERIFY2(r.exitCode == 1 && r.out.contains(QStringLiteral("not a plain file name; not read")),
                  qPrintable(r.out));
+        m_db->exec(QStringLiteral("delete from orbex_ven.historico_neogrid_arquivo where ordem = 99"));
+
+        // A staging directory left behind is named.
+        const QString staging =
+            QDir(integrationFolder(1)).filePath(QStringLiteral(".orbex-staging.elsewhere.1.AbCdEf"));
+        QVERIFY(QDir().mkdir(staging));
+        r = exportRun(check, environment());
+        QVERIFY2(r.exitCode == 1 && r.out.contains(QStringLiteral("staging   ") + staging), qPrintable(r.out));
+        QVERIFY(QDir().rmdir(staging));
+    }
+
+    // Holds the journal's table for writing on a connection of its own
+    // until released: a run's record then waits for the database.
+    std::unique_ptr<Connection> holdJournal()
+    {
+        std::unique_ptr<Connection> holder = m_db->connect();
+        QSqlQuery q(holder->db());
+        const bool held = q.exec(QStringLiteral("BEGIN"))
+            && q.exec(TestDb::backend() == Backend::PostgreSQL
+                          ? QStringLiteral("LOCK TABLE orbex_ven.publicacao_neogrid IN EXCLUSIVE MODE")
+                          : QStringLiteral("INSERT INTO orbex_ven.publicacao_neogrid (id_historico_neogrid, situacao, "
+                                           "identidade_pasta, periodo_encerrado) VALUES (-1, 'X', 'x', 0)"));
+        if (!held)
+            qWarning("the journal could not be held: %s", qPrintable(q.lastError().text()));
+        return holder;
+    }
+    static void release(std::unique_ptr<Connection> &holder)
+    {
+        QSqlQuery(holder->db()).exec(QStringLiteral("ROLLBACK"));
+        holder.reset();
+    }
+    // The files a run staged in `folder` so far (0 without a staging).
+    static int stagedFiles(const QString &folder)
+    {
+        const QStringList staging = files(folder).filter(QStringLiteral(".orbex-staging."));
+        return staging.isEmpty() ? 0 : int(files(QDir(folder).filePath(staging.first())).size());
     }
 
     // Mended: the folder lock is held until the set's record is committed.
@@ -1278,15 +1314,7 @@ private slots:
     {
         clearOutput();
         const QString out = integrationFolder(1);
-        std::unique_ptr<Connection> holder = m_db->connect();
-        QSqlQuery q(holder->db());
-        QVERIFY(q.exec(QStringLiteral("BEGIN")));
-        QVERIFY2(
-            q.exec(TestDb::backend() == Backend::PostgreSQL
-                       ? QStringLiteral("LOCK TABLE orbex_ven.publicacao_neogrid IN EXCLUSIVE MODE")
-                       : QStringLiteral("INSERT INTO orbex_ven.publicacao_neogrid (id_historico_neogrid, situacao, "
-                                        "identidade_pasta, periodo_encerrado) VALUES (-1, 'X', 'x', 0)")),
-            qPrintable(q.lastError().text()));
+        std::unique_ptr<Connection> holder = holdJournal();
         const QStringList args{QStringLiteral("--integration"), QStringLiteral("1"),
                                QStringLiteral("--from"),        kFrom,
                                QStringLiteral("--to"),          kTo};
@@ -1295,26 +1323,59 @@ private slots:
         startBuiltProgram(first, QStringLiteral(NEOGRID_EXPORT), connection() + args);
         QVERIFY(first.waitForStarted());
         // Every file written, the record waiting for the database.
-        const auto stagedFiles = [&] {
-            const QStringList staging = files(out).filter(QStringLiteral(".orbex-staging."));
-            return staging.isEmpty() ? 0 : int(files(QDir(out).filePath(staging.first())).size());
-        };
-        QDeadlineTimer staged(60000);
-        while (stagedFiles() < 5 && !staged.hasExpired())
-            QThread::msleep(20);
-        QCOMPARE(stagedFiles(), 5);
+        QTRY_COMPARE_WITH_TIMEOUT(stagedFiles(out), 5, 60000);
         const QByteArray err = startWaitingForLock(second, args);
         QVERIFY2(err.contains("waits up to"), err.constData());
         QCOMPARE(files(out).filter(QStringLiteral("_KVD_")), QStringList());   // nothing published unrecorded
-        QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
-        q.finish();
-        holder.reset();
+        release(holder);
         QVERIFY(first.waitForFinished(60000) && second.waitForFinished(120000));
         QVERIFY2(first.exitCode() == 0, first.readAllStandardOutput().constData());
         QVERIFY2(second.exitCode() == 0, second.readAllStandardOutput().constData());
         const Result r = exportRun({QStringLiteral("--verify"), QStringLiteral("--integration"), QStringLiteral("1")},
                                    environment());
         QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+    }
+
+    // Mended: SIGTERM while the set's record waits for a lock. The record
+    // comes first now: the run ends after the grace time with nothing
+    // published and no staging left, and says so (the whole new set stood
+    // in the folder with no history row and no manifest).
+    void stopWhileTheRecordWaits()
+    {
+        clearOutput();
+        const QString out = integrationFolder(1);
+        const int before = lastHistoryKey();
+        std::unique_ptr<Connection> holder = holdJournal();
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        startBuiltProgram(p, QStringLiteral(NEOGRID_EXPORT),
+                          connection()
+                              + QStringList{QStringLiteral("--integration"), QStringLiteral("1"),
+                                            QStringLiteral("--from"), kFrom, QStringLiteral("--to"), kTo});
+        QVERIFY(p.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(stagedFiles(out), 5, 60000);
+        // Until the record waits: PostgreSQL shows the waiter; SQLite shows
+        // none, and its last file is written in a few milliseconds.
+        if (TestDb::backend() == Backend::PostgreSQL) {
+            std::unique_ptr<Connection> watcher = m_db->connect();
+            auto waiting = [&] {
+                QSqlQuery q(watcher->db());
+                return q.exec(QStringLiteral("select count(*) from pg_locks where not granted")) && q.next()
+                    && q.value(0).toInt() > 0;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(waiting() || p.state() != QProcess::Running, 60000);
+        } else {
+            QTest::qWait(1500);
+        }
+        QVERIFY(p.state() == QProcess::Running);
+        ::kill(pid_t(p.processId()), SIGTERM);
+        QVERIFY(p.waitForFinished(30000));
+        release(holder);
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 128 + SIGTERM);
+        QVERIFY2(p.readAllStandardError().contains("no history row was written"), "the stop says what was lost");
+        QCOMPARE(files(out), QStringList());
+        QCOMPARE(historySince(before).size(), 0);
     }
 
     // A night that fails stops that integration's days there (its history
