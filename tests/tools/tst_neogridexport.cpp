@@ -1365,7 +1365,15 @@ private slots:
             };
             QTRY_VERIFY_WITH_TIMEOUT(waiting() || p.state() != QProcess::Running, 60000);
         } else {
-            QTest::qWait(1500);
+            // SQLite shows no waiter: the run has closed every staged file.
+            const auto writing = [&] {
+                const QDir fds(QStringLiteral("/proc/%1/fd").arg(p.processId()));
+                for (const QFileInfo &fd : fds.entryInfoList(QDir::System | QDir::NoDotAndDotDot))
+                    if (QFileInfo(fd.symLinkTarget()).path().contains(QStringLiteral("/.orbex-staging.")))
+                        return true;
+                return false;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(!writing() || p.state() != QProcess::Running, 60000);
         }
         QVERIFY(p.state() == QProcess::Running);
         ::kill(pid_t(p.processId()), SIGTERM);
