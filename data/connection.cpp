@@ -118,6 +118,7 @@ void Connection::close()
         m_db.close();
     }
     m_inTransaction = false;
+    m_held = false;
 }
 
 bool Connection::isOpen() const
@@ -131,9 +132,26 @@ void Connection::ensureOpen()
         open();
 }
 
+void Connection::holdTransaction()
+{
+    startTransaction();
+    m_held = true;
+}
+
+void Connection::endHold(bool commitIt)
+{
+    m_held = false;
+    if (commitIt)
+        commit();
+    else
+        rollback();
+}
+
 void Connection::startTransaction()
 {
     ensureOpen();
+    if (m_held)
+        return;
     if (m_inTransaction)
         throw DbError(QStringLiteral("start transaction"), QStringLiteral("A transaction is already active"));
     if (!m_db.transaction())
@@ -143,7 +161,7 @@ void Connection::startTransaction()
 
 void Connection::commit()
 {
-    if (!m_inTransaction)
+    if (!m_inTransaction || m_held)
         return;
     m_inTransaction = false;
     if (!m_db.commit())
@@ -152,7 +170,7 @@ void Connection::commit()
 
 void Connection::rollback()
 {
-    if (!m_inTransaction)
+    if (!m_inTransaction || m_held)
         return;
     m_inTransaction = false;
     if (!m_db.rollback())

@@ -49,6 +49,11 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
+    // One transaction around a whole build: while it is held, the scoped
+    // transactions inside it join it (their commits and rollbacks wait for
+    // the end of the hold), so a build stopped half way leaves nothing.
+    void holdTransaction();
+    void endHold(bool commit);
 
     // Fixes the SQL clock server_now() for this session (tests); invalid = real clock.
     void setServerClock(const QDateTime &clock);
@@ -71,6 +76,7 @@ private:
     std::unique_ptr<Dialect> m_dialect;
     QString m_dialectFor;
     bool m_inTransaction = false;
+    bool m_held = false;
     bool m_mayCreate = false;
     QDateTime m_clock;
     QMap<QString, QList<ColumnInfo>> m_tableCache;

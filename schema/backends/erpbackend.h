@@ -45,6 +45,12 @@ public:
         return {};
     }
 
+    // Whether a build runs in one transaction (Connection::holdTransaction),
+    // so that only a complete build takes the target's place and a build
+    // that stops leaves the target as it was: true for every stand-in here
+    // (SQLite's attached files roll back together after a kill).
+    virtual bool buildsInOneTransaction() const { return false; }
+
     // The column type a table script's placeholder stands for (${id}: "id").
     virtual QString columnType(const QString &placeholder) const = 0;
     virtual QString createIndex(const IndexLine &index) const = 0;

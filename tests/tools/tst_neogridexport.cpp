@@ -1798,6 +1798,55 @@ private slots:
         QVERIFY2(verify.exitCode == 0, qPrintable(verify.out + verify.err));
     }
 
+    // Mended: SIGTERM during a large demo left part of the items in a database
+    // that looked whole (the next demo refused it without --force). Only a
+    // complete build takes the database's place.
+    void stoppedDemoLeavesTheDatabase()
+    {
+        TestDb db(TestDb::Empty);
+        QTemporaryDir out;
+        QVERIFY(out.isValid());
+        const QProcessEnvironment env = environment();
+        const QStringList demo = QStringList{QStringLiteral("demo")} + db.toolConnection()
+            + QStringList{QStringLiteral("--output"), out.path(), QStringLiteral("--force")};
+        const Result first = run(QStringLiteral(ORBEX_ERP), demo, env);
+        QVERIFY2(first.exitCode == 0, qPrintable(first.err));
+        const QString counts = QStringLiteral("select count(*) from orbex_nfe.item_nota");
+        const QStringList before = rowsAsText(db.admin(), counts);
+
+        QProcess big;
+        big.setProcessEnvironment(env);
+        startBuiltProgram(big, QStringLiteral(ORBEX_ERP),
+                          demo + QStringList{QStringLiteral("--scale"), QStringLiteral("300")});
+        QVERIFY(big.waitForStarted());
+        // Stopped once it is building: its transaction open (SQLite: a hot journal).
+        const QString folder = SqliteDialect::folderOf(db.server());
+        const auto building = [&] {
+            if (TestDb::backend() == Backend::SQLite)
+                return QFileInfo::exists(QDir(folder).filePath(QStringLiteral("orbex_nfe.db-journal")));
+            return rowsAsText(db.admin(),
+                              QStringLiteral("select count(*) from pg_stat_activity where datname = "
+                                             "current_database() and pid <> pg_backend_pid() and "
+                                             "xact_start is not null"))
+                       .value(0)
+                != QLatin1String("0");
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(building() || big.state() != QProcess::Running, 60000);
+        QVERIFY2(big.state() == QProcess::Running, "the build ended before it could be stopped");
+        ::kill(pid_t(big.processId()), SIGTERM);
+        QVERIFY(big.waitForFinished(60000));
+        QCOMPARE(big.exitStatus(), QProcess::CrashExit);
+
+        QCOMPARE(rowsAsText(db.admin(), counts), before);
+        QCOMPARE(rowsAsText(db.admin(), QStringLiteral("select escala from orbex.dados_demonstracao")),
+                 QStringList{QStringLiteral("1")});
+        // A new connection: SQLite's hot journal is rolled back by the first to open it.
+        const std::unique_ptr<Connection> fresh = db.connect();
+        QCOMPARE(rowsAsText(*fresh, counts), before);
+        const Result again = run(QStringLiteral(ORBEX_ERP), demo, env);
+        QVERIFY2(again.exitCode == 0, qPrintable(again.err));
+    }
+
     // The folders the service account must write: active integrations only,
     // each once, as the file system names it (no closing separator), and no
     // period needed. Integration 6 is given integration 1's folder with a

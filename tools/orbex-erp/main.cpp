@@ -41,18 +41,14 @@ void openConnection(Connection &c, const QString &server, const QString &user)
         c.open();
 }
 
-void prepareEmptyDatabase(Connection &c, bool force, const QString &rolePassword)
+// The target may be replaced: it is empty, or --force says so.
+void checkReplaceable(Connection &c, bool force)
 {
-    if (!ErpSchema::isEmpty(c)) {
-        if (!force)
-            throw Failure{QStringLiteral("The database \"%1\" already holds ERP tables; nothing was changed "
-                                         "(use --force to drop and recreate them)")
-                              .arg(ToolOutput::maskedServer(c.database())),
-                          3};
-        ErpSchema::drop(c);
-    }
-    installCompatFunctions(c);
-    ErpSchema::create(c, rolePassword);
+    if (!ErpSchema::isEmpty(c) && !force)
+        throw Failure{QStringLiteral("The database \"%1\" already holds ERP tables; nothing was changed "
+                                     "(use --force to drop and recreate them)")
+                          .arg(ToolOutput::maskedServer(c.database())),
+                      3};
 }
 
 QString defaultOutput(const Connection &c)
@@ -181,20 +177,47 @@ void printDemoSummary(const Options &o, const DemoData::Summary &s, const QStrin
     ToolOutput::out(QStringLiteral("  integration folders under %1").arg(QDir::toNativeSeparators(output)));
 }
 
+// What a build makes in `c`: the stand-in, and for demo its data.
+DemoData::Summary build(Connection &c, const Options &o, const QString &rolePassword, const QString &output)
+{
+    installCompatFunctions(c);
+    ErpSchema::create(c, rolePassword);
+    return o.command == QLatin1String("demo") ? DemoData::generate(c, o.scale, o.seed, output) : DemoData::Summary{};
+}
+
+// Only a complete build takes the target's place: it runs in one
+// transaction, so a build stopped half way (SIGTERM at a million items)
+// leaves the database as it was.
 int createDatabase(const Options &o, const QString &rolePassword)
 {
     try {
-        Connection c(QStringLiteral("orbex-erp"));
-        openConnection(c, o.server, o.user);
+        Connection target(QStringLiteral("orbex-erp"));
+        openConnection(target, o.server, o.user);
+        checkReplaceable(target, o.force);
+        const QString output = o.output.isEmpty() ? defaultOutput(target) : o.output;
+        const bool atomic = ErpBackend::of(target).buildsInOneTransaction();
         QElapsedTimer timer;
         timer.start();
-        prepareEmptyDatabase(c, o.force, rolePassword);
+        DemoData::Summary s;
+        if (atomic) {
+            ErpBackend::of(target).beginBulkLoad(target);
+            target.holdTransaction();
+        }
+        try {
+            if (!ErpSchema::isEmpty(target))
+                ErpSchema::drop(target);
+            s = build(target, o, rolePassword, output);
+            if (atomic)
+                target.endHold(true);
+        } catch (...) {
+            if (atomic)
+                target.endHold(false);
+            throw;
+        }
         if (o.command == QLatin1String("create")) {
             ToolOutput::out(QStringLiteral("Created the ERP database %1").arg(ToolOutput::maskedServer(o.server)));
             return 0;
         }
-        const QString output = o.output.isEmpty() ? defaultOutput(c) : o.output;
-        const DemoData::Summary s = DemoData::generate(c, o.scale, o.seed, output);
         printDemoSummary(o, s, output, timer.elapsed());
         return 0;
     } catch (const Failure &f) {

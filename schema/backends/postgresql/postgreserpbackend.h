@@ -8,6 +8,7 @@ public:
     Backend backend() const override { return Backend::PostgreSQL; }
     QString displayName() const override { return QStringLiteral("PostgreSQL"); }
     void openCreating(Connection &c, const QString &password) const override;
+    bool buildsInOneTransaction() const override { return true; }
     QString columnType(const QString &placeholder) const override;
     QString createIndex(const IndexLine &index) const override;
     bool isEmpty(Connection &c) const override;

@@ -38,7 +38,11 @@ QString SqliteErpBackend::createIndex(const IndexLine &index) const
 bool SqliteErpBackend::isEmpty(Connection &c) const
 {
     for (const QString &s : SqliteDialect::schemas())
-        if (scalar(c, QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE type IN ('table', 'view')").arg(s))
+        // SQLite's own tables (ANALYZE's sqlite_stat1) do not count: drop keeps them.
+        if (scalar(c,
+                   QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE type IN ('table', 'view')"
+                                  " AND name NOT LIKE 'sqlite_%'")
+                       .arg(s))
             > 0)
             return false;
     return true;
@@ -80,7 +84,10 @@ void SqliteErpBackend::setSequence(Connection &c, const QString &name, qint64 va
 
 void SqliteErpBackend::beginBulkLoad(Connection &c) const
 {
-    // Throw-away data: skip the flushes to disk while loading.
+    // Throw-away data: skip the flushes to disk while loading. SQLite takes
+    // it outside a transaction only: a build in one makes it first.
+    if (c.inTransaction())
+        return;
     for (const QString &s : SqliteDialect::schemas())
         run(c, QStringLiteral("PRAGMA %1.synchronous = OFF").arg(s));
 }

@@ -10,6 +10,7 @@ public:
     QString displayName() const override { return QStringLiteral("SQLite"); }
     void openCreating(Connection &c, const QString &password) const override;
     QString databaseFolder(const Connection &c) const override;
+    bool buildsInOneTransaction() const override { return true; }
     QString columnType(const QString &placeholder) const override;
     QString createIndex(const IndexLine &index) const override;
     bool isEmpty(Connection &c) const override;
