@@ -1682,7 +1682,13 @@ private slots:
         TF_IntegracaoNeoGridDataModule dm(m_db->admin());
         dm.Q_EmpresaSelecionada.setSql(QStringLiteral("select codigo_empresa from orbex_ven.tabela_inexistente"
                                                       " where 0 = :id_integracao_neogrid and :data_final is not null"));
-        QVERIFY_THROWS_EXCEPTION(std::exception, run(dm, 0));
+        try {
+            run(dm, 0);
+            QFAIL("no error");
+        } catch (const DbError &e) {
+            QVERIFY2(e.sql().contains(QLatin1String("tabela_inexistente")), qPrintable(e.sql()));
+            QVERIFY2(!e.message().isEmpty(), "the database's message is lost");
+        }
         QCOMPARE(history().size(), 0);
         QCOMPARE(entries(out), QStringList());
         QCOMPARE(m_rec.started, QList<int>());
