@@ -105,10 +105,10 @@ query() {  # sql -> one line, fields separated by blanks
 # The statements that write the period's lines, per backend.
 lines_script() {
   if [ "$BE" = sqlite ]; then
-    echo "create temporary table if not exists linha_periodo_neogrid as"; cat export/sql/T_LinhaPeriodo.sql; echo ";"
+    echo "create temporary table if not exists linha_periodo_neogrid as"; cat schema/sql/T_LinhaPeriodo.sql; echo ";"
     echo "delete from linha_periodo_neogrid;"
   else
-    echo "create temporary table if not exists linha_periodo_neogrid as"; cat export/sql/T_LinhaPeriodo.sql; echo ";"
+    echo "create temporary table if not exists linha_periodo_neogrid as"; cat schema/sql/T_LinhaPeriodo.sql; echo ";"
     echo "truncate table linha_periodo_neogrid;"
   fi
   echo "insert into linha_periodo_neogrid"; cat export/sql/Q_LinhasPeriodo.sql; echo ";"

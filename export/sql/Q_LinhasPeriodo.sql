@@ -47,14 +47,7 @@ select i.id_integracao_neogrid id_integracao_neogrid,
   left join orbex_ven.parametros p on p.codigo_empresa = i.codigo_empresa
   join orbex_nfe.nota_fiscal nf on nf.codigo_empresa = i.codigo_empresa
   join orbex_nfe.item_nota inf on inf.id_nota_fiscal = nf.id_nota_fiscal
-  -- The integration's enabled products, listed once (one row each): each
-  -- item probes that short list instead of looking up its product and then
-  -- the product's enabled row (most items are of other products).
-  join (select pe.codigo_produto, pe.sequencial_produto
-          from orbex_ven.produto pe
-          join orbex_ven.produto_neogrid pne on pne.sequencial_produto = pe.sequencial_produto
-         where pne.id_integracao_neogrid = :id_integracao_neogrid
-         group by pe.codigo_produto, pe.sequencial_produto) pro on pro.codigo_produto = inf.codigo_produto
+  join orbex_ven.produto pro on pro.codigo_produto = inf.codigo_produto
   join orbex_mat.nota_saida ns on ns.id_nota_fiscal = nf.id_nota_fiscal
   join orbex_ven.pedido pd on pd.sequencial_pedido = ns.sequencial_pedido
   join orbex_fin.cliente c on c.codigo_cliente = ns.codigo_cliente
@@ -64,6 +57,10 @@ select i.id_integracao_neogrid id_integracao_neogrid,
    and cp.operacao in ('V', 'B', 'O')
    and nf.situacao in ('A', 'C')
    and nf.data_emissao >= :inicio_vendas and nf.data_emissao < add_days(:data_final, 1)
+   and exists (select 1
+                 from orbex_ven.produto_neogrid pn
+                where pn.id_integracao_neogrid = i.id_integracao_neogrid
+                  and pn.sequencial_produto = pro.sequencial_produto)
 union all
 select i.id_integracao_neogrid, 'D', case when p.codigo_empresa is null then 0 else 1 end, i.codigo_empresa,
        e.cgc, f.cgc, nf.id_nota_fiscal, nf.situacao, nf.serie, nf.numero_documento, nf.data_emissao, nf.cep_dest,
@@ -76,11 +73,7 @@ select i.id_integracao_neogrid, 'D', case when p.codigo_empresa is null then 0 e
   left join orbex_ven.parametros p on p.codigo_empresa = i.codigo_empresa
   join orbex_nfe.nota_fiscal nf on nf.codigo_empresa = i.codigo_empresa
   join orbex_nfe.item_nota inf on inf.id_nota_fiscal = nf.id_nota_fiscal
-  join (select pe.codigo_produto, pe.sequencial_produto
-          from orbex_ven.produto pe
-          join orbex_ven.produto_neogrid pne on pne.sequencial_produto = pe.sequencial_produto
-         where pne.id_integracao_neogrid = :id_integracao_neogrid
-         group by pe.codigo_produto, pe.sequencial_produto) pro on pro.codigo_produto = inf.codigo_produto
+  join orbex_ven.produto pro on pro.codigo_produto = inf.codigo_produto
   join orbex_mat.nota_entrada ne on ne.id_nota_fiscal = nf.id_nota_fiscal
   join orbex_mat.categoria_nota_entrada ct on ct.sequencial_categoria_entrada = ne.sequencial_categoria_entrada
   join orbex_ven.boletim_ocorrencia_dev bo on bo.sequencial_nota_entrada = ne.sequencial_nota_entrada
@@ -91,3 +84,7 @@ select i.id_integracao_neogrid, 'D', case when p.codigo_empresa is null then 0 e
  where i.id_integracao_neogrid = :id_integracao_neogrid
    and nf.situacao = 'A'
    and nf.data_emissao >= :data_inicial and nf.data_emissao < add_days(:data_final, 1)
+   and exists (select 1
+                 from orbex_ven.produto_neogrid pn
+                where pn.id_integracao_neogrid = i.id_integracao_neogrid
+                  and pn.sequencial_produto = pro.sequencial_produto)
