@@ -14,7 +14,7 @@ struct Spec
     const char *value;          // the value's name in --help; null for a switch
     const char *defaultValue;   // null for none
     Section section;
-    const char *help;           // lines joined by \n
+    const char *help;   // lines joined by \n
 };
 
 // The one table. Order: as --help lists them within their section.
@@ -49,7 +49,8 @@ constexpr Spec kOptions[] = {
      "with --from/--to or a period name: one run per day, each\n"
      "with its own set and history row, as the nights would\n"
      "have written them"},
-    {Opt::Summary, "summary", nullptr, nullptr, Section::Export, "also write the NeoGrid sell-out summary (SELLOUTALL)"},
+    {Opt::Summary, "summary", nullptr, nullptr, Section::Export,
+     "also write the NeoGrid sell-out summary (SELLOUTALL)"},
     {Opt::Timings, "timings", nullptr, nullptr, Section::Export, "print the seconds each file took to stderr"},
     {Opt::LockWait, "lock-wait", "SECONDS", nullptr, Section::Export,
      "how long to wait for an output folder that another\n"
@@ -139,14 +140,14 @@ QString usageLines()
 {
     const QStringList login{optional(Opt::Server), optional(Opt::User)};
     const QStringList one = login + QStringList{optional(Opt::Integration)};
-    QString text = usage(
-        QStringLiteral("Usage: neogrid-export"),
-        QStringList{optional(Opt::Server), optional(Opt::User), optional(Opt::Company), optional(Opt::PasswordFile),
-                    optional(Opt::Integration),
-                    u'(' + withValue(Opt::From) + u' ' + withValue(Opt::To) + QStringLiteral(" | ")
-                        + withValue(Opt::Period) + u')',
-                    optional(Opt::Daily), optional(Opt::Summary), optional(Opt::Timings), optional(Opt::LockWait),
-                    optional(Opt::Jobs), optional(Opt::MaxDays), optional(Opt::DryRun)});
+    QString text =
+        usage(QStringLiteral("Usage: neogrid-export"),
+              QStringList{optional(Opt::Server), optional(Opt::User), optional(Opt::Company),
+                          optional(Opt::PasswordFile), optional(Opt::Integration),
+                          u'(' + withValue(Opt::From) + u' ' + withValue(Opt::To) + QStringLiteral(" | ")
+                              + withValue(Opt::Period) + u')',
+                          optional(Opt::Daily), optional(Opt::Summary), optional(Opt::Timings), optional(Opt::LockWait),
+                          optional(Opt::Jobs), optional(Opt::MaxDays), optional(Opt::DryRun)});
     const QString again = QStringLiteral("       neogrid-export");
     for (Opt mode : {Opt::Verify, Opt::ListFolders, Opt::CheckConfig})
         text += usage(again, one + QStringList{withValue(mode)});
