@@ -1308,7 +1308,7 @@ private slots:
         std::unique_ptr<Connection> holder = m_db->connect();
         QSqlQuery q(holder->db());
         const bool held = q.exec(QStringLiteral("BEGIN"))
-            && q.exec(TestDb::backend() == Backend::PostgreSQL
+            && q.exec(!TestDb::can().fileDatabase
                           ? QStringLiteral("LOCK TABLE orbex_ven.publicacao_neogrid IN EXCLUSIVE MODE")
                           : QStringLiteral("INSERT INTO orbex_ven.publicacao_neogrid (id_historico_neogrid, situacao, "
                                            "identidade_pasta, periodo_encerrado) VALUES (-1, 'X', 'x', 0)"));
@@ -1377,7 +1377,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(stagedFiles(out), 5, 60000);
         // Until the record waits: PostgreSQL shows the waiter; SQLite shows
         // none, and its last file is written in a few milliseconds.
-        if (TestDb::backend() == Backend::PostgreSQL) {
+        if (!TestDb::can().fileDatabase) {
             std::unique_ptr<Connection> watcher = m_db->connect();
             auto waiting = [&] {
                 QSqlQuery q(watcher->db());
@@ -1822,7 +1822,7 @@ private slots:
         // Stopped once it is building: its transaction open (SQLite: a hot journal).
         const QString folder = SqliteDialect::folderOf(db.server());
         const auto building = [&] {
-            if (TestDb::backend() == Backend::SQLite)
+            if (TestDb::can().fileDatabase)
                 return QFileInfo::exists(QDir(folder).filePath(QStringLiteral("orbex_nfe.db-journal")));
             return rowsAsText(db.admin(),
                               QStringLiteral("select count(*) from pg_stat_activity where datname = "
