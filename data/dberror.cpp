@@ -15,5 +15,7 @@ QString errorText(const std::exception &e)
 {
     if (auto db = dynamic_cast<const DbError *>(&e))
         return db->message();
+    if (auto text = dynamic_cast<const TextError *>(&e))
+        return text->text();
     return QString::fromUtf8(e.what());
 }

@@ -28,5 +28,17 @@ private:
     QString m_message;
 };
 
+// An error whose text is kept whole: what() is a C string, which a NUL in a
+// folder or a tag would cut short.
+class TextError : public std::runtime_error
+{
+public:
+    explicit TextError(const QString &message) : std::runtime_error(message.toStdString()), m_text(message) {}
+    QString text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
 // Anything thrown by the module, as text.
 QString errorText(const std::exception &e);

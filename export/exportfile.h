@@ -1,4 +1,5 @@
 #pragma once
+#include "data/dberror.h"
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QFile>
@@ -9,10 +10,10 @@
 
 // A failure of an export file: the message names the full path, what failed
 // (creating, writing, syncing, renaming) and the operating system's reason.
-class ExportFileError : public std::runtime_error
+class ExportFileError : public TextError
 {
 public:
-    explicit ExportFileError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    explicit ExportFileError(const QString &message) : TextError(message) {}
 };
 
 // A file written to the end: its final name and path, line count, size in

@@ -222,15 +222,16 @@ QList<RecordedSet> recordedSets(Connection &c, int integration)
     return sets;
 }
 
-// Finishes or undoes what a run left half published in the folder, as a run would.
-void recoverFolder(Connection &c, const QString &folder)
+// Finishes or undoes what a run left half published in the folder, as a run
+// would; true when it did.
+bool recoverFolder(Connection &c, const QString &folder)
 {
     try {
         const FolderLock lock(folder, FolderLock::defaultTimeoutMs());
-        if (lock.held())
-            Publication::recover(c, folder, lock.identity());
+        return lock.held() && !Publication::recover(c, folder, lock.identity()).isEmpty();
     } catch (const ExportFileError &) {
         // Held by a run all along, or not ours to hold: checked as it stands.
+        return false;
     }
 }
 
@@ -246,7 +247,6 @@ void checkSets(Connection &c, VerifiedSet &set, const QList<RecordedSet> &all, c
     set.historyId = last.historyId;
     set.publishedAt = last.publishedAt;
     set.folder = last.folder;
-    recoverFolder(c, set.folder);
     const FolderIdentity here = FolderIdentity::of(set.folder);
     QList<const RecordedSet *> inFolder;
     for (const RecordedSet &s : all)
@@ -330,7 +330,9 @@ QList<VerifiedSet> verify(Connection &c, int integration)
         set.company = integrations.fieldByName(QStringLiteral("codigo_empresa")).asInteger();
         const QString layout = integrations.fieldByName(QStringLiteral("layout_integracao")).asString();
         const QString tag = integrations.fieldByName(QStringLiteral("sigla_nome_arquivo")).asString();
-        const QList<RecordedSet> recorded = recordedSets(c, set.integration);
+        QList<RecordedSet> recorded = recordedSets(c, set.integration);
+        if (!recorded.isEmpty() && recoverFolder(c, recorded.first().folder))
+            recorded = recordedSets(c, set.integration);   // a set it finished counts now
         if (!recorded.isEmpty())
             checkSets(c, set, recorded, layout, tag);
         sets << set;

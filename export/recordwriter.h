@@ -1,4 +1,5 @@
 #pragma once
+#include "data/dberror.h"
 #include <QString>
 #include <functional>
 #include <stdexcept>
@@ -8,10 +9,10 @@ class ExportFile;
 
 // A value that does not fit its fixed-width field: the message names the
 // file, the field, the value and the record.
-class FieldOverflowError : public std::runtime_error
+class FieldOverflowError : public TextError
 {
 public:
-    explicit FieldOverflowError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    explicit FieldOverflowError(const QString &message) : TextError(message) {}
 };
 
 // Append one line per row of the query, from its current row to its last.

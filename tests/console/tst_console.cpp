@@ -1781,6 +1781,49 @@ private slots:
         QTRY_VERIFY(!QApplication::activeModalWidget());
     }
 
+    // A set recorded and then undone (a rename put back, or undone by the next
+    // run after a crash) published nothing: its history row is no success,
+    // though the history table itself says nothing of it.
+    void undoneSetIsNoSuccess_data()
+    {
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("published") << QStringLiteral("PUBLICADO") << QStringLiteral("Ok");
+        QTest::newRow("finished by the next run") << QStringLiteral("CONCLUIDO") << QStringLiteral("Ok");
+        QTest::newRow("undone") << QStringLiteral("DESFEITO") << QStringLiteral("Erro");
+        QTest::newRow("recorded before the journal") << QString() << QStringLiteral("Ok");
+    }
+    void undoneSetIsNoSuccess()
+    {
+        QFETCH(QString, journal);
+        QFETCH(QString, result);
+        bool edited = false;
+        start();
+        m_module->db->exec(QStringLiteral(
+            "insert into orbex_ven.historico_neogrid (id_historico_neogrid, id_integracao_neogrid, codigo_empresa,"
+            " data_integracao, data_inicial, data_final, automatico, caminho_arquivos)"
+            " values (0, 901, 1, '2024-04-01 08:00:00', '2024-03-01', '2024-03-31', 1, '/srv/x')"));
+        if (!journal.isEmpty())
+            m_module->db->exec(
+                QStringLiteral("insert into orbex_ven.publicacao_neogrid (id_historico_neogrid, situacao,"
+                               " identidade_pasta, periodo_encerrado) values (0, '%1', '1:2', 1)")
+                    .arg(journal));
+        auto list = openList();
+        QVERIFY(activate(list.get()));
+        selectIntegration(list.get(), 901);
+        whenModalThen<TF_IntegracaoNeoGridUnileverDetalhe>(edited, [&](TF_IntegracaoNeoGridUnileverDetalhe *ed) {
+            const QStringList history =
+                shownRows(control<TcxGrid>(ed, "cxGridDBTableView1"), control<GridColumns>(ed, "historicoColumns"));
+            QCOMPARE(history.size(), 1);
+            QVERIFY2(history.first().contains(u'|' + result + u'|'), qPrintable(history.first()));
+            pressKey(Qt::Key_Escape);
+            QTRY_VERIFY(!ed->isVisible());
+        });
+        pressKey(Qt::Key_A, Qt::AltModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(edited, 20000);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+    }
+
     // Closing the list during a run asks whether to stop it; after "Sim" the
     // run stops, and the list closes with the editor over it.
     void listClosedDuringRunCloses()

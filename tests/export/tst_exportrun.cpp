@@ -1100,8 +1100,8 @@ private slots:
     // waits the same 30 s.
     void lockWaitIsBounded()
     {
-        if (TestDb::backend() != Backend::PostgreSQL)
-            QSKIP("SQLite's busy timeout is its own (30 s)");
+        if (TestDb::can().fileDatabase)
+            QSKIP("a file database's busy timeout is its own (30 s)");
         QSqlQuery q(m_db->admin().db());
         QVERIFY2(q.exec(QStringLiteral("show lock_timeout")) && q.next(), qPrintable(q.lastError().text()));
         QCOMPARE(q.value(0).toString(), QStringLiteral("30s"));

@@ -1,5 +1,6 @@
 // The six NeoGrid files of a small fixture, each compared byte for byte with
 // an expected file written from the record rules.
+#include "data/dberror.h"
 #include "export/integracaoneogriddatamodule.h"
 #include "neogridtest.h"
 #include <QDir>
@@ -158,8 +159,14 @@ private slots:
         dm.query(QStringLiteral("Q_ResumoVendas"))
             .setSql(before + TF_IntegracaoNeoGridDataModule::querySql(QStringLiteral("Q_ResumoVendas")) + after);
         if (!accepted) {
-            QVERIFY_THROWS_EXCEPTION(std::exception,
-                                     dm.gerar_selloutall(1, out.path(), fileName, kDataInicial, kDataFinal));
+            try {
+                dm.gerar_selloutall(1, out.path(), fileName, kDataInicial, kDataFinal);
+                QFAIL("no error");
+            } catch (const DbError &e) {
+                QVERIFY2(e.message().startsWith(
+                             QStringLiteral("Uma consulta que lê as linhas do período não começa por select ou with")),
+                         qPrintable(e.message()));
+            }
             QVERIFY(!QFile::exists(QDir(out.path()).filePath(fileName)));
             return;
         }

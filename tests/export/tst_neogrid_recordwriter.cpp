@@ -156,6 +156,14 @@ private slots:
         const QString expected = QStringLiteral("o valor %1 não cabe no campo quantidade (registro 2)").arg(value);
         QVERIFY2(error.contains(expected), qPrintable(error));
     }
+
+    // Mended: a NUL in a folder or a tag cut the message there (what() is a C string).
+    void errorKeepsItsWholeText()
+    {
+        const QString text = QStringLiteral("pasta a") + QChar(0) + QStringLiteral("b: sem espaço");
+        QCOMPARE(errorText(ExportFileError(text)), text);
+        QCOMPARE(errorText(FieldOverflowError(text)), text);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestNeoGridRecordWriter)

@@ -225,9 +225,7 @@ private slots:
         auto c = m_db->connect();
         if (readOnly) {
             QSqlQuery q(c->db());
-            QVERIFY(q.exec(TestDb::backend() == Backend::PostgreSQL
-                               ? QStringLiteral("set default_transaction_read_only = on")
-                               : QStringLiteral("pragma query_only = 1")));
+            QVERIFY(q.exec(TestDb::readOnlySessionSql()));
         }
         QString error;
         Query q(c.get());

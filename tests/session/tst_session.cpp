@@ -124,8 +124,8 @@ private slots:
     // and the export takes its read-only path.
     void readOnlyDatabasePreparesTheSession()
     {
-        if (TestDb::backend() != Backend::PostgreSQL)
-            QSKIP("a database setting of PostgreSQL's");
+        if (!TestDb::can().serverLogins)
+            QSKIP("a database setting of a server's");
         m_db->exec(QStringLiteral("ALTER DATABASE %1 SET default_transaction_read_only = on")
                        .arg(QUrl(m_db->server()).path().mid(1)));
         connect();

@@ -188,6 +188,11 @@ private slots:
         const QString error = runShippedScripts(db);
         QVERIFY2(error.isEmpty(), qPrintable(error));
 
+        // The export role holds every privilege --check-config asks for.
+        const QString check = runBuiltTool(QStringLiteral(NEOGRID_EXPORT),
+                                           {QStringLiteral("--server"), server(db), QStringLiteral("--user"),
+                                            exportLogin(), QStringLiteral("--check-config")});
+        QVERIFY2(check.isEmpty(), qPrintable(check));
         const QString run = runBuiltTool(QStringLiteral(NEOGRID_EXPORT),
                                          {QStringLiteral("--server"), server(db), QStringLiteral("--user"),
                                           exportLogin(), QStringLiteral("--from"), QStringLiteral("2024-06-01"),

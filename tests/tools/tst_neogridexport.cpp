@@ -1010,24 +1010,29 @@ private slots:
     // its set leaves, once the next run of the folder has been, the whole
     // new set with a true record. SIGKILL leaves the set journalled as being
     // published with its staging (the files not yet renamed, the copies of
-    // those replaced), which the next run finishes and records; SIGTERM is
-    // honoured after the set, which is published and recorded in full.
+    // those replaced), which --verify or the next run finishes and records;
+    // when a renamed file is gone meanwhile (the receiver took it) the set
+    // cannot be finished and is undone: the whole old set is back. SIGTERM
+    // is honoured after the set, which is published and recorded in full.
     void signalAfterEachRename_data()
     {
         QTest::addColumn<int>("integration");
         QTest::addColumn<QString>("signal");
         QTest::addColumn<int>("renames");
+        QTest::addColumn<bool>("taken");   // the first renamed file taken away after the stop
         for (int id : {1, 2})
             for (const char *signal : {"KILL", "TERM"})
                 for (int n = 1; n <= 5; ++n)
                     QTest::addRow("%s, SIG%s after rename %d", id == 1 ? "NeoGrid" : "Mtrix", signal, n)
-                        << id << QString::fromLatin1(signal) << n;
+                        << id << QString::fromLatin1(signal) << n << false;
+        QTest::newRow("NeoGrid, SIGKILL after rename 2, a new file taken") << 1 << QStringLiteral("KILL") << 2 << true;
     }
     void signalAfterEachRename()
     {
         QFETCH(int, integration);
         QFETCH(QString, signal);
         QFETCH(int, renames);
+        QFETCH(bool, taken);
         clearOutput();
         const QString out = integrationFolder(integration);
         const QStringList args{QStringLiteral("--integration"), QString::number(integration),
@@ -1046,12 +1051,28 @@ private slots:
             QCOMPARE(stopped.exitCode, -1);
             QCOMPARE(journalState(killedKey), QStringLiteral("PUBLICANDO"));
             QCOMPARE(files(out).filter(QStringLiteral(".orbex-staging.")).size(), 1);
+            if (taken)
+                QVERIFY(QFile::remove(QDir(out).filePath(QStringLiteral("01_KVD_CADPROD_20240630.txt"))));
         } else {
             QVERIFY2(stopped.exitCode == 128 + SIGTERM, qPrintable(stopped.out + stopped.err));
             QCOMPARE(journalState(killedKey), QStringLiteral("PUBLICADO"));
         }
 
-        // The next run of the folder finishes what was left, then publishes its own.
+        // --verify finishes what was left (as the next run of the folder
+        // would) before it checks: the whole new set, recorded so.
+        const QStringList verify{QStringLiteral("--verify"), QStringLiteral("--integration"),
+                                 QString::number(integration)};
+        const Result checked = exportRun(verify, environment());
+        QVERIFY2(checked.exitCode == 0, qPrintable(checked.out + checked.err));
+        QCOMPARE(files(out).filter(QStringLiteral(".orbex-staging.")), QStringList());
+        if (taken) {
+            QCOMPARE(journalState(killedKey), QStringLiteral("DESFEITO"));
+            QStringList oldSet = neogridDayNames(QStringLiteral("01"), QDate(2024, 6, 30));
+            oldSet.sort();
+            QCOMPARE(files(out), oldSet);   // the old set, whole again
+            return;
+        }
+
         const Result next = exportRun(args, environment());
         QVERIFY2(next.exitCode == 0, qPrintable(next.out + next.err));
         QCOMPARE(journalState(killedKey),
@@ -1287,7 +1308,7 @@ private slots:
         std::unique_ptr<Connection> holder = m_db->connect();
         QSqlQuery q(holder->db());
         const bool held = q.exec(QStringLiteral("BEGIN"))
-            && q.exec(TestDb::backend() == Backend::PostgreSQL
+            && q.exec(!TestDb::can().fileDatabase
                           ? QStringLiteral("LOCK TABLE orbex_ven.publicacao_neogrid IN EXCLUSIVE MODE")
                           : QStringLiteral("INSERT INTO orbex_ven.publicacao_neogrid (id_historico_neogrid, situacao, "
                                            "identidade_pasta, periodo_encerrado) VALUES (-1, 'X', 'x', 0)"));
@@ -1356,7 +1377,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(stagedFiles(out), 5, 60000);
         // Until the record waits: PostgreSQL shows the waiter; SQLite shows
         // none, and its last file is written in a few milliseconds.
-        if (TestDb::backend() == Backend::PostgreSQL) {
+        if (!TestDb::can().fileDatabase) {
             std::unique_ptr<Connection> watcher = m_db->connect();
             auto waiting = [&] {
                 QSqlQuery q(watcher->db());
@@ -1801,7 +1822,7 @@ private slots:
         // Stopped once it is building: its transaction open (SQLite: a hot journal).
         const QString folder = SqliteDialect::folderOf(db.server());
         const auto building = [&] {
-            if (TestDb::backend() == Backend::SQLite)
+            if (TestDb::can().fileDatabase)
                 return QFileInfo::exists(QDir(folder).filePath(QStringLiteral("orbex_nfe.db-journal")));
             return rowsAsText(db.admin(),
                               QStringLiteral("select count(*) from pg_stat_activity where datname = "

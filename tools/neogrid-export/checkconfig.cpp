@@ -25,7 +25,7 @@ const char kExportRole[] = "orbex_neogrid_export";
 
 struct Needs
 {
-    QStringList reads, inserts, sequences;
+    QStringList reads, inserts, updates, sequences;
 };
 
 Needs exportNeeds()
@@ -52,6 +52,8 @@ Needs exportNeeds()
                     needs.reads << object.trimmed();
                 if (privileges.contains(QLatin1String("INSERT")))
                     needs.inserts << object.trimmed();
+                if (privileges.contains(QLatin1String("UPDATE")))
+                    needs.updates << object.trimmed();
             }
         }
     }
@@ -127,6 +129,16 @@ void checkPrivileges(Checks &checks, Connection &c)
     for (const QString &table : needs.inserts)
         run(QStringLiteral("inserts into %1").arg(table),
             QStringLiteral("insert into %1 select * from %1 where 1 = 0").arg(table));
+    for (const QString &table : needs.updates) {
+        const QList<ColumnInfo> &columns = c.tableColumns(table);
+        if (columns.isEmpty()) {
+            checks.failed(QStringLiteral("updates %1: the table has no columns this account can see").arg(table));
+            continue;
+        }
+        const QString column = columns.first().name.toLower();
+        run(QStringLiteral("updates %1").arg(table),
+            QStringLiteral("update %1 set %2 = %2 where 1 = 0").arg(table, column));
+    }
     for (const QString &sequence : needs.sequences) {
         const QString sql = c.dialect().sequenceUsable(sequence);
         if (sql.isEmpty())

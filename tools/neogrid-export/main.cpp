@@ -19,6 +19,7 @@
 #include "dryrun.h"
 #include "folders.h"
 #include "login.h"
+#include "options.h"
 #include "export/prune.h"
 #include "export/runexport.h"
 #include "export/period.h"
@@ -43,112 +44,6 @@ enum Exit { AllSucceeded = 0, SomeFailed = 1, BadUsage = 2, DaysLeftOut = 3 };
 // How long a stopped run may take to finish the row it is on and write its
 // history row before the process gives up on it.
 constexpr int kStopGraceSeconds = 5;
-
-const char *helpText = "Usage: neogrid-export [--server URI] [--user NAME] [--company N] [--password-file FILE]\n"
-                       "                      [--integration ID] (--from DATE --to DATE | --period NAME)\n"
-                       "                      [--daily] [--summary] [--timings] [--lock-wait SECONDS] [--jobs N]\n"
-                       "                      [--dry-run]\n"
-                       "       neogrid-export [--server URI] [--user NAME] [--integration ID] --verify\n"
-                       "       neogrid-export [--server URI] [--user NAME] [--integration ID] --list-folders\n"
-                       "       neogrid-export [--server URI] [--user NAME] [--integration ID] --status [--json]\n"
-                       "       neogrid-export [--server URI] [--user NAME] [--integration ID] --check-config\n"
-                       "       neogrid-export [--server URI] [--user NAME] --prune-history --older-than DAYS\n"
-                       "\n"
-                       "Exports the NeoGrid / Mtrix v11 files of every active integration (or one)\n"
-                       "for a period, writing each integration's files into its folder and one\n"
-                       "history row per integration (marked \"Automático\").\n"
-                       "\n"
-                       "Connection (as the host ERP would connect):\n"
-                       "  --server URI        sqlite:FOLDER, postgresql://host:port/db or an Oracle name\n"
-                       "                      (default: environment ORBEX_SERVER); a sqlite folder\n"
-                       "                      must hold the ERP's databases (orbex-erp creates them)\n"
-                       "  --user NAME         database user (default: ORBEX_USER_NAME)\n"
-                       "  --company N         the session's default company (default: 0)\n"
-                       "  The user's password comes from the environment variable ORBEX_PASSWORD or\n"
-                       "  from --password-file FILE (first line); never from the command line.\n"
-                       "  The application role's password comes from ORBEX_ROLE_PASSWORD or the\n"
-                       "  settings file: ORBEX_CONFIG, else /etc/orbex/orbex.conf, else\n"
-                       "  ~/.config/orbex/orbex.conf, never the working folder (see orbex.conf(5)).\n"
-                       "\n"
-                       "What to export:\n"
-                       "  --integration ID    one integration; 0 (default) for all active ones\n"
-                       "  --from YYYY-MM-DD --to YYYY-MM-DD   the period, both days included; --to\n"
-                       "                      no later than today\n"
-                       "  --period NAME       instead of --from/--to: missed, yesterday, today,\n"
-                       "                      previous-month, current-month (to yesterday),\n"
-                       "                      previous-week (Monday to Sunday); missed: for each\n"
-                       "                      integration every day after its last successful\n"
-                       "                      automatic run up to yesterday, one run per day in\n"
-                       "                      order (yesterday alone when it has none)\n"
-                       "  --max-days DAYS     with missed: at most the last DAYS days (default 31);\n"
-                       "                      older missed days are named in an error and the run\n"
-                       "                      exits 3\n"
-                       "  --daily             with --from/--to or a period name: one run per day, each\n"
-                       "                      with its own set and history row, as the nights would\n"
-                       "                      have written them\n"
-                       "  --summary           also write the NeoGrid sell-out summary (SELLOUTALL)\n"
-                       "  --timings           print the seconds each file took to stderr\n"
-                       "  --lock-wait SECONDS how long to wait for an output folder that another\n"
-                       "                      run is writing (default 30, or ORBEX_FOLDER_LOCK_WAIT);\n"
-                       "                      then that integration fails\n"
-                       "  --jobs N            up to N integrations at once, each on its own\n"
-                       "                      connection (default 1); one folder's integrations\n"
-                       "                      run one after another\n"
-                       "  --list-folders      print the output folder of each active integration (or\n"
-                       "                      of --integration ID), one per line, and export nothing:\n"
-                       "                      the folders the scheduled run's account must write\n"
-                       "\n"
-                       "Output: per integration, the files written with their line counts or the\n"
-                       "error, then one result line. Each failed integration's cause also goes to\n"
-                       "stderr as one line, and progress when stderr is a terminal. Control\n"
-                       "characters in names, folders and messages are shown escaped (\\n, \\xHH).\n"
-                       "Under systemd's journal (JOURNAL_STREAM) each stderr line starts with its\n"
-                       "priority: <3> error, <4> warning, <6> information.\n"
-                       "A closed standard output or error does not stop the run.\n"
-                       "Exit status: 0 every integration succeeded (a run of all that finds none\n"
-                       "active warns and exits 0); 1 an integration failed or a history row was not\n"
-                       "written; 2 bad usage, configuration or connection, or --integration names\n"
-                       "one that does not exist, is inactive or has no enabled products; 3 every\n"
-                       "integration succeeded but --max-days left missed days out (named at error\n"
-                       "level);\n"
-                       "129 / 130 / 143 stopped by SIGHUP / SIGINT / SIGTERM: the file being written\n"
-                       "is discarded, a query under way is interrupted, the integration's history\n"
-                       "row says so and no further integration starts.\n"
-                       "\n"
-                       "  --dry-run           print the integrations, days, folders and file names the\n"
-                       "                      run would write, and write nothing (no file, no row)\n"
-                       "\n"
-                       "Checking before the night:\n"
-                       "  --check-config      check the settings and password files, the connect and\n"
-                       "                      the role, every privilege the export needs, and each\n"
-                       "                      active integration's folder: one line per check,\n"
-                       "                      exit 0 when all pass, 1 otherwise; exports nothing\n"
-                       "\n"
-                       "Keeping the history:\n"
-                       "  --prune-history --older-than DAYS\n"
-                       "                      remove the history rows older than DAYS days and their\n"
-                       "                      files' rows, keeping each integration's last set in each\n"
-                       "                      folder and its last successful automatic day; needs a\n"
-                       "                      login that may delete them (neither role may)\n"
-                       "\n"
-                       "Checking the folders:\n"
-                       "  --verify            compare each active integration's folder (or the one of\n"
-                       "                      --integration) with the last set it published: one\n"
-                       "                      line per file, unchanged, changed (its SHA-256 or size\n"
-                       "                      differs), missing, or unknown (a file of the\n"
-                       "                      integration's names that is not in that set); exit 0\n"
-                       "                      when everything matches, 1 otherwise\n"
-                       "  --status            per active integration (or --integration): the last day\n"
-                       "                      exported, days behind yesterday, the last run's result\n"
-                       "                      and cause, whether its folder still matches its sets;\n"
-                       "                      exit 0 when every one is current and matching, else 1\n"
-                       "                      (for a monitoring agent or systemd's OnFailure=)\n"
-                       "  --json              with --status: one JSON document instead of lines\n"
-                       "\n"
-                       "  --help              this text\n"
-                       "  --version           the program's version\n"
-                       "\n"
-                       "See neogrid-export(1) and orbex.conf(5).\n";
 
 class CliReporter : public RunReporter
 {
@@ -340,42 +235,14 @@ struct Options
     QString passwordError, userError;
 };
 
-void addOptions(QCommandLineParser &p)
-{
-    p.addOption({QStringLiteral("server"), {}, QStringLiteral("uri")});
-    p.addOption({QStringLiteral("user"), {}, QStringLiteral("name")});
-    p.addOption({QStringLiteral("company"), {}, QStringLiteral("n")});
-    p.addOption({QStringLiteral("password-file"), {}, QStringLiteral("file")});
-    p.addOption({QStringLiteral("integration"), {}, QStringLiteral("id"), QStringLiteral("0")});
-    p.addOption({QStringLiteral("from"), {}, QStringLiteral("date")});
-    p.addOption({QStringLiteral("to"), {}, QStringLiteral("date")});
-    p.addOption({QStringLiteral("period"), {}, QStringLiteral("name")});
-    p.addOption({QStringLiteral("summary"), {}});
-    p.addOption({QStringLiteral("timings"), {}});
-    p.addOption({QStringLiteral("lock-wait"), {}, QStringLiteral("seconds")});
-    p.addOption({QStringLiteral("jobs"), {}, QStringLiteral("n"), QStringLiteral("1")});
-    p.addOption({QStringLiteral("max-days"), {}, QStringLiteral("days"), QStringLiteral("31")});
-    p.addOption({QStringLiteral("daily"), {}});
-    p.addOption({QStringLiteral("status"), {}});
-    p.addOption({QStringLiteral("json"), {}});
-    p.addOption({QStringLiteral("verify"), {}});
-    p.addOption({QStringLiteral("list-folders"), {}});
-    p.addOption({QStringLiteral("check-config"), {}});
-    p.addOption({QStringLiteral("dry-run"), {}});
-    p.addOption({QStringLiteral("prune-history"), {}});
-    p.addOption({QStringLiteral("older-than"), {}, QStringLiteral("days")});
-    p.addOption({{QStringLiteral("h"), QStringLiteral("help")}, {}});
-    p.addOption({QStringLiteral("version"), {}});
-}
-
 // The company, stray arguments and the integration; a mistake gives its exit code.
 std::optional<int> readSelection(const QCommandLineParser &p, Options &o)
 {
     // A company code is digits; anything else would be read as company 0.
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
-    if (p.isSet(QStringLiteral("company")) && !digits.match(p.value(QStringLiteral("company"))).hasMatch())
+    if (p.isSet(optionName(Opt::Company)) && !digits.match(p.value(optionName(Opt::Company))).hasMatch())
         return usageError(QStringLiteral("--company takes a company code of digits only, not '%1'")
-                              .arg(p.value(QStringLiteral("company"))));
+                              .arg(p.value(optionName(Opt::Company))));
     if (!p.positionalArguments().isEmpty())
         return usageError(QStringLiteral("unexpected argument: %1").arg(p.positionalArguments().first()));
     // An option given twice would count once, in silence.
@@ -384,41 +251,41 @@ std::optional<int> readSelection(const QCommandLineParser &p, Options &o)
             return usageError(QStringLiteral("--%1 given twice").arg(name));
     // One thing at a time: a check or a listing takes no period or run options.
     QStringList modes;
-    for (const char *mode : {"verify", "list-folders", "status", "check-config", "prune-history"})
-        if (p.isSet(QLatin1String(mode)))
-            modes << QStringLiteral("--") + QLatin1String(mode);
+    for (Opt mode : {Opt::Verify, Opt::ListFolders, Opt::Status, Opt::CheckConfig, Opt::PruneHistory})
+        if (p.isSet(optionName(mode)))
+            modes << flag(mode);
     if (modes.size() > 1)
         return usageError(QStringLiteral("%1 cannot be combined").arg(modes.join(QStringLiteral(" and "))));
     if (!modes.isEmpty())
-        for (const char *runOption :
-             {"from", "to", "period", "summary", "max-days", "jobs", "timings", "dry-run", "daily"})
-            if (p.isSet(QLatin1String(runOption)))
-                return usageError(QStringLiteral("%1 takes no --%2: it exports nothing")
-                                      .arg(modes.first(), QLatin1String(runOption)));
+        for (Opt runOption : {Opt::From, Opt::To, Opt::Period, Opt::Summary, Opt::MaxDays, Opt::Jobs, Opt::Timings,
+                              Opt::DryRun, Opt::Daily})
+            if (p.isSet(optionName(runOption)))
+                return usageError(
+                    QStringLiteral("%1 takes no %2: it exports nothing").arg(modes.first(), flag(runOption)));
     bool ok = false;
-    o.integration = p.value(QStringLiteral("integration")).toInt(&ok);
+    o.integration = p.value(optionName(Opt::Integration)).toInt(&ok);
     if (!ok || o.integration < 0)
         return usageError(QStringLiteral("--integration takes a whole number (0 for all)"));
-    o.verify = p.isSet(QStringLiteral("verify"));
-    o.status = p.isSet(QStringLiteral("status"));
-    o.json = p.isSet(QStringLiteral("json"));
+    o.verify = p.isSet(optionName(Opt::Verify));
+    o.status = p.isSet(optionName(Opt::Status));
+    o.json = p.isSet(optionName(Opt::Json));
     if (o.json && !o.status)
         return usageError(QStringLiteral("--json goes with --status"));
-    o.listFolders = p.isSet(QStringLiteral("list-folders"));
-    o.checkConfig = p.isSet(QStringLiteral("check-config"));
-    o.dryRun = p.isSet(QStringLiteral("dry-run"));
-    if (p.isSet(QStringLiteral("prune-history")) != p.isSet(QStringLiteral("older-than")))
+    o.listFolders = p.isSet(optionName(Opt::ListFolders));
+    o.checkConfig = p.isSet(optionName(Opt::CheckConfig));
+    o.dryRun = p.isSet(optionName(Opt::DryRun));
+    if (p.isSet(optionName(Opt::PruneHistory)) != p.isSet(optionName(Opt::OlderThan)))
         return usageError(QStringLiteral("--prune-history and --older-than DAYS go together"));
-    if (p.isSet(QStringLiteral("prune-history"))) {
+    if (p.isSet(optionName(Opt::PruneHistory))) {
         static const QRegularExpression days(QStringLiteral("^[0-9]{1,5}$"));
-        const QString text = p.value(QStringLiteral("older-than"));
+        const QString text = p.value(optionName(Opt::OlderThan));
         o.pruneOlderThan = days.match(text).hasMatch() ? text.toInt() : 0;
         if (o.pruneOlderThan < 1)
             return usageError(QStringLiteral("--older-than takes whole days from 1 to 99999, not '%1'").arg(text));
     }
-    o.company = p.value(QStringLiteral("company"));
-    o.timings = p.isSet(QStringLiteral("timings"));
-    o.settings.summary = p.isSet(QStringLiteral("summary"));
+    o.company = p.value(optionName(Opt::Company));
+    o.timings = p.isSet(optionName(Opt::Timings));
+    o.settings.summary = p.isSet(optionName(Opt::Summary));
     return std::nullopt;
 }
 
@@ -429,15 +296,15 @@ std::optional<int> readPeriod(const QCommandLineParser &p, Options &o)
     QDate today;
     if (!o.verify && !o.listFolders && !o.status && !o.checkConfig && !o.pruneOlderThan
         && (!runToday(today, error)
-            || !resolvePeriod(p.value(QStringLiteral("from")), p.value(QStringLiteral("to")),
-                              p.value(QStringLiteral("period")), today, o.period, error)))
+            || !resolvePeriod(p.value(optionName(Opt::From)), p.value(optionName(Opt::To)),
+                              p.value(optionName(Opt::Period)), today, o.period, error)))
         return usageError(error);
-    if (!parseJobs(p.value(QStringLiteral("jobs")), &o.settings.jobs, error)
-        || !parseMaxDays(p.value(QStringLiteral("max-days")), &o.settings.maxDays, error))
+    if (!parseJobs(p.value(optionName(Opt::Jobs)), &o.settings.jobs, error)
+        || !parseMaxDays(p.value(optionName(Opt::MaxDays)), &o.settings.maxDays, error))
         return usageError(error);
-    if (p.isSet(QStringLiteral("max-days")) && !o.period.missed)
+    if (p.isSet(optionName(Opt::MaxDays)) && !o.period.missed)
         return usageError(QStringLiteral("--max-days applies to --period missed only"));
-    o.period.daily = p.isSet(QStringLiteral("daily")) && !o.period.missed;
+    o.period.daily = p.isSet(optionName(Opt::Daily)) && !o.period.missed;
     return std::nullopt;
 }
 
@@ -450,11 +317,11 @@ std::optional<int> readLockWait(const QCommandLineParser &p, Options &o)
         return usageError(QStringLiteral("ORBEX_FOLDER_LOCK_WAIT takes whole seconds from 0 to %1, not '%2'")
                               .arg(FolderLock::kMaxWaitSeconds)
                               .arg(qEnvironmentVariable("ORBEX_FOLDER_LOCK_WAIT")));
-    if (p.isSet(QStringLiteral("lock-wait"))
-        && !FolderLock::parseWaitSeconds(p.value(QStringLiteral("lock-wait")), &lockWait))
+    if (p.isSet(optionName(Opt::LockWait))
+        && !FolderLock::parseWaitSeconds(p.value(optionName(Opt::LockWait)), &lockWait))
         return usageError(QStringLiteral("--lock-wait takes whole seconds from 0 to %1, not '%2'")
                               .arg(FolderLock::kMaxWaitSeconds)
-                              .arg(p.value(QStringLiteral("lock-wait"))));
+                              .arg(p.value(optionName(Opt::LockWait))));
     o.settings.lockWaitMs = lockWait * 1000;
     return std::nullopt;
 }
@@ -463,27 +330,25 @@ std::optional<int> readLockWait(const QCommandLineParser &p, Options &o)
 std::optional<int> readLogin(const QCommandLineParser &p, Options &o)
 {
     o.server =
-        p.isSet(QStringLiteral("server")) ? p.value(QStringLiteral("server")) : qEnvironmentVariable("ORBEX_SERVER");
+        p.isSet(optionName(Opt::Server)) ? p.value(optionName(Opt::Server)) : qEnvironmentVariable("ORBEX_SERVER");
     if (o.server.isEmpty())
         return usageError(QStringLiteral("no database: give --server or set ORBEX_SERVER"));
     o.login.server = o.server;
-    o.login.serverSource =
-        p.isSet(QStringLiteral("server")) ? QStringLiteral("--server") : QStringLiteral("ORBEX_SERVER");
-    const bool userGiven = p.isSet(QStringLiteral("user")) || qEnvironmentVariableIsSet("ORBEX_USER_NAME");
-    o.user =
-        p.isSet(QStringLiteral("user")) ? p.value(QStringLiteral("user")) : qEnvironmentVariable("ORBEX_USER_NAME");
+    o.login.serverSource = p.isSet(optionName(Opt::Server)) ? flag(Opt::Server) : QStringLiteral("ORBEX_SERVER");
+    const bool userGiven = p.isSet(optionName(Opt::User)) || qEnvironmentVariableIsSet("ORBEX_USER_NAME");
+    o.user = p.isSet(optionName(Opt::User)) ? p.value(optionName(Opt::User)) : qEnvironmentVariable("ORBEX_USER_NAME");
     o.login.user = o.user;
-    o.login.userSource = p.isSet(QStringLiteral("user")) ? QStringLiteral("--user")
-        : userGiven                                      ? QStringLiteral("ORBEX_USER_NAME")
-                                                         : QString();
+    o.login.userSource = p.isSet(optionName(Opt::User)) ? flag(Opt::User)
+        : userGiven                                     ? QStringLiteral("ORBEX_USER_NAME")
+                                                        : QString();
     o.userError = userProblem(o.login, userGiven);
     if (!o.userError.isEmpty() && !o.checkConfig)
         return usageError(o.userError);
     o.password = qEnvironmentVariable("ORBEX_PASSWORD");
     if (!qEnvironmentVariableIsEmpty("ORBEX_PASSWORD"))
         o.login.passwordSource = QStringLiteral("ORBEX_PASSWORD");
-    if (p.isSet(QStringLiteral("password-file"))) {
-        const QString file = p.value(QStringLiteral("password-file"));
+    if (p.isSet(optionName(Opt::PasswordFile))) {
+        const QString file = p.value(optionName(Opt::PasswordFile));
         o.login.passwordSource = QStringLiteral("the password file %1").arg(Settings::adminPath(file));
         try {
             o.password = Settings::firstLineOf(file, QStringLiteral("password file"));
@@ -503,11 +368,11 @@ std::optional<int> readOptions(const QCoreApplication &app, Options &o)
     addOptions(p);
     if (!p.parse(app.arguments()))
         return usageError(p.errorText());
-    if (p.isSet(QStringLiteral("help"))) {
-        std::fputs(helpText, stdout);
+    if (p.isSet(optionName(Opt::Help))) {
+        std::fputs(helpText().toUtf8().constData(), stdout);
         return AllSucceeded;
     }
-    if (p.isSet(QStringLiteral("version"))) {
+    if (p.isSet(optionName(Opt::Version))) {
         std::puts("neogrid-export " ORBEX_VERSION);
         return AllSucceeded;
     }

@@ -1,6 +1,7 @@
 #include "schema/backends/postgresql/postgreserpbackend.h"
 #include "data/connection.h"
 #include "data/dberror.h"
+#include "data/query.h"
 #include "data/sqlscript.h"
 #include "schema/erpschema.h"
 #include <QFile>
@@ -114,5 +115,15 @@ void PostgresErpBackend::setSequence(Connection &c, const QString &name, qint64 
 
 void PostgresErpBackend::gatherStatistics(Connection &c) const
 {
-    run(c, QStringLiteral("ANALYZE"));
+    // The ERP's tables only: a plain ANALYZE run by a schema owner who is no
+    // superuser warned once for every shared catalogue it may not analyze.
+    QStringList tables;
+    {
+        Query q(&c);
+        q.setSql(QStringLiteral("SELECT schemaname || '.' || tablename FROM pg_tables WHERE schemaname IN (%1)")
+                     .arg(schemaList()));
+        for (q.open(); !q.eof(); q.next())
+            tables << q.field(0).asString();
+    }
+    run(c, QStringLiteral("ANALYZE ") + tables.join(QLatin1String(", ")));
 }
