@@ -260,6 +260,14 @@ class TestNeoGridExport : public QObject
     }
     int m_fixtureKey = -1000;
 
+    // Whether a session of the server waits for a lock (PostgreSQL shows it).
+    static bool lockWaiter(Connection &watcher)
+    {
+        QSqlQuery q(watcher.db());
+        return q.exec(QStringLiteral("select count(*) from pg_locks where not granted")) && q.next()
+            && q.value(0).toInt() > 0;
+    }
+
     // Whether a run's staging in `folder` holds a file yet.
     static bool stagedFile(const QString &folder)
     {
@@ -817,12 +825,7 @@ private slots:
         // Until the run waits for the lock, or has ended.
         if (!fileDb) {
             std::unique_ptr<Connection> watcher = m_db->connect();
-            auto waiting = [&] {
-                QSqlQuery q(watcher->db());
-                return q.exec(QStringLiteral("select count(*) from pg_locks where not granted")) && q.next()
-                    && q.value(0).toInt() > 0;
-            };
-            QTRY_VERIFY_WITH_TIMEOUT(waiting() || p.state() != QProcess::Running, 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(lockWaiter(*watcher) || p.state() != QProcess::Running, 60000);
         } else {
             // SQLite shows no waiter: the run has staged its first file, the
             // product register, whose query it opens next on the locked file.
@@ -1379,12 +1382,7 @@ private slots:
         // none, and its last file is written in a few milliseconds.
         if (!TestDb::can().fileDatabase) {
             std::unique_ptr<Connection> watcher = m_db->connect();
-            auto waiting = [&] {
-                QSqlQuery q(watcher->db());
-                return q.exec(QStringLiteral("select count(*) from pg_locks where not granted")) && q.next()
-                    && q.value(0).toInt() > 0;
-            };
-            QTRY_VERIFY_WITH_TIMEOUT(waiting() || p.state() != QProcess::Running, 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(lockWaiter(*watcher) || p.state() != QProcess::Running, 60000);
         } else {
             // SQLite shows no waiter: the run has closed every staged file.
             const auto writing = [&] {
