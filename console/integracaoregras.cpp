@@ -138,7 +138,8 @@ PastaEmUso pastaEmUso(Connection &connection, qint64 idIntegracao, const QVarian
     if (!ativa || key.isEmpty())
         return out;
     const bool neogrid = isNeoGrid(layout);
-    const QString prefixo = neogridCompanyPrefix(qint64(codigoEmpresa.toDouble()));
+    const ExportLayout &nomes = exportLayout(layout);
+    const QString proprio = nomes.ownNamePart(qint64(codigoEmpresa.toDouble()), sigla);
     Query q(&connection);
     q.setSql(ConsoleSql::text(QStringLiteral("pastas_em_uso")));
     q.paramByName(QStringLiteral("id_integracao_neogrid")).setAsFloat(double(idIntegracao));
@@ -149,9 +150,9 @@ PastaEmUso pastaEmUso(Connection &connection, qint64 idIntegracao, const QVarian
         const bool outraNeogrid = isNeoGrid(q.fieldByName(QStringLiteral("LAYOUT_INTEGRACAO")).asString());
         if (outraNeogrid != neogrid)
             continue;   // NeoGrid and Mtrix names never meet
-        const bool mesmosNomes = neogrid
-            ? neogridCompanyPrefix(q.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asLargeInt()) == prefixo
-            : q.fieldByName(QStringLiteral("SIGLA_NOME_ARQUIVO")).asString() == sigla;
+        const bool mesmosNomes = nomes.ownNamePart(q.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asLargeInt(),
+                                                   q.fieldByName(QStringLiteral("SIGLA_NOME_ARQUIVO")).asString())
+            == proprio;
         if (!mesmosNomes)
             continue;
         out.id = q.fieldByName(QStringLiteral("ID_INTEGRACAO_NEOGRID")).asLargeInt();

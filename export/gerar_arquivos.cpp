@@ -215,12 +215,25 @@ void TF_IntegracaoNeoGridDataModule::runIntegration(IntegrationOutcome &out, con
     publish(out, set, lock.identity(), from, to, Automatico);
 }
 
+QStringList TF_IntegracaoNeoGridDataModule::selectedNames(const ExportLayout &layout,
+                                                          const QList<const ExportFileLayout *> &files)
+{
+    Query &s = Q_EmpresaSelecionada;
+    FileNameParts parts;
+    parts.company = s.fieldByName(QStringLiteral("codigo_empresa")).asLargeInt();
+    parts.tag = s.fieldByName(QStringLiteral("sigla_nome_arquivo")).asString();
+    parts.date = s.fieldByName(QStringLiteral("data_nome_arquivo")).asString();
+    parts.clock = s.fieldByName(QStringLiteral("hora_nome_arquivo")).asString();
+    QStringList names;
+    for (const ExportFileLayout *f : files)
+        names << layout.fileName(*f, parts);
+    return names;
+}
+
 QStringList TF_IntegracaoNeoGridDataModule::integrationNames(const IntegrationOutcome &out,
                                                              const QList<const ExportFileLayout *> &files)
 {
-    QStringList names;
-    for (const ExportFileLayout *f : files)
-        names << Q_EmpresaSelecionada.fieldByName(QString::fromLatin1(f->nameColumn)).asString();
+    QStringList names = selectedNames(exportLayout(out.layout), files);
     if (exportLayout(out.layout).namesCarryClock) {
         // Checked while holding the folder, so no other run takes them meanwhile.
         names = freeMtrixNames(out.folder, names);

@@ -70,6 +70,9 @@ public:
     // to back.
     Query Q_EmpresaSelecionada, Q_historico;
 
+    // The names the selection's current row gives these files of its layout.
+    QStringList selectedNames(const ExportLayout &layout, const QList<const ExportFileLayout *> &files);
+
     // The SQL text of a named query file.
     static QString querySql(const QString &name);
 

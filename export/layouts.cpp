@@ -24,51 +24,38 @@ const ExportFileLayout &ExportLayout::file(const char *kind) const
 
 const ExportLayout &neogridLayout()
 {
-    static const ExportLayout layout{"N",
-                                     "NeoGrid",
-                                     false,
-                                     {
-                                         {"CADPROD",
-                                          "nome_arquivo_produtos",
-                                          RecordForm::Delimited,
-                                          {kNeoGridHeader},
-                                          {"Q_Produto", kKeyOnly},
-                                          kNeoGridTrailer},
-                                         {"CADSITE",
-                                          "nome_arquivo_cds",
-                                          RecordForm::Delimited,
-                                          {kNeoGridHeader},
-                                          {"Q_CDS", kKeyOnly},
-                                          kNeoGridTrailer},
-                                         {"POSESTQ",
-                                          "nome_arquivo_estoque",
-                                          RecordForm::Delimited,
-                                          {kNeoGridPeriodHeader},
-                                          {"Q_PosicaoEstoque", {kKey, kStart}},
-                                          kNeoGridTrailer},
-                                         {"SELLOUT",
-                                          "nome_arquivo_vendas",
-                                          RecordForm::Delimited,
-                                          {kNeoGridPeriodHeader},
-                                          {"Q_Vendas", kKeyAndPeriod},
-                                          kNeoGridTrailer,
-                                          SalesWindow::Period},
-                                         {"PDVS",
-                                          "nome_arquivo_clientes",
-                                          RecordForm::Delimited,
-                                          {kNeoGridHeader},
-                                          {"Q_Clientes", kKeyAndPeriod},
-                                          kNeoGridTrailer,
-                                          SalesWindow::Period},
-                                         {"SELLOUTALL",
-                                          "nome_arquivo_vendas_resumo",
-                                          RecordForm::Delimited,
-                                          {},
-                                          {"Q_ResumoVendas", kKeyAndPeriod},
-                                          std::nullopt,
-                                          SalesWindow::Period,
-                                          true},
-                                     }};
+    static const ExportLayout layout{
+        "N",
+        "NeoGrid",
+        false,
+        {
+            {"CADPROD", RecordForm::Delimited, {kNeoGridHeader}, {"Q_Produto", kKeyOnly}, kNeoGridTrailer},
+            {"CADSITE", RecordForm::Delimited, {kNeoGridHeader}, {"Q_CDS", kKeyOnly}, kNeoGridTrailer},
+            {"POSESTQ",
+             RecordForm::Delimited,
+             {kNeoGridPeriodHeader},
+             {"Q_PosicaoEstoque", {kKey, kStart}},
+             kNeoGridTrailer},
+            {"SELLOUT",
+             RecordForm::Delimited,
+             {kNeoGridPeriodHeader},
+             {"Q_Vendas", kKeyAndPeriod},
+             kNeoGridTrailer,
+             SalesWindow::Period},
+            {"PDVS",
+             RecordForm::Delimited,
+             {kNeoGridHeader},
+             {"Q_Clientes", kKeyAndPeriod},
+             kNeoGridTrailer,
+             SalesWindow::Period},
+            {"SELLOUTALL",
+             RecordForm::Delimited,
+             {},
+             {"Q_ResumoVendas", kKeyAndPeriod},
+             std::nullopt,
+             SalesWindow::Period,
+             true},
+        }};
     return layout;
 }
 
@@ -80,34 +67,29 @@ const ExportLayout &mtrixLayout()
         true,
         {
             {"VENDAS",
-             "mtrix_arquivo_vendas",
              RecordForm::Fixed,
              {{"Q_MTrixv11CabecalhoVenda", kKeyOnly}},
              {"Q_MTrixv11MovimentoVenda", kKeyAndPeriod},
              std::nullopt,
              SalesWindow::ThreeMonthsBeforeEnd},
             {"ESTOQUE",
-             "mtrix_arquivo_estoque",
              RecordForm::Fixed,
              {{"Q_MTrixv11CabecalhoEstoque", {kKey, {"DATA_ESTOQUE", BoundValue::PeriodStart}}}},
              {"Q_MTrixv11MovimentoEstoque", {kKey, kStart}},
              std::nullopt},
             {"CLIENTES",
-             "mtrix_arquivo_clientes",
              RecordForm::Fixed,
              {{"Q_MTrixv11CabecalhoClientes", kKeyOnly}},
              {"Q_MTrixv11MovimentoClientes", kKeyAndPeriod},
              std::nullopt,
              SalesWindow::ThreeMonthsBeforeEnd},
             {"FORCAVENDAS",
-             "mtrix_arquivo_forcavendas",
              RecordForm::Fixed,
              {{"Q_MTrixv11CabecalhoForcaVendas", kKeyOnly}},
              {"Q_MTrixv11MovimentoForcaVendas", {kKey, kEnd}},
              std::nullopt,
              SalesWindow::ThreeMonthsBeforeEnd},
             {"PRODUTOS",
-             "mtrix_arquivo_produtos",
              RecordForm::Fixed,
              {{"Q_MTrixv11CabecalhoProduto", {kKey, kStart}}, {"Q_MTrixv11IdentificacaoProduto", kKeyOnly}},
              {"Q_MTrixv11MovimentoProduto", kKeyOnly},
@@ -134,7 +116,22 @@ const ExportLayout &exportLayout(const QString &code)
 
 QString neogridCompanyPrefix(qint64 company)
 {
+    // As lpad(code, 2, '0') always wrote it: companies 12 and 123 share "12_".
     return QString::number(company).rightJustified(2, u'0', true);
+}
+
+QString ExportLayout::ownNamePart(qint64 company, const QString &tag) const
+{
+    return namesCarryClock ? tag : neogridCompanyPrefix(company);
+}
+
+QString ExportLayout::fileName(const ExportFileLayout &file, const FileNameParts &parts) const
+{
+    const QString kind = QString::fromLatin1(file.kind);
+    const QString own = ownNamePart(parts.company, parts.tag);
+    if (namesCarryClock)
+        return kind + own + parts.clock + QStringLiteral(".TXT");
+    return own + QStringLiteral("_KVD_") + kind + u'_' + parts.date + QStringLiteral(".txt");
 }
 
 int ExportLayout::fileCount(bool withSummary) const
@@ -151,12 +148,11 @@ QRegularExpression ExportLayout::namePattern(qint64 company, const QString &tag)
     for (const ExportFileLayout &f : files)
         kinds << QString::fromLatin1(f.kind);
     const QString any = kinds.join(u'|');
-    // As Q_EmpresaSelecionada.sql names them: NeoGrid "01_KVD_<kind>_<yyyymmdd>.txt",
-    // Mtrix "<kind><tag><ddmmyyyyhhmiss><sssss>.TXT".
+    // fileName's forms, with any kind and any date or clock.
+    const QString own = QRegularExpression::escape(ownNamePart(company, tag));
     if (!namesCarryClock)
-        return QRegularExpression(QStringLiteral("^%1_KVD_(%2)_\\d{8}\\.txt$")
-                                      .arg(QRegularExpression::escape(neogridCompanyPrefix(company)), any));
-    return QRegularExpression(QStringLiteral("^(%1)%2\\d{19}\\.TXT$").arg(any, QRegularExpression::escape(tag)));
+        return QRegularExpression(QStringLiteral("^%1_KVD_(%2)_\\d{8}\\.txt$").arg(own, any));
+    return QRegularExpression(QStringLiteral("^(%1)%2\\d{19}\\.TXT$").arg(any, own));
 }
 
 QStringList ExportLayout::queries() const

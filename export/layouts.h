@@ -10,8 +10,8 @@
 // file from its description, the data module makes its queries from the
 // rows, and the manifest, the console's progress and its rules read the
 // kinds, names and counts from here. Adding a file is its row here, its
-// queries in export/sql, its name column in Q_EmpresaSelecionada.sql and its
-// expected file (the export tests check that each row has every piece).
+// queries in export/sql and its expected file (the export tests check that
+// each row has every piece).
 
 // What a parameter of a query receives.
 enum class BoundValue { Integration, PeriodStart, PeriodEnd };
@@ -39,14 +39,25 @@ enum class SalesWindow { None, Period, ThreeMonthsBeforeEnd };
 
 struct ExportFileLayout
 {
-    const char *kind;         // in the file's name: "CADPROD", "VENDAS"...
-    const char *nameColumn;   // the selection's column with the file's name
+    const char *kind;   // in the file's name: "CADPROD", "VENDAS"...
     RecordForm form;
     std::vector<QueryStep> header;
     QueryStep records;   // reads the period's lines when `sales` says so
     std::optional<QueryStep> trailer;
     SalesWindow sales = SalesWindow::None;
     bool onlyWithSummary = false;   // written only when the run asks for the summary
+};
+
+// What a file's name is made of, as the run's selection gives it: the
+// company's code and the period's last day (yyyymmdd) for NeoGrid, the
+// integration's tag and the server's clock (ddmmyyyyhhmiss and the seconds
+// since midnight, five digits) for Mtrix.
+struct FileNameParts
+{
+    qint64 company = 0;
+    QString date;
+    QString tag;
+    QString clock;
 };
 
 struct ExportLayout
@@ -60,6 +71,13 @@ struct ExportLayout
     std::vector<ExportFileLayout> files;
 
     const ExportFileLayout &file(const char *kind) const;
+    // The file's name: NeoGrid "<company>_KVD_<kind>_<date>.txt", Mtrix
+    // "<kind><tag><clock>.TXT".
+    QString fileName(const ExportFileLayout &file, const FileNameParts &parts) const;
+    // The part of every name that is the integration's own (NeoGrid the
+    // company's prefix, Mtrix the tag): two integrations of this layout with
+    // the same part write the same names into a shared folder.
+    QString ownNamePart(qint64 company, const QString &tag) const;
     // How many files a run writes, with or without the summary.
     int fileCount(bool withSummary) const;
     // Matches the name of any file of this layout for the company or tag:
@@ -77,6 +95,6 @@ const std::vector<const ExportLayout *> &exportLayouts();
 // else (no code, another case) Mtrix.
 const ExportLayout &exportLayout(const QString &code);
 bool isNeoGrid(const QString &code);
-// The company's part of a NeoGrid name, as the selection writes it
-// (lpad(code, 2, 0)): padded to two digits, a longer code cut to its first two.
+// The company's part of a NeoGrid name: padded to two digits, a longer code
+// cut to its first two.
 QString neogridCompanyPrefix(qint64 company);

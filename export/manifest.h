@@ -38,9 +38,8 @@ struct Publisher
 // The run that last published `fileName` into `folder` (resolved), if any.
 std::optional<Publisher> lastPublisher(Connection &c, const QString &folder, const QString &fileName);
 
-// Whether `fileName` is one of the names the integration's layout writes:
-// NeoGrid "<company, 2 digits>_KVD_<kind>_<8 digits>.txt", Mtrix
-// "<kind><tag><19 digits>.TXT".
+// Whether `fileName` is one of the names the integration's layout writes
+// (ExportLayout::namePattern).
 bool isIntegrationFileName(const QString &fileName, const QString &layout, int company, const QString &tag);
 
 struct VerifiedFile

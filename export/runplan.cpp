@@ -18,9 +18,11 @@ void addNames(TF_IntegracaoNeoGridDataModule &dm, PlannedExport &p, bool summary
     p.layout = s.fieldByName(QStringLiteral("layout_integracao")).asString();
     const ExportLayout &layout = exportLayout(p.layout);
     p.namesCarryClock = layout.namesCarryClock;
+    QList<const ExportFileLayout *> files;
     for (const ExportFileLayout &f : layout.files)
         if (summary || !f.onlyWithSummary)
-            p.files << s.fieldByName(QString::fromLatin1(f.nameColumn)).asString();
+            files << &f;
+    p.files = dm.selectedNames(layout, files);
     s.close();
 }
 }

@@ -4,17 +4,9 @@ select e.codigo_empresa,
        i.codigo_fornecedor,
        i.layout_integracao,
        i.sigla_nome_arquivo,
-       concat(concat(lpad(e.codigo_empresa, 2, 0), '_KVD_CADPROD_'), concat(to_char(:data_final, 'YYYYMMDD'), '.txt')) nome_arquivo_produtos,
-       concat(concat(lpad(e.codigo_empresa, 2, 0), '_KVD_CADSITE_'), concat(to_char(:data_final, 'YYYYMMDD'), '.txt')) nome_arquivo_cds,
-       concat(concat(lpad(e.codigo_empresa, 2, 0), '_KVD_POSESTQ_'), concat(to_char(:data_final, 'YYYYMMDD'), '.txt')) nome_arquivo_estoque,
-       concat(concat(lpad(e.codigo_empresa, 2, 0), '_KVD_SELLOUT_'), concat(to_char(:data_final, 'YYYYMMDD'), '.txt')) nome_arquivo_vendas,
-       concat(concat(lpad(e.codigo_empresa, 2, 0), '_KVD_SELLOUTALL_'), concat(to_char(:data_final, 'YYYYMMDD'), '.txt')) nome_arquivo_vendas_resumo,
-       concat(concat(lpad(e.codigo_empresa, 2, 0), '_KVD_PDVS_'), concat(to_char(:data_final, 'YYYYMMDD'), '.txt')) nome_arquivo_clientes,
-       concat(concat(concat('VENDAS', i.sigla_nome_arquivo), concat(to_char(r.agora, 'DDMMYYYYHH24MISS'), to_char(r.agora, 'SSSSS'))), '.TXT') mtrix_arquivo_vendas,
-       concat(concat(concat('ESTOQUE', i.sigla_nome_arquivo), concat(to_char(r.agora, 'DDMMYYYYHH24MISS'), to_char(r.agora, 'SSSSS'))), '.TXT') mtrix_arquivo_estoque,
-       concat(concat(concat('CLIENTES', i.sigla_nome_arquivo), concat(to_char(r.agora, 'DDMMYYYYHH24MISS'), to_char(r.agora, 'SSSSS'))), '.TXT') mtrix_arquivo_clientes,
-       concat(concat(concat('FORCAVENDAS', i.sigla_nome_arquivo), concat(to_char(r.agora, 'DDMMYYYYHH24MISS'), to_char(r.agora, 'SSSSS'))), '.TXT') mtrix_arquivo_forcavendas,
-       concat(concat(concat('PRODUTOS', i.sigla_nome_arquivo), concat(to_char(r.agora, 'DDMMYYYYHH24MISS'), to_char(r.agora, 'SSSSS'))), '.TXT') mtrix_arquivo_produtos
+       -- What the files' names are made of; export/layouts.cpp puts them together.
+       to_char(:data_final, 'YYYYMMDD') data_nome_arquivo,
+       concat(to_char(r.agora, 'DDMMYYYYHH24MISS'), to_char(r.agora, 'SSSSS')) hora_nome_arquivo
   from orbex_ven.integracao_neogrid i
   join orbex_fis.empresa e on e.codigo_empresa = i.codigo_empresa
   -- One reading of the server clock for every name of the run (an aggregate

@@ -266,20 +266,30 @@ private slots:
                      qPrintable(why));
     }
 
-    void neogridPrefix_data()
+    // The names' rule: a NeoGrid company's code padded or cut to two digits
+    // (12 and 123 share their names), a Mtrix name its tag and clock.
+    void fileNames_data()
     {
+        QTest::addColumn<bool>("mtrix");
         QTest::addColumn<qint64>("company");
-        QTest::addColumn<QString>("prefix");
-        QTest::newRow("1") << qint64(1) << "01";
-        QTest::newRow("12") << qint64(12) << "12";
-        QTest::newRow("123") << qint64(123) << "12";
-        QTest::newRow("1000") << qint64(1000) << "10";
+        QTest::addColumn<QString>("name");
+        QTest::newRow("1") << false << qint64(1) << "01_KVD_SELLOUT_20260131.txt";
+        QTest::newRow("12") << false << qint64(12) << "12_KVD_SELLOUT_20260131.txt";
+        QTest::newRow("123") << false << qint64(123) << "12_KVD_SELLOUT_20260131.txt";
+        QTest::newRow("1000") << false << qint64(1000) << "10_KVD_SELLOUT_20260131.txt";
+        QTest::newRow("Mtrix") << true << qint64(123) << "VENDASAB3101202623595986399.TXT";
     }
-    void neogridPrefix()
+    void fileNames()
     {
+        QFETCH(bool, mtrix);
         QFETCH(qint64, company);
-        QFETCH(QString, prefix);
-        QCOMPARE(neogridCompanyPrefix(company), prefix);
+        QFETCH(QString, name);
+        const ExportLayout &layout = mtrix ? mtrixLayout() : neogridLayout();
+        const FileNameParts parts{company, QStringLiteral("20260131"), QStringLiteral("AB"),
+                                  QStringLiteral("3101202623595986399")};
+        const QString made = layout.fileName(layout.file(mtrix ? "VENDAS" : "SELLOUT"), parts);
+        QCOMPARE(made, name);
+        QVERIFY(layout.namePattern(company, parts.tag).match(made).hasMatch());
     }
 };
 

@@ -1615,9 +1615,9 @@ private slots:
     }
 
     // A layout's file has every piece: its queries (the data module reads
-    // them as it is made, and a missing one raises), its name column in the
-    // selection and an expected file; and each file's name, as the selection
-    // makes it, is one the manifest knows as the integration's.
+    // them as it is made, and a missing one raises) and an expected file; and
+    // each file's name, made from the selection's parts, is one the manifest
+    // knows as the integration's.
     void everyLayoutFileHasItsPieces()
     {
         addIntegration(1, 1, folder(QStringLiteral("n")));
@@ -1640,36 +1640,41 @@ private slots:
             QVERIFY2(!s.eof(), layout->code);
             for (const ExportFileLayout &f : layout->files) {
                 const QString kind = QString::fromLatin1(f.kind);
-                const Field *name = s.findField(QString::fromLatin1(f.nameColumn));
-                QVERIFY2(name, qPrintable(QStringLiteral("the selection has no %1").arg(f.nameColumn)));
+                const QString name = dm.selectedNames(*layout, {&f}).first();
                 QVERIFY2(layout
                              ->namePattern(s.fieldByName(QStringLiteral("codigo_empresa")).asInteger(),
                                            s.fieldByName(QStringLiteral("sigla_nome_arquivo")).asString())
-                             .match(name->asString())
+                             .match(name)
                              .hasMatch(),
-                         qPrintable(name->asString()));
+                         qPrintable(name));
                 QVERIFY2(!expected.filter(QRegularExpression(QStringLiteral("(^|_)%1[._]").arg(kind))).isEmpty(),
                          qPrintable(QStringLiteral("no expected %1 file in %2").arg(kind, kindOfFolder)));
             }
         }
     }
 
-    // A file whose name the selection does not give fails its integration,
-    // naming the column, and writes nothing.
+    // A selection that does not give a part of the names fails its
+    // integration, naming the column, and writes nothing.
+    void missingNameColumnFailsLoudly_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::newRow("date") << "data_nome_arquivo";
+        QTest::newRow("clock") << "hora_nome_arquivo";
+    }
     void missingNameColumnFailsLoudly()
     {
+        QFETCH(QString, column);
         const QString out = folder(QStringLiteral("out"));
         addIntegration(1, 1, out);
         TF_IntegracaoNeoGridDataModule dm(m_db->admin());
         const QString sql = dm.Q_EmpresaSelecionada.sqlText();
-        QStringList lines = sql.split(u'\n');
-        lines.removeIf([](const QString &l) { return l.contains(QLatin1String(" nome_arquivo_cds,")); });
-        QCOMPARE(lines.size(), sql.split(u'\n').size() - 1);
-        dm.Q_EmpresaSelecionada.setSql(lines.join(u'\n'));
+        const QRegularExpression alias(QStringLiteral("\\b%1\\b").arg(column));
+        QCOMPARE(sql.count(alias), 1);
+        dm.Q_EmpresaSelecionada.setSql(QString(sql).replace(alias, column + QStringLiteral("_gone")));
         const RunOutcome r = run(dm, 0);
         QCOMPARE(r.integrations.size(), 1);
         QVERIFY2(r.integrations.first().error.startsWith(QLatin1String("Erro: "))
-                     && r.integrations.first().error.contains(QLatin1String("'nome_arquivo_cds' not found")),
+                     && r.integrations.first().error.contains(QStringLiteral("'%1' not found").arg(column)),
                  qPrintable(r.integrations.first().error));
         QCOMPARE(entries(out), QStringList());
         QCOMPARE(history().size(), 1);
