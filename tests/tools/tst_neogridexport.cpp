@@ -1597,6 +1597,10 @@ private slots:
                                         << QStringList{QStringLiteral("integracao_2_mtrix does not exist")};
         QTest::newRow("folder not writable")
             << "read-only folder" << 1 << QStringList{QStringLiteral("integracao_2_mtrix is not writable")};
+        QTest::newRow("state folder unusable")
+            << "state folder" << 1
+            << QStringList{QStringLiteral("the state folder"), QStringLiteral("(ORBEX_STATE_DIR)"),
+                           QStringLiteral("is not a folder"), QStringLiteral("integracao_2_mtrix cannot be locked")};
     }
     void checkConfig()
     {
@@ -1638,6 +1642,12 @@ private slots:
             env.insert(QStringLiteral("ORBEX_CONFIG"), scratch.filePath(QStringLiteral("conf.d")));
         } else if (trouble == QLatin1String("missing folder")) {
             QVERIFY(QDir().rename(folder, moved));
+        } else if (trouble == QLatin1String("state folder")) {
+            // Under a plain file: no account, root included, can make it.
+            QFile f(scratch.filePath(QStringLiteral("file")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.close();
+            env.insert(QStringLiteral("ORBEX_STATE_DIR"), scratch.filePath(QStringLiteral("file/state")));
         } else if (trouble == QLatin1String("read-only folder")) {
             if (::geteuid() != 0)
                 QSKIP("a folder mode this account obeys needs no mount; covered where tests run as root");

@@ -169,18 +169,47 @@ void checkFolder(Checks &checks, const QString &folder)
     } else if (::access(path.constData(), W_OK | X_OK) != 0) {
         checks.failed(QStringLiteral("the folder %1 is not writable by the account %2: %3")
                           .arg(folder, account(), QString::fromLocal8Bit(std::strerror(errno))));
-    } else {
-        // Taken and given back at once: a run that holds it is no fault.
-        const FolderLock lock(folder, 0);
-        if (lock.held())
-            checks.ok(QStringLiteral("the folder %1 is writable by the account %2").arg(folder, account()));
-        else if (lock.unavailableReason() == 0)
-            checks.ok(QStringLiteral("the folder %1 is writable by the account %2 (an export is writing it now)")
-                          .arg(folder, account()));
-        else
-            checks.failed(QStringLiteral("the folder %1 cannot hold its lock file: %2")
-                              .arg(folder, QString::fromLocal8Bit(std::strerror(lock.unavailableReason()))));
-    }
+    } else
+        try {
+            // Taken and given back at once: a run that holds it is no fault.
+            const FolderLock lock(folder, 0);
+            if (lock.held())
+                checks.ok(QStringLiteral("the folder %1 is writable by the account %2").arg(folder, account()));
+            else if (lock.unavailableReason() == 0)
+                checks.ok(QStringLiteral("the folder %1 is writable by the account %2 (an export is writing it now)")
+                              .arg(folder, account()));
+            else
+                checks.failed(QStringLiteral("the folder %1 cannot hold its lock file: %2")
+                                  .arg(folder, QString::fromLocal8Bit(std::strerror(lock.unavailableReason()))));
+        } catch (const std::exception &e) {
+            // Its lock file under the state folder: the other folders are still checked.
+            checks.failed(QStringLiteral("the folder %1 cannot be locked: %2").arg(folder, oneLine(errorText(e))));
+        }
+}
+
+// The folder locks' place, checked without making it: its nearest existing
+// folder must let this account make the rest.
+void checkStateFolder(Checks &checks)
+{
+    const QString folder = FolderLock::stateFolder();
+    const QString source = !qEnvironmentVariable("ORBEX_STATE_DIR").isEmpty() ? QStringLiteral("ORBEX_STATE_DIR")
+        : !qEnvironmentVariable("STATE_DIRECTORY").isEmpty()                  ? QStringLiteral("STATE_DIRECTORY")
+                                                                              : QStringLiteral("the default");
+    QString path = folder + QStringLiteral("/locks");
+    while (!QFileInfo::exists(path) && QFileInfo(path).absolutePath() != path)
+        path = QFileInfo(path).absolutePath();
+    const QFileInfo info(path);
+    const QString problem = !info.isDir() ? QStringLiteral("%1 is not a folder").arg(path)
+        : ::access(QFile::encodeName(path).constData(), W_OK | X_OK) != 0
+        ? QStringLiteral("%1 is not writable by the account %2: %3")
+              .arg(path, account(), QString::fromLocal8Bit(std::strerror(errno)))
+        : QString();
+    if (problem.isEmpty())
+        checks.ok(QStringLiteral("the state folder %1 (%2) can hold the folder locks").arg(folder, source));
+    else
+        checks.failed(QStringLiteral("the state folder %1 (%2) cannot hold the folder locks: %3: set ORBEX_STATE_DIR "
+                                     "or give the account that folder")
+                          .arg(folder, source, problem));
 }
 
 }   // namespace
@@ -209,6 +238,7 @@ int checkConfig(Connection &c, const LoginSources &login, const QString &passwor
         return 1;
     }
     checkPrivileges(checks, c);
+    checkStateFolder(checks);
     try {
         const IntegrationFolders found = activeIntegrationFolders(c, integration);
         for (const QString &folder : found.folders)
