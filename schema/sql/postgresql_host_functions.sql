@@ -62,10 +62,19 @@ CREATE OR REPLACE FUNCTION orbex.role_challenge() RETURNS text
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
   v_draw text := (coalesce(nullif(current_setting('orbex.role_draw', true), ''), '0')::bigint + 1)::text;
+  v_challenge text;
 BEGIN
+  v_challenge := orbex.role_challenge_text(v_draw);
+  -- Null when the functions' owner may not see this session's start, which
+  -- only a superuser or a member of the session's role or of
+  -- pg_read_all_stats may.
+  IF v_challenge IS NULL THEN
+    RAISE EXCEPTION 'cannot draw a challenge for role ORBEX_USER: the owner of orbex.role_challenge_text cannot see this session in pg_stat_activity (grant it pg_read_all_stats)'
+      USING ERRCODE = '42501';
+  END IF;
   PERFORM set_config('orbex.role_draw', v_draw, false);
   PERFORM set_config('orbex.role_challenge_open', '1', false);
-  RETURN orbex.role_challenge_text(v_draw);
+  RETURN v_challenge;
 END
 $$;
 
@@ -82,10 +91,12 @@ BEGIN
   SELECT r.password_hash INTO v_hash
     FROM orbex.role_password r
    WHERE r.role_name = 'ORBEX_USER';
+  -- A challenge the server cannot make again (null) refuses: a null
+  -- comparison must never enable the role.
   IF coalesce(p_response, '') = '' OR NOT v_open OR v_hash IS NULL
-     OR encode(public.hmac(convert_to(orbex.role_challenge_text(coalesce(current_setting('orbex.role_draw', true), '0')), 'UTF8'),
-                           convert_to(v_hash, 'UTF8'), 'sha256'), 'hex')
-        <> lower(p_response) THEN
+     OR NOT coalesce(encode(public.hmac(convert_to(orbex.role_challenge_text(coalesce(current_setting('orbex.role_draw', true), '0')), 'UTF8'),
+                                        convert_to(v_hash, 'UTF8'), 'sha256'), 'hex')
+                     = lower(p_response), false) THEN
     RAISE EXCEPTION 'ORA-01979: missing or invalid password for role ''ORBEX_USER''' USING ERRCODE = '28P01';
   END IF;
   PERFORM set_config('orbex.role_enabled', '1', false);

@@ -277,6 +277,47 @@ private slots:
         QCOMPARE(number(scalar(*second, QStringLiteral("select orbex.role_enabled() from dual"))), QStringLiteral("0"));
     }
 
+    // Functions made by an owner who is no superuser cannot see another
+    // login's session start, so the server cannot make the challenge: that
+    // refuses every answer, never enables the role, and says what to grant.
+    void roleChallengeUnseenByOwner()
+    {
+        if (!TestDb::can().serverLogins)
+            QSKIP("no server logins on this backend");
+        TestDb db;
+        auto session = db.connect();
+        const QString salt = scalar(*session, QStringLiteral("select orbex.role_salt() from dual")).toString();
+        const QString drawn = scalar(*session, QStringLiteral("select orbex.role_challenge() from dual")).toString();
+        db.exec(QStringLiteral("DO $$ BEGIN CREATE ROLE orbex_test_owner NOLOGIN; "
+                               "EXCEPTION WHEN duplicate_object THEN NULL; END $$"));
+        db.exec(QStringLiteral("GRANT USAGE ON SCHEMA orbex TO orbex_test_owner"));
+        db.exec(QStringLiteral("GRANT SELECT ON orbex.role_password TO orbex_test_owner"));
+        db.exec(QStringLiteral("ALTER FUNCTION orbex.role_challenge_text(text) OWNER TO orbex_test_owner"));
+
+        QString error;
+        try {
+            scalar(*session, QStringLiteral("select orbex.enable_role(:r) from dual"),
+                   {{QStringLiteral("r"), HostDatabase::roleResponse(QStringLiteral("WRONG"), salt, drawn)}});
+        } catch (const DbError &e) {
+            error = e.message();
+        }
+        QVERIFY2(error.contains(QLatin1String("ORA-01979")), qPrintable(error));
+        QCOMPARE(number(scalar(*session, QStringLiteral("select orbex.role_enabled() from dual"))),
+                 QStringLiteral("0"));
+
+        auto next = db.connect();
+        Query q(next.get());
+        error.clear();
+        try {
+            HostDatabase::forBackend(TestDb::backend()).enableRole(q, TestDb::rolePassword());
+        } catch (const DbError &e) {
+            error = e.message();
+        }
+        QVERIFY2(error.contains(QLatin1String("pg_read_all_stats")), qPrintable(error));
+        QCOMPARE(number(scalar(*next, QStringLiteral("select orbex.role_enabled() from dual"))), QStringLiteral("0"));
+        db.exec(QStringLiteral("ALTER FUNCTION orbex.role_challenge_text(text) OWNER TO CURRENT_USER"));
+    }
+
     void rolePasswordStoredAsHash()
     {
         Query q(&m_db->admin());

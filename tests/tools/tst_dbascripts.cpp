@@ -129,7 +129,11 @@ private slots:
                                 "THEN CREATE ROLE %1 NOLOGIN; END IF; "
                                 "EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$")
                      .arg(QLatin1String(role)));
-        exec(*admin, QStringLiteral("CREATE ROLE %1 LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE").arg(owner()));
+        // pg_read_all_stats, as the README grants it: the stand-in's role check
+        // runs as its owner and must see the session it checks.
+        exec(*admin,
+             QStringLiteral("CREATE ROLE %1 LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE IN ROLE pg_read_all_stats")
+                 .arg(owner()));
         exec(*admin, QStringLiteral("CREATE ROLE %1 LOGIN IN ROLE orbex_neogrid_export").arg(exportLogin()));
         exec(*admin, QStringLiteral("CREATE ROLE %1 LOGIN IN ROLE orbex_user").arg(consoleLogin()));
         m_logins << exportLogin() << consoleLogin() << owner();
