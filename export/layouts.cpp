@@ -1,8 +1,18 @@
 #include "export/layouts.h"
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace {
+// Any kind of the layout's files, as an alternation of a pattern.
+QString anyKind(const ExportLayout &layout)
+{
+    QStringList kinds;
+    for (const ExportFileLayout &f : layout.files)
+        kinds << QString::fromLatin1(f.kind);
+    return kinds.join(u'|');
+}
+
 const Binding kKey{"id_integracao_neogrid", BoundValue::Integration};
 const Binding kStart{"data_inicial", BoundValue::PeriodStart};
 const Binding kEnd{"data_final", BoundValue::PeriodEnd};
@@ -144,15 +154,32 @@ int ExportLayout::fileCount(bool withSummary) const
 
 QRegularExpression ExportLayout::namePattern(qint64 company, const QString &tag) const
 {
-    QStringList kinds;
-    for (const ExportFileLayout &f : files)
-        kinds << QString::fromLatin1(f.kind);
-    const QString any = kinds.join(u'|');
+    const QString any = anyKind(*this);
     // fileName's forms, with any kind and any date or clock.
     const QString own = QRegularExpression::escape(ownNamePart(company, tag));
     if (!namesCarryClock)
         return QRegularExpression(QStringLiteral("^%1_KVD_(%2)_\\d{8}\\.txt$").arg(own, any));
     return QRegularExpression(QStringLiteral("^(%1)%2\\d{19}\\.TXT$").arg(any, own));
+}
+
+QString nameStamp(const QString &name)
+{
+    // fileName's forms with the kind taken out, one expression per layout.
+    static const std::vector<std::pair<bool, QRegularExpression>> forms = [] {
+        std::vector<std::pair<bool, QRegularExpression>> f;
+        for (const ExportLayout *layout : exportLayouts()) {
+            const QString any = anyKind(*layout);
+            f.emplace_back(layout->namesCarryClock,
+                           QRegularExpression(layout->namesCarryClock
+                                                  ? QStringLiteral("^(?:%1)(.*)$").arg(any)
+                                                  : QStringLiteral("^(.*_KVD_)(?:%1)(_\\d{8}\\.txt)$").arg(any)));
+        }
+        return f;
+    }();
+    for (const auto &[clock, form] : forms)
+        if (const QRegularExpressionMatch m = form.match(name); m.hasMatch())
+            return clock ? m.captured(1) : m.captured(1) + m.captured(2);
+    return name;
 }
 
 QStringList ExportLayout::queries() const

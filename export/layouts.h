@@ -95,6 +95,9 @@ const std::vector<const ExportLayout *> &exportLayouts();
 // else (no code, another case) Mtrix.
 const ExportLayout &exportLayout(const QString &code);
 bool isNeoGrid(const QString &code);
+// A name of either layout without its kind: the files of one set share it
+// (NeoGrid: company and date; Mtrix: tag and clock). Another name is itself.
+QString nameStamp(const QString &name);
 // The company's part of a NeoGrid name: padded to two digits, a longer code
 // cut to its first two.
 QString neogridCompanyPrefix(qint64 company);

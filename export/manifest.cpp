@@ -168,19 +168,6 @@ VerifiedFile checkFile(const QString &path, qint64 bytes, const QByteArray &sha2
     return f;
 }
 
-// A name without its kind: the files of one set share it (NeoGrid: company
-// and date; Mtrix: tag and clock).
-QString stampOf(const QString &name)
-{
-    static const QRegularExpression neogrid(QStringLiteral("^(.*_KVD_)[A-Z]+(_\\d{8}\\.txt)$"));
-    static const QRegularExpression mtrix(QStringLiteral("^(?:VENDAS|ESTOQUE|CLIENTES|FORCAVENDAS|PRODUTOS)(.*)$"));
-    if (const QRegularExpressionMatch m = neogrid.match(name); m.hasMatch())
-        return m.captured(1) + m.captured(2);
-    if (const QRegularExpressionMatch m = mtrix.match(name); m.hasMatch())
-        return m.captured(1);
-    return name;
-}
-
 struct RecordedSet
 {
     double historyId = 0;
@@ -287,13 +274,13 @@ void checkSets(Connection &c, VerifiedSet &set, const QList<RecordedSet> &all, c
             VerifiedFile f = checkFile(path, row->second->bytes, row->second->sha256);
             if (f.state == VerifiedFile::Unchanged) {
                 // An older set's file beside a newer set of its stamp that did not have it.
-                const QString stamp = stampOf(name);
+                const QString stamp = nameStamp(name);
                 for (const RecordedSet *s : inFolder) {
                     if (s->historyId <= row->first->historyId)
                         break;
                     const bool sameStamp =
                         std::any_of(s->files.cbegin(), s->files.cend(),
-                                    [&](const RecordedSet::File &o) { return stampOf(o.name) == stamp; });
+                                    [&](const RecordedSet::File &o) { return nameStamp(o.name) == stamp; });
                     if (sameStamp) {
                         f.state = VerifiedFile::Stale;
                         f.detail = QStringLiteral("of run %1; run %2 published its date without it")

@@ -267,29 +267,40 @@ private slots:
     }
 
     // The names' rule: a NeoGrid company's code padded or cut to two digits
-    // (12 and 123 share their names), a Mtrix name its tag and clock.
+    // (12 and 123 share their names), a Mtrix name its tag and clock; the
+    // files of one set share the name without its kind.
     void fileNames_data()
     {
         QTest::addColumn<bool>("mtrix");
         QTest::addColumn<qint64>("company");
         QTest::addColumn<QString>("name");
-        QTest::newRow("1") << false << qint64(1) << "01_KVD_SELLOUT_20260131.txt";
-        QTest::newRow("12") << false << qint64(12) << "12_KVD_SELLOUT_20260131.txt";
-        QTest::newRow("123") << false << qint64(123) << "12_KVD_SELLOUT_20260131.txt";
-        QTest::newRow("1000") << false << qint64(1000) << "10_KVD_SELLOUT_20260131.txt";
-        QTest::newRow("Mtrix") << true << qint64(123) << "VENDASAB3101202623595986399.TXT";
+        QTest::addColumn<QString>("stamp");
+        QTest::newRow("1") << false << qint64(1) << "01_KVD_SELLOUT_20260131.txt"
+                           << "01_KVD__20260131.txt";
+        QTest::newRow("12") << false << qint64(12) << "12_KVD_SELLOUT_20260131.txt"
+                            << "12_KVD__20260131.txt";
+        QTest::newRow("123") << false << qint64(123) << "12_KVD_SELLOUT_20260131.txt"
+                             << "12_KVD__20260131.txt";
+        QTest::newRow("1000") << false << qint64(1000) << "10_KVD_SELLOUT_20260131.txt"
+                              << "10_KVD__20260131.txt";
+        QTest::newRow("Mtrix") << true << qint64(123) << "VENDASAB3101202623595986399.TXT"
+                               << "AB3101202623595986399.TXT";
     }
     void fileNames()
     {
         QFETCH(bool, mtrix);
         QFETCH(qint64, company);
         QFETCH(QString, name);
+        QFETCH(QString, stamp);
         const ExportLayout &layout = mtrix ? mtrixLayout() : neogridLayout();
         const FileNameParts parts{company, QStringLiteral("20260131"), QStringLiteral("AB"),
                                   QStringLiteral("3101202623595986399")};
-        const QString made = layout.fileName(layout.file(mtrix ? "VENDAS" : "SELLOUT"), parts);
-        QCOMPARE(made, name);
-        QVERIFY(layout.namePattern(company, parts.tag).match(made).hasMatch());
+        QCOMPARE(layout.fileName(layout.file(mtrix ? "VENDAS" : "SELLOUT"), parts), name);
+        for (const ExportFileLayout &f : layout.files) {
+            const QString made = layout.fileName(f, parts);
+            QVERIFY2(layout.namePattern(company, parts.tag).match(made).hasMatch(), qPrintable(made));
+            QCOMPARE(nameStamp(made), stamp);
+        }
     }
 };
 
