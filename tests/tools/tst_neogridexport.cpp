@@ -963,6 +963,20 @@ private slots:
                  qPrintable(r.out + r.err));
     }
 
+    // Mended: orbex-erp printed the driver's line breaks as a literal \n.
+    void orbexErpErrorOnOneLine()
+    {
+        if (!TestDb::can().serverLogins)
+            QSKIP("a server's login");
+        const Result r = run(QStringLiteral(ORBEX_ERP),
+                             {QStringLiteral("create"), QStringLiteral("--server"), m_db->server(),
+                              QStringLiteral("--user"), QStringLiteral("orbex_no_such_login")},
+                             environment());
+        QVERIFY2(r.exitCode != 0 && r.err.contains(QLatin1String("orbex_no_such_login")), qPrintable(r.err));
+        QVERIFY2(!r.err.contains(QLatin1String("\\n")), qPrintable(r.err));
+        QCOMPARE(r.err.trimmed().count(u'\n'), 0);
+    }
+
     // --verify after a run: every folder as published (exit 0); one byte
     // edited, a file removed or one of the integration's names added: exit
     // 1, naming each file; an integration that does not exist: exit 2.

@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMutex>
+#include <QRegularExpression>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -71,6 +72,16 @@ QString ToolOutput::shown(const QString &text)
 std::string ToolOutput::shown(const std::string &utf8)
 {
     return shown(QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))).toStdString();
+}
+
+QString ToolOutput::oneLine(QString text)
+{
+    // PL/pgSQL appends where the error was raised: no help to an administrator.
+    const qsizetype context = text.indexOf(QLatin1String("\nCONTEXT:"));
+    if (context >= 0)
+        text.truncate(context);
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return text.replace(blanks, QStringLiteral(" ")).trimmed();
 }
 
 QString ToolOutput::maskedServer(const QString &server)

@@ -13,6 +13,10 @@ enum class Priority { Error = 3, Warning = 4, Info = 6 };
 QString shown(const QString &text);
 std::string shown(const std::string &utf8);
 
+// A driver's or server's text as one line: line breaks and the PL/pgSQL
+// context that follows an error's first lines dropped, blanks folded.
+QString oneLine(QString text);
+
 // The password of a URL (scheme://user:password@host) shown as ***.
 QString maskedServer(const QString &server);
 std::string maskedServer(const std::string &server);

@@ -121,7 +121,7 @@ void checkPrivileges(Checks &checks, Connection &c)
             q.close();
             checks.ok(what);
         } catch (const std::exception &e) {
-            checks.failed(what + QStringLiteral(": ") + oneLine(errorText(e)));
+            checks.failed(what + QStringLiteral(": ") + ToolOutput::oneLine(errorText(e)));
         }
     };
     for (const QString &table : needs.reads)
@@ -153,7 +153,7 @@ void checkPrivileges(Checks &checks, Connection &c)
                 checks.failed(QStringLiteral("may not draw from the sequence %1: grant USAGE on it to %2")
                                   .arg(sequence, QLatin1String(kExportRole)));
         } catch (const std::exception &e) {
-            checks.failed(QStringLiteral("the sequence %1: %2").arg(sequence, oneLine(errorText(e))));
+            checks.failed(QStringLiteral("the sequence %1: %2").arg(sequence, ToolOutput::oneLine(errorText(e))));
         }
     }
 }
@@ -183,7 +183,8 @@ void checkFolder(Checks &checks, const QString &folder)
                                   .arg(folder, QString::fromLocal8Bit(std::strerror(lock.unavailableReason()))));
         } catch (const std::exception &e) {
             // Its lock file under the state folder: the other folders are still checked.
-            checks.failed(QStringLiteral("the folder %1 cannot be locked: %2").arg(folder, oneLine(errorText(e))));
+            checks.failed(
+                QStringLiteral("the folder %1 cannot be locked: %2").arg(folder, ToolOutput::oneLine(errorText(e))));
         }
 }
 
@@ -251,7 +252,8 @@ int checkConfig(Connection &c, const LoginSources &login, const QString &passwor
             checks.failed(integration ? QStringLiteral("integration %1 is not active").arg(integration)
                                       : QStringLiteral("no active integration"));
     } catch (const std::exception &e) {
-        checks.failed(QStringLiteral("the integrations' folders could not be read: ") + oneLine(errorText(e)));
+        checks.failed(QStringLiteral("the integrations' folders could not be read: ")
+                      + ToolOutput::oneLine(errorText(e)));
     }
     ToolOutput::out(checks.failures() == 0 ? QStringLiteral("OK: the configuration can run the export")
                                            : QStringLiteral("FAILED: %1 check(s) failed").arg(checks.failures()));

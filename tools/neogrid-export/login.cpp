@@ -36,19 +36,9 @@ QString userProblem(const LoginSources &login, bool userGiven)
     return {};
 }
 
-QString oneLine(QString text)
-{
-    // PL/pgSQL appends where the error was raised: no help to an administrator.
-    const qsizetype context = text.indexOf(QLatin1String("\nCONTEXT:"));
-    if (context >= 0)
-        text.truncate(context);
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    return text.replace(blanks, QStringLiteral(" ")).trimmed();
-}
-
 QString connectFailure(const LoginSources &login, const QString &driverText)
 {
-    const QString text = oneLine(driverText).replace(login.server, ToolOutput::maskedServer(login.server));
+    const QString text = ToolOutput::oneLine(driverText).replace(login.server, ToolOutput::maskedServer(login.server));
     const QString server = ToolOutput::maskedServer(login.server);
     if (text.contains(QLatin1String("ORA-01979"))) {
         QString where;

@@ -18,10 +18,6 @@ QString variableWhere(const char *variable);
 // A refused empty or missing user name; empty when the user is fine.
 QString userProblem(const LoginSources &login, bool userGiven);
 
-// A driver's or server's text as one line: line breaks and the PL/pgSQL
-// context that follows an error's first lines dropped, blanks folded.
-QString oneLine(QString text);
-
 // The message of a failed connect naming what to change: the database
 // password (its file or variable) and the account, the role password (its
 // settings file and key), or the server text and the account.

@@ -433,7 +433,8 @@ int pruneOldHistory(Connection &c, int days)
                             .arg(days));
         return AllSucceeded;
     } catch (const std::exception &e) {
-        ToolOutput::error(QStringLiteral("cannot prune the history (nothing was removed): ") + oneLine(errorText(e)));
+        ToolOutput::error(QStringLiteral("cannot prune the history (nothing was removed): ")
+                          + ToolOutput::oneLine(errorText(e)));
         return SomeFailed;
     }
 }
@@ -538,7 +539,8 @@ int exportPeriod(Connection &c, Options &o)
                 return notSelected(c, o.integration);
             return AllSucceeded;
         } catch (const std::exception &e) {
-            ToolOutput::error(QStringLiteral("the integrations could not be selected: ") + oneLine(errorText(e)));
+            ToolOutput::error(QStringLiteral("the integrations could not be selected: ")
+                              + ToolOutput::oneLine(errorText(e)));
             return BadUsage;
         }
     }

@@ -225,7 +225,7 @@ int createDatabase(const Options &o, const QString &rolePassword)
         return f.code;
     } catch (const std::exception &e) {
         // A driver's message may quote the server text, password and all.
-        ToolOutput::error(errorText(e).replace(o.server, ToolOutput::maskedServer(o.server)));
+        ToolOutput::error(ToolOutput::oneLine(errorText(e)).replace(o.server, ToolOutput::maskedServer(o.server)));
         return 1;
     }
 }
