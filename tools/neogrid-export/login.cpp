@@ -1,7 +1,6 @@
 #include "login.h"
 #include "session/settings.h"
 #include "tooloutput.h"
-#include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
 
