@@ -314,29 +314,42 @@ RunOutcome runOnMain(Connection &main, const ExportRunSettings &s, RunReporter &
     return run;
 }
 
-// An integration's missed days, one task each; those left out are named and counted.
-void addMissedDays(FolderTasks &tasks, const SelectedIntegration &i, const ExportRunSettings &s, RunReporter &reporter,
-                   ExportRunInfo &info)
+// Names the missed days --max-days leaves out, and counts them.
+void reportDaysLeftOut(const SelectedIntegration &i, const MissedDays &d, const ExportRunSettings &s,
+                       RunReporter &reporter, ExportRunInfo &info)
 {
-    const MissedDays d = missedDays(i.lastDone, s.period.to, s.maxDays);
-    if (d.skippedFrom.isValid()) {
-        // An error: the run fails (exit 3), so the days left out are seen.
-        info.daysLeftOut += int(d.skippedFrom.daysTo(d.skippedTo)) + 1;
-        reporter.runNotice(
-            RunReporter::Notice::Error,
-            QStringLiteral("integration %1 was last exported for %2: only the last %3 days (%4 to %5) are "
-                           "exported now (--max-days); export %6 to %7 with --daily --from and --to")
-                .arg(i.id)
-                .arg(i.lastDone.toString(Qt::ISODate))
-                .arg(s.maxDays)
-                .arg(d.from.toString(Qt::ISODate), d.to.toString(Qt::ISODate), d.skippedFrom.toString(Qt::ISODate),
-                     d.skippedTo.toString(Qt::ISODate)));
-    }
-    for (QDate day = d.from; d.due() && day <= d.to; day = day.addDays(1))
-        tasks.add(i, day, day);
+    if (!d.skippedFrom.isValid())
+        return;
+    // An error: the run fails (exit 3), so the days left out are seen.
+    info.daysLeftOut += int(d.skippedFrom.daysTo(d.skippedTo)) + 1;
+    reporter.runNotice(RunReporter::Notice::Error,
+                       QStringLiteral("integration %1 was last exported for %2: only the last %3 days (%4 to %5) are "
+                                      "exported now (--max-days); export %6 to %7 with --daily --from and --to")
+                           .arg(i.id)
+                           .arg(i.lastDone.toString(Qt::ISODate))
+                           .arg(s.maxDays)
+                           .arg(d.from.toString(Qt::ISODate), d.to.toString(Qt::ISODate),
+                                d.skippedFrom.toString(Qt::ISODate), d.skippedTo.toString(Qt::ISODate)));
 }
 
 }   // namespace
+
+QList<std::pair<QDate, QDate>> integrationPeriods(const SelectedIntegration &i, const ExportRunSettings &s,
+                                                  MissedDays *missed)
+{
+    QList<std::pair<QDate, QDate>> periods;
+    if (s.period.missed) {
+        *missed = missedDays(i.lastDone, s.period.to, s.maxDays);
+        for (QDate day = missed->from; missed->due() && day <= missed->to; day = day.addDays(1))
+            periods << std::pair{day, day};
+    } else if (s.period.daily) {
+        for (QDate day = s.period.from; day <= s.period.to; day = day.addDays(1))
+            periods << std::pair{day, day};
+    } else {
+        periods << std::pair{s.period.from, s.period.to};
+    }
+    return periods;
+}
 
 RunOutcome runExport(Connection &main, const ExportRunSettings &settings, RunReporter &reporter,
                      const ReporterFactory &more, ExportRunInfo &info)
@@ -360,13 +373,10 @@ RunOutcome runExport(Connection &main, const ExportRunSettings &settings, RunRep
     info.selected = int(selected.size());
     FolderTasks tasks(info);
     for (const SelectedIntegration &i : selected) {
-        if (s.period.missed)
-            addMissedDays(tasks, i, s, reporter, info);
-        else if (s.period.daily)
-            for (QDate day = s.period.from; day <= s.period.to; day = day.addDays(1))
-                tasks.add(i, day, day);
-        else
-            tasks.add(i, s.period.from, s.period.to);
+        MissedDays missed;
+        for (const auto &[from, to] : integrationPeriods(i, s, &missed))
+            tasks.add(i, from, to);
+        reportDaysLeftOut(i, missed, s, reporter, info);
     }
     if (s.period.missed && !selected.isEmpty() && tasks.isEmpty())
         reporter.runNotice(RunReporter::Notice::Info,

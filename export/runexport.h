@@ -1,12 +1,15 @@
 #pragma once
 #include "export/exportrun.h"
 #include "export/period.h"
+#include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class Connection;
 class QTextStream;
+struct SelectedIntegration;
 
 struct ExportRunSettings
 {
@@ -20,6 +23,13 @@ struct ExportRunSettings
     int maxDays = 31;        // days a missed run exports per integration at most
     bool automatic = true;   // the history's mark: the console's runs are not
 };
+
+// The periods one selected integration is exported for, in order: each
+// missed day (with `*missed` filled in, for the days --max-days leaves out),
+// each day of a --daily period, or the whole period. The run and --dry-run
+// both ask this, so the plan is the run's.
+QList<std::pair<QDate, QDate>> integrationPeriods(const SelectedIntegration &i, const ExportRunSettings &s,
+                                                  MissedDays *missed);
 
 // Whole numbers for --jobs and --max-days; false with a message otherwise.
 bool parseJobs(const QString &text, int *jobs, QString &error);

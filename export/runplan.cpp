@@ -35,22 +35,13 @@ RunPlan planRun(Connection &c, const ExportRunSettings &settings)
     plan.selected = int(selected.size());
     TF_IntegracaoNeoGridDataModule dm(c);
     for (const SelectedIntegration &i : selected) {
-        QList<std::pair<QDate, QDate>> periods;
-        if (settings.period.missed) {
-            const MissedDays d = missedDays(i.lastDone, settings.period.to, settings.maxDays);
-            if (d.skippedFrom.isValid())
-                plan.warnings << QStringLiteral("integration %1: %2 to %3 would be left out (--max-days %4)")
-                                     .arg(i.id)
-                                     .arg(d.skippedFrom.toString(Qt::ISODate), d.skippedTo.toString(Qt::ISODate))
-                                     .arg(settings.maxDays);
-            for (QDate day = d.from; d.due() && day <= d.to; day = day.addDays(1))
-                periods << std::pair{day, day};
-        } else if (settings.period.daily) {
-            for (QDate day = settings.period.from; day <= settings.period.to; day = day.addDays(1))
-                periods << std::pair{day, day};
-        } else {
-            periods << std::pair{settings.period.from, settings.period.to};
-        }
+        MissedDays d;
+        const QList<std::pair<QDate, QDate>> periods = integrationPeriods(i, settings, &d);
+        if (d.skippedFrom.isValid())
+            plan.warnings << QStringLiteral("integration %1: %2 to %3 would be left out (--max-days %4)")
+                                 .arg(i.id)
+                                 .arg(d.skippedFrom.toString(Qt::ISODate), d.skippedTo.toString(Qt::ISODate))
+                                 .arg(settings.maxDays);
         for (const auto &[from, to] : periods) {
             PlannedExport p;
             p.id = i.id;
