@@ -238,7 +238,7 @@ void ExportFile::commit()
 
 GeneratedFile ExportFile::published() const
 {
-    return {QFile::decodeName(m_fileName), m_path, m_lines, m_bytes, m_hash.result().toHex()};
+    return {QFile::decodeName(m_fileName), m_path, m_lines, m_bytes, m_hash.hexResult()};
 }
 
 void ExportFile::discard()
@@ -334,7 +334,7 @@ bool holdsBytes(int dirFd, const QByteArray &name, qint64 bytes, const QByteArra
     {};
     bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == bytes;
     if (same) {
-        QCryptographicHash hash(QCryptographicHash::Sha256);
+        Sha256 hash;
         QByteArray block(kBufferSize, Qt::Uninitialized);
         for (;;) {
             const ssize_t n = ::read(fd, block.data(), size_t(block.size()));
@@ -346,7 +346,7 @@ bool holdsBytes(int dirFd, const QByteArray &name, qint64 bytes, const QByteArra
             }
             hash.addData(QByteArrayView(block.constData(), n));
         }
-        same = same && hash.result().toHex() == sha256;
+        same = same && hash.hexResult() == sha256;
     }
     ::close(fd);
     return same;

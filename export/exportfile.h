@@ -1,7 +1,7 @@
 #pragma once
 #include "data/dberror.h"
+#include "export/sha256.h"
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QList>
 #include <QString>
@@ -102,7 +102,7 @@ private:
     QByteArray m_fileName;   // the final name inside the folder
     int m_fd = -1;
     QByteArray m_buffer;
-    QCryptographicHash m_hash{QCryptographicHash::Sha256};
+    Sha256 m_hash;
     qint64 m_bytes = 0;
     int m_lines = 0;
     int m_failAtLine = 0;

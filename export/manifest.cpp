@@ -5,6 +5,7 @@
 #include "export/integracaoneogriddatamodule.h"
 #include "export/layouts.h"
 #include "export/publication.h"
+#include "export/sha256.h"
 #include <QHash>
 #include <QSet>
 #include <algorithm>
@@ -45,7 +46,7 @@ bool hashFile(const QString &path, QByteArray *sha256, qint64 *bytes, int *err)
         ::close(fd);
         return false;
     }
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Sha256 hash;
     QByteArray block(qsizetype(64) * 1024, Qt::Uninitialized);
     *bytes = 0;
     for (;;) {
@@ -63,7 +64,7 @@ bool hashFile(const QString &path, QByteArray *sha256, qint64 *bytes, int *err)
         *bytes += n;
     }
     ::close(fd);
-    *sha256 = hash.result().toHex();
+    *sha256 = hash.hexResult();
     return true;
 }
 }

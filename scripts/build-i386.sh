@@ -51,7 +51,7 @@ bash scripts/setup.sh
 # i386 packages are co-installed with the machine's own (multiarch): the cross
 # compiler is an x86-64 program, the libraries are i386.
 packages=(g++-i686-linux-gnu qt6-base-dev:i386 libqt6sql6-sqlite:i386 libqt6sql6-psql:i386
-          qt6-qpa-plugins:i386 libsqlite3-dev:i386)
+          qt6-qpa-plugins:i386 libsqlite3-dev:i386 libssl-dev:i386)
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 missing=()
 for p in "${packages[@]}"; do

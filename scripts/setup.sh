@@ -3,7 +3,7 @@
 # Arguments name further packages a script needs besides (e.g. packaging tools).
 set -euo pipefail
 packages=(cmake ninja-build g++ ccache pkg-config qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql
-          qt6-qpa-plugins libsqlite3-dev sqlite3 postgresql postgresql-client libpq-dev
+          qt6-qpa-plugins libsqlite3-dev libssl-dev sqlite3 postgresql postgresql-client libpq-dev
           fonts-dejavu-core fonts-dejavu-extra qt6-translations-l10n clang-format-14 clang-tidy-14 "$@")
 missing=()
 for p in "${packages[@]}"; do
