@@ -6,8 +6,7 @@
 
 #include <new>
 
-namespace
-{
+namespace {
 void start(EVP_MD_CTX *ctx)
 {
     if (EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) != 1)

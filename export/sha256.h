@@ -23,4 +23,3 @@ public:
 private:
     evp_md_ctx_st *m_ctx;
 };
-
