@@ -56,7 +56,15 @@ const Dialect &Connection::dialect() const
 
 QSqlDatabase &Connection::db()
 {
+    releaseSessions();
     return m_db;
+}
+
+void Connection::releaseSessions()
+{
+    const QSet<NativeCursor *> cursors = m_cursors;
+    for (NativeCursor *c : cursors)
+        c->releaseSession();
 }
 
 void Connection::open()
@@ -154,6 +162,7 @@ void Connection::startTransaction()
         return;
     if (m_inTransaction)
         throw DbError(QStringLiteral("start transaction"), QStringLiteral("A transaction is already active"));
+    releaseSessions();
     if (!m_db.transaction())
         throw DbError(QStringLiteral("start transaction"), m_db.lastError().text());
     m_inTransaction = true;
@@ -164,6 +173,7 @@ void Connection::commit()
     if (!m_inTransaction || m_held)
         return;
     m_inTransaction = false;
+    releaseSessions();
     if (!m_db.commit())
         throw DbError(QStringLiteral("commit"), m_db.lastError().text());
 }
@@ -173,6 +183,7 @@ void Connection::rollback()
     if (!m_inTransaction || m_held)
         return;
     m_inTransaction = false;
+    releaseSessions();
     if (!m_db.rollback())
         throw DbError(QStringLiteral("rollback"), m_db.lastError().text());
 }
@@ -181,7 +192,7 @@ void Connection::setServerClock(const QDateTime &clock)
 {
     m_clock = clock;
     if (isOpen())
-        dialect().setServerClock(m_db, clock);
+        dialect().setServerClock(db(), clock);
 }
 
 const QList<ColumnInfo> &Connection::tableColumns(const QString &table)
@@ -190,7 +201,7 @@ const QList<ColumnInfo> &Connection::tableColumns(const QString &table)
     auto it = m_tableCache.find(key);
     if (it == m_tableCache.end()) {
         ensureOpen();
-        it = m_tableCache.insert(key, dialect().tableColumns(m_db, table));
+        it = m_tableCache.insert(key, dialect().tableColumns(db(), table));
     }
     return *it;
 }

@@ -58,7 +58,11 @@ public:
     // Fixes the SQL clock server_now() for this session (tests); invalid = real clock.
     void setServerClock(const QDateTime &clock);
 
+    // The database for a statement: a native read that holds the session
+    // lets it go first (NativeCursor::releaseSession).
     QSqlDatabase &db();
+    // The database for what runs no statement (its driver, its handle).
+    const QSqlDatabase &peekDb() const { return m_db; }
     const Dialect &dialect() const;
     Backend backend() const { return dialect().backend(); }
 
@@ -68,6 +72,7 @@ public:
 private:
     friend class NativeCursor;
     void endCursors();
+    void releaseSessions();
 
     QString m_name;
     QString m_database, m_user, m_password;

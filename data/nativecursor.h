@@ -33,6 +33,11 @@ public:
     // UTF-8; false where only the way through the value gives the same text.
     virtual bool appendText(int i, QByteArray &out, bool numericColumn, bool *numeric) const = 0;
 
+    // Another statement is about to run on the connection. A backend whose
+    // session is busy while rows are pending lets it go here: the current
+    // row stays readable, and the next one fails.
+    virtual void releaseSession() {}
+
     // The connection ends the statement before it closes; `beforeClose` runs
     // first while a row is current, its values still there to read.
     virtual void closeForConnection() = 0;

@@ -281,7 +281,7 @@ DbError QueryBase::fetchError(const QSqlQuery &q) const
 void QueryBase::readFields(const QSqlRecord &rec)
 {
     const QSet<QString> quoted = quotedIdentifiers(m_text);
-    const QSqlDatabase &db = m_connection->db();
+    const QSqlDatabase &db = m_connection->peekDb();
     m_fields.clear();
     for (int i = 0; i < rec.count(); ++i) {
         auto f = std::make_unique<Field>();

@@ -162,19 +162,35 @@ private slots:
         QVERIFY(!one.isEmpty());
     }
 
-    // Forward-only reads on SQLite go straight to SQLite; they must give the
-    // fields, values and texts that the driver's buffered read gives.
+    // Forward-only reads go straight to the database's own library; they must
+    // give the fields, values and texts that the driver's buffered read gives.
     void forwardOnlyReadsAsBuffered_data()
     {
         QTest::addColumn<QString>("sql");
+        if (TestDb::backend() == Backend::PostgreSQL) {
+            QTest::newRow("each type read past the driver") << QStringLiteral(
+                "select id1::int2 a, id2::int4 b, -id2::int8 c, id2::int8 d, qty::numeric(10, 2) e, qty f,\n"
+                "       (qty / 3)::float8 g, id2 = 1 h, date '2024-03-01' + id2 i, name::varchar(5) j,\n"
+                "       name::char(5) k, name || 'ção' l, name::name m, 'NaN'::numeric n, 'Infinity'::float8 o,\n"
+                "       case when id2 = 2 then null else id1 end p, case when id2 = 2 then null else qty end q,\n"
+                "       case when id2 = 1 then null else date '2024-03-01' end r,\n"
+                "       case when id2 = 1 then null else name end \"Quoted Alias\"\n"
+                "  from orbex_ven.t_item order by id2");
+            QTest::newRow("types the driver reads") << QStringLiteral(
+                "select name, timestamp '2024-03-01 10:20:30' + id2 * interval '1 day' t, '\\x00ff'::bytea b,\n"
+                "       time '10:20' c, 'now'::regproc::oid o from orbex_ven.t_item order by id2");
+            QTest::newRow("parameters") << QStringLiteral(
+                "select name, :i + 1 n, :f * 2 f, :d d, :s || name s, :z z from orbex_ven.t_item order by id2");
+        }
         QTest::newRow("declared columns")
             << QStringLiteral("select id1, id2, name, qty from orbex_ven.t_item order by id2");
         QTest::newRow("expressions, null first") << QStringLiteral(
             "select case when id2 = 1 then null else id2 * 1.5 end x, id2 || '' y, 'a''b' \"Quoted Alias\",\n"
             "       cast(null as text) z, qty / 3 third from orbex_ven.t_item order by id2");
         // The first row's value types the column: a later text reads as a number.
-        QTest::newRow("number column, text later") << QStringLiteral(
-            "select case when id2 = 1 then 7 else '12.50' end v, x'00ff' b from orbex_ven.t_item order by id2");
+        if (TestDb::can().typesColumnsByFirstValue)
+            QTest::newRow("number column, text later") << QStringLiteral(
+                "select case when id2 = 1 then 7 else '12.50' end v, x'00ff' b from orbex_ven.t_item order by id2");
         QTest::newRow("no rows") << QStringLiteral("select id1, name, 1 one from orbex_ven.t_item where id1 = 99");
     }
     void forwardOnlyReadsAsBuffered()
@@ -185,6 +201,13 @@ private slots:
         auto read = [&](auto &&q) {
             q.setConnection(&m_db->admin());
             q.setSql(sql);
+            if (sql.contains(QLatin1String(":i + 1"))) {
+                q.paramByName(QStringLiteral("i")).setAsInteger(41);
+                q.paramByName(QStringLiteral("f")).setAsFloat(1.25);
+                q.paramByName(QStringLiteral("d")).setAsDate(QDate(2024, 2, 29));
+                q.paramByName(QStringLiteral("s")).setAsString(QStringLiteral("it's "));
+                q.paramByName(QStringLiteral("z")).setValue(QVariant());
+            }
             q.open();
             QStringList out;
             for (int i = 0; i < q.fieldCount(); ++i)
@@ -192,20 +215,28 @@ private slots:
             for (; !q.eof(); q.next()) {
                 for (int i = 0; i < q.fieldCount(); ++i) {
                     const Field &f = q.field(i);
-                    // Asked first: the direct reader answers it before making the row's values.
+                    // Asked first: the direct reader answers them before making the row's values.
                     const bool null = f.isNull();
-                    out << QStringLiteral("%1|%2|%3|%4")
+                    QByteArray utf8;
+                    bool numeric = false;
+                    f.appendUtf8(utf8, &numeric);
+                    out << QStringLiteral("%1|%2|%3|%4|%5|%6")
                                .arg(f.value().metaType().name())
                                .arg(null)
                                .arg(f.isNumeric())
-                               .arg(f.asString());
+                               .arg(f.asString(), QString::fromUtf8(utf8))
+                               .arg(numeric);
                 }
             }
             return out;
         };
-        const QStringList buffered = read(Query());
-        QVERIFY(!buffered.isEmpty());
-        QCOMPARE(read(ReadCursor()), buffered);
+        try {
+            const QStringList buffered = read(Query());
+            QVERIFY(!buffered.isEmpty());
+            QCOMPARE(read(ReadCursor()), buffered);
+        } catch (const DbError &e) {
+            QFAIL(qPrintable(e.message()));
+        }
     }
 
     // SQLite does not close a database with statements still open: closing
@@ -227,6 +258,55 @@ private slots:
         QVERIFY(q.eof());
         q.close();
         QCOMPARE(stored().size(), 2);
+    }
+
+    // A statement run on the connection during a read never changes what the
+    // read hands over: the read goes on, or (where it holds the session) its
+    // next row fails; it never ends early or hands over the other's rows.
+    void statementDuringAReadNeverCutsItShort_data()
+    {
+        QTest::addColumn<QString>("between");
+        QTest::newRow("a query") << QStringLiteral("query");
+        QTest::newRow("a statement") << QStringLiteral("statement");
+        QTest::newRow("a transaction") << QStringLiteral("transaction");
+    }
+    void statementDuringAReadNeverCutsItShort()
+    {
+        QFETCH(QString, between);
+        Connection &c = m_db->admin();
+        ReadCursor q(&c);
+        q.setSql(QStringLiteral("select name from orbex_ven.t_item order by id2"));
+        q.open();
+        QCOMPARE(q.field(0).asString(), QStringLiteral("one"));
+        if (between == QLatin1String("query")) {
+            ReadCursor other(&c);
+            other.setSql(QStringLiteral("select label from orbex_ven.t_group"));
+            other.open();
+            QCOMPARE(other.field(0).asString(), QStringLiteral("first"));
+        } else if (between == QLatin1String("statement")) {
+            Query other(&c);
+            other.setSql(QStringLiteral("update orbex_ven.t_group set label = 'again'"));
+            other.execSql();
+        } else {
+            Transaction t(c);
+            t.commit();
+        }
+        QCOMPARE(q.field(0).asString(), QStringLiteral("one"));
+        if (!TestDb::can().readHoldsSession) {
+            q.next();
+            QCOMPARE(q.field(0).asString(), QStringLiteral("two"));
+            q.next();
+            QVERIFY(q.eof());
+            return;
+        }
+        try {
+            q.next();
+            QFAIL(qPrintable(QStringLiteral("the read went on with \"%1\"").arg(q.field(0).asString())));
+        } catch (const DbError &e) {
+            QCOMPARE(e.operation(), QStringLiteral("fetch"));
+            QVERIFY2(e.message().contains(QLatin1String("Query results lost")), qPrintable(e.message()));
+        }
+        QVERIFY(q.eof());
     }
 
     // An error the database raises while producing a row is raised like any

@@ -3,6 +3,7 @@
 // and the one closing message (success only when everything succeeded).
 #include "data/backends/sqlite/sqlitedialect.h"
 #include "data/dberror.h"
+#include "data/readcursor.h"
 #include "export/exportrun.h"
 #include "export/exportfile.h"
 #include "export/folderlock.h"
@@ -717,10 +718,11 @@ private slots:
                                             QStringLiteral("'V' tipo_registro")));
         QString dbMessage;
         try {
-            Query direct(&m_db->admin());
+            // Read as the export reads it: forward only, to the failing row.
+            ReadCursor direct(&m_db->admin());
             direct.setSql(dm.query(QStringLiteral("Q_Produto")).sqlText());
             direct.paramByName(QStringLiteral("id_integracao_neogrid")).setAsFloat(1);
-            direct.open();
+            for (direct.open(); !direct.eof(); direct.next()) {}
         } catch (const DbError &e) {
             dbMessage = e.message();
         }

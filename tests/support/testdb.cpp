@@ -54,6 +54,7 @@ const TestDb::Capabilities &TestDb::can()
                                      .anyBytesInText = true,
                                      .typesColumnsByFirstValue = true,
                                      .streamsRows = true,
+                                     .readHoldsSession = false,
                                      .explainsMissingSequence = false,
                                      .serverLog = false,
                                      .flatFunctionNames = true};
@@ -61,7 +62,8 @@ const TestDb::Capabilities &TestDb::can()
                                          .serverLogins = true,
                                          .anyBytesInText = false,
                                          .typesColumnsByFirstValue = false,
-                                         .streamsRows = false,
+                                         .streamsRows = true,
+                                         .readHoldsSession = true,
                                          .explainsMissingSequence = true,
                                          .serverLog = true,
                                          .flatFunctionNames = false};

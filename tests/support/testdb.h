@@ -26,6 +26,8 @@ public:
         // A forward-only read hands rows over as they are made, so rows before
         // a failing one arrive first.
         bool streamsRows;
+        // A read in progress holds the session: another statement ends it.
+        bool readHoldsSession;
         // The error for a missing sequence says why, after the module's text.
         bool explainsMissingSequence;
         // A server log the test can read (pg_stat_file).

@@ -26,6 +26,9 @@ public:
     // A temporary table has no statistics until someone gathers them.
     QString gatherStatistics(const QString &table) const override;
     QString compatFunctionsScript() const override;
+    // Rows read from libpq in single-row mode (PostgresCursor).
+    std::unique_ptr<NativeCursor> openCursor(Connection &connection, const QString &sql, const QVariantList &values,
+                                             const QString &op, const QString &statementText) const override;
     // PQcancel on the session's connection.
     std::unique_ptr<SessionInterrupter> interrupter(QSqlDatabase &db) const override;
 };

@@ -1,4 +1,5 @@
 #include "data/backends/postgresql/postgresdialect.h"
+#include "data/backends/postgresql/postgrescursor.h"
 #include "data/sessioninterrupter.h"
 #include <QSqlDriver>
 #include <dlfcn.h>
@@ -61,4 +62,11 @@ std::unique_ptr<SessionInterrupter> PostgresDialect::interrupter(QSqlDatabase &d
     if (!cancel)
         return {};
     return std::make_unique<PostgresInterrupter>(cancel);
+}
+
+std::unique_ptr<NativeCursor> PostgresDialect::openCursor(Connection &connection, const QString &sql,
+                                                          const QVariantList &values, const QString &op,
+                                                          const QString &statementText) const
+{
+    return PostgresCursor::open(connection, sql, values, op, statementText);
 }

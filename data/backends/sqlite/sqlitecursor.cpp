@@ -77,7 +77,7 @@ int bind(sqlite3_stmt *stmt, int i, const QVariant &value)
 
 sqlite3 *SqliteCursor::handleOf(Connection &connection)
 {
-    QSqlDatabase &db = connection.db();
+    const QSqlDatabase &db = connection.peekDb();
     if (!db.isValid() || !db.isOpen() || !db.driver())
         return nullptr;
     const QVariant h = db.driver()->handle();
