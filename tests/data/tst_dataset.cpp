@@ -253,6 +253,12 @@ private slots:
         q.next();
         m_db->admin().close();
         QVERIFY2(!m_db->admin().db().lastError().isValid(), qPrintable(m_db->admin().db().lastError().text()));
+        // The record writer's way too, which asks the ended statement first.
+        QByteArray text;
+        bool numeric = true;
+        q.field(0).appendUtf8(text, &numeric);
+        QCOMPARE(text, QByteArray("two"));
+        QVERIFY(!numeric);
         QCOMPARE(q.field(0).asString(), QStringLiteral("two"));
         q.next();
         QVERIFY(q.eof());

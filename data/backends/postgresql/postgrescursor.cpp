@@ -17,10 +17,27 @@ enum : int { TransIdle = 0 };
 constexpr int kSqlStateField = 'C';
 constexpr int kVarHdrSz = 4;
 enum : unsigned {
-    BoolOid = 16, ByteaOid = 17, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, RegprocOid = 24, OidOid = 26,
-    XidOid = 28, CidOid = 29, Float4Oid = 700, Float8Oid = 701, AbstimeOid = 702, ReltimeOid = 703,
-    DateOid = 1082, TimeOid = 1083, TimestampOid = 1114, TimestamptzOid = 1184, TimetzOid = 1266,
-    BitOid = 1560, VarbitOid = 1562, NumericOid = 1700
+    BoolOid = 16,
+    ByteaOid = 17,
+    Int8Oid = 20,
+    Int2Oid = 21,
+    Int4Oid = 23,
+    RegprocOid = 24,
+    OidOid = 26,
+    XidOid = 28,
+    CidOid = 29,
+    Float4Oid = 700,
+    Float8Oid = 701,
+    AbstimeOid = 702,
+    ReltimeOid = 703,
+    DateOid = 1082,
+    TimeOid = 1083,
+    TimestampOid = 1114,
+    TimestamptzOid = 1184,
+    TimetzOid = 1266,
+    BitOid = 1560,
+    VarbitOid = 1562,
+    NumericOid = 1700
 };
 
 // libpq is in the process whenever Qt's PostgreSQL driver is; it is looked up
@@ -238,8 +255,7 @@ std::unique_ptr<PostgresCursor> PostgresCursor::open(Connection &connection, con
     }
 
     std::unique_ptr<PostgresCursor> cursor(
-        new PostgresCursor(connection, conn, statementText,
-                           db.numericalPrecisionPolicy() == QSql::HighPrecision));
+        new PostgresCursor(connection, conn, statementText, db.numericalPrecisionPolicy() == QSql::HighPrecision));
     cursor->initColumns(described);
     lib.clear(described);
 
@@ -360,8 +376,8 @@ bool PostgresCursor::next()
         m_lost = false;
         finish();
         throw driverError(QStringLiteral("fetch"),
-                          "Query results lost - probably discarded on executing another SQL query.", m_conn,
-                          nullptr, m_statementText);
+                          "Query results lost - probably discarded on executing another SQL query.", m_conn, nullptr,
+                          m_statementText);
     }
     if (!m_pending) {
         finish();
@@ -444,7 +460,10 @@ bool PostgresCursor::appendText(int i, QByteArray &out, bool numericColumn, bool
 {
     *numeric = false;
     const LibPq &lib = pq();
-    if (!m_row || lib.getisnull(m_row, 0, i))
+    // An ended read has no text: the row kept at the end (beforeClose) does.
+    if (!m_row)
+        return false;
+    if (lib.getisnull(m_row, 0, i))
         return true;
     const QMetaType::Type type = metaTypeOf(unsigned(m_types.at(i)));
     const char *val = lib.getvalue(m_row, 0, i);

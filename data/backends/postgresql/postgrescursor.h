@@ -45,10 +45,10 @@ private:
     void *m_conn;
     PgResult *m_row = nullptr;   // the current row, a result of its own
     QSqlRecord m_record;
-    QVector<int> m_types;        // each column's type OID
+    QVector<int> m_types;   // each column's type OID
     QString m_statementText;
     bool m_highPrecision;
-    bool m_pending = false;      // rows still to come from the server
+    bool m_pending = false;   // rows still to come from the server
     bool m_firstPending = false;
-    bool m_lost = false;         // another statement took the session
+    bool m_lost = false;   // another statement took the session
 };

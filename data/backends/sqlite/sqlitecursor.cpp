@@ -205,8 +205,9 @@ bool SqliteCursor::isNull(int i) const
 bool SqliteCursor::appendText(int i, QByteArray &out, bool numericColumn, bool *numeric) const
 {
     *numeric = false;
+    // An ended statement has no text: the row kept at the end (beforeClose) does.
     if (!m_stmt || !m_hasRow)
-        return true;
+        return false;
     switch (sqlite3_column_type(m_stmt, i)) {
     case SQLITE_NULL: return true;
     case SQLITE_INTEGER: {
