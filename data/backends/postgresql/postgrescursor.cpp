@@ -1,4 +1,5 @@
 #include "data/backends/postgresql/postgrescursor.h"
+#include "data/backends/postgresql/libpq.h"
 #include "data/connection.h"
 #include "data/dberror.h"
 #include "data/utf8text.h"
@@ -8,7 +9,6 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <cstdlib>
-#include <dlfcn.h>
 
 namespace {
 // libpq's result states and the type OIDs of pg_type, stable across versions.
@@ -38,67 +38,6 @@ enum : unsigned {
     BitOid = 1560,
     VarbitOid = 1562,
     NumericOid = 1700
-};
-
-// libpq is in the process whenever Qt's PostgreSQL driver is; it is looked up
-// there rather than linked, as the interrupter does.
-struct LibPq
-{
-    PgResult *(*prepare)(void *, const char *, const char *, int, const unsigned *) = nullptr;
-    PgResult *(*describePrepared)(void *, const char *) = nullptr;
-    int (*sendQueryPrepared)(void *, const char *, int, const char *const *, const int *, const int *, int) = nullptr;
-    int (*setSingleRowMode)(void *) = nullptr;
-    PgResult *(*getResult)(void *) = nullptr;
-    int (*transactionStatus)(const void *) = nullptr;
-    int (*resultStatus)(const PgResult *) = nullptr;
-    void (*clear)(PgResult *) = nullptr;
-    char *(*errorMessage)(const void *) = nullptr;
-    char *(*resultErrorField)(const PgResult *, int) = nullptr;
-    int (*nfields)(const PgResult *) = nullptr;
-    char *(*fname)(const PgResult *, int) = nullptr;
-    unsigned (*ftype)(const PgResult *, int) = nullptr;
-    int (*fmod)(const PgResult *, int) = nullptr;
-    int (*fsize)(const PgResult *, int) = nullptr;
-    int (*getisnull)(const PgResult *, int, int) = nullptr;
-    char *(*getvalue)(const PgResult *, int, int) = nullptr;
-    int (*getlength)(const PgResult *, int, int) = nullptr;
-    bool ok = false;
-
-    static const LibPq &get()
-    {
-        static const LibPq pq = [] {
-            LibPq p;
-            void *lib = dlopen("libpq.so.5", RTLD_NOW | RTLD_NOLOAD);
-            if (!lib)
-                return p;
-            bool all = true;
-            const auto find = [&](auto &fn, const char *name) {
-                fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
-                all = all && fn;
-            };
-            find(p.prepare, "PQprepare");
-            find(p.describePrepared, "PQdescribePrepared");
-            find(p.sendQueryPrepared, "PQsendQueryPrepared");
-            find(p.setSingleRowMode, "PQsetSingleRowMode");
-            find(p.getResult, "PQgetResult");
-            find(p.transactionStatus, "PQtransactionStatus");
-            find(p.resultStatus, "PQresultStatus");
-            find(p.clear, "PQclear");
-            find(p.errorMessage, "PQerrorMessage");
-            find(p.resultErrorField, "PQresultErrorField");
-            find(p.nfields, "PQnfields");
-            find(p.fname, "PQfname");
-            find(p.ftype, "PQftype");
-            find(p.fmod, "PQfmod");
-            find(p.fsize, "PQfsize");
-            find(p.getisnull, "PQgetisnull");
-            find(p.getvalue, "PQgetvalue");
-            find(p.getlength, "PQgetlength");
-            p.ok = all;
-            return p;
-        }();
-        return pq;
-    }
 };
 
 const LibPq &pq()
@@ -210,14 +149,9 @@ std::unique_ptr<PostgresCursor> PostgresCursor::open(Connection &connection, con
                                                      const QString &statementText)
 {
     const LibPq &lib = pq();
+    // A statement is about to run: a read holding the session lets it go.
     QSqlDatabase &db = connection.db();
-    if (!lib.ok || !db.isValid() || !db.isOpen() || !db.driver())
-        return {};
-    const QVariant h = db.driver()->handle();
-    if (!h.isValid() || !h.constData()
-        || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
-        return {};
-    void *conn = *static_cast<void *const *>(h.constData());
+    void *conn = lib.ok ? pgConnectionOf(db) : nullptr;
     // A failed statement inside a transaction would end it: only idle
     // sessions are read here.
     if (!conn || lib.transactionStatus(conn) != TransIdle)
