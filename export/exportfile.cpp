@@ -335,18 +335,9 @@ bool holdsBytes(int dirFd, const QByteArray &name, qint64 bytes, const QByteArra
     bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == bytes;
     if (same) {
         Sha256 hash;
-        QByteArray block(kBufferSize, Qt::Uninitialized);
-        for (;;) {
-            const ssize_t n = ::read(fd, block.data(), size_t(block.size()));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                same = n == 0;
-                break;
-            }
-            hash.addData(QByteArrayView(block.constData(), n));
-        }
-        same = same && hash.hexResult() == sha256;
+        qint64 read = 0;
+        int err = 0;
+        same = hash.addFile(fd, &read, &err) && hash.hexResult() == sha256;
     }
     ::close(fd);
     return same;

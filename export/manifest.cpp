@@ -47,25 +47,11 @@ bool hashFile(const QString &path, QByteArray *sha256, qint64 *bytes, int *err)
         return false;
     }
     Sha256 hash;
-    QByteArray block(qsizetype(64) * 1024, Qt::Uninitialized);
-    *bytes = 0;
-    for (;;) {
-        const ssize_t n = ::read(fd, block.data(), size_t(block.size()));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            *err = errno;
-            ::close(fd);
-            return false;
-        }
-        if (n == 0)
-            break;
-        hash.addData(QByteArrayView(block.constData(), n));
-        *bytes += n;
-    }
+    const bool read = hash.addFile(fd, bytes, err);
     ::close(fd);
-    *sha256 = hash.hexResult();
-    return true;
+    if (read)
+        *sha256 = hash.hexResult();
+    return read;
 }
 }
 

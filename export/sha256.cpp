@@ -4,7 +4,9 @@
 
 #include <openssl/evp.h>
 
+#include <cerrno>
 #include <new>
+#include <unistd.h>
 
 namespace {
 void start(EVP_MD_CTX *ctx)
@@ -35,6 +37,25 @@ void Sha256::addData(QByteArrayView bytes)
 {
     if (!bytes.isEmpty())
         EVP_DigestUpdate(m_ctx, bytes.data(), size_t(bytes.size()));
+}
+
+bool Sha256::addFile(int fd, qint64 *bytes, int *err)
+{
+    QByteArray block(qsizetype(64) * 1024, Qt::Uninitialized);
+    *bytes = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, block.data(), size_t(block.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            *err = errno;
+            return false;
+        }
+        if (n == 0)
+            return true;
+        addData(QByteArrayView(block.constData(), n));
+        *bytes += n;
+    }
 }
 
 QByteArray Sha256::hexResult() const

@@ -17,6 +17,9 @@ public:
     Sha256 &operator=(const Sha256 &) = delete;
 
     void addData(QByteArrayView bytes);
+    // Adds what is left of an open file, to its end; false with errno in
+    // `err` when a read fails. `bytes` is how many were added.
+    bool addFile(int fd, qint64 *bytes, int *err);
     // The digest of the bytes so far, in lower-case hex.
     QByteArray hexResult() const;
 
