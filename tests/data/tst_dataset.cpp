@@ -201,13 +201,16 @@ private slots:
         auto read = [&](auto &&q) {
             q.setConnection(&m_db->admin());
             q.setSql(sql);
-            if (sql.contains(QLatin1String(":i + 1"))) {
-                q.paramByName(QStringLiteral("i")).setAsInteger(41);
-                q.paramByName(QStringLiteral("f")).setAsFloat(1.25);
-                q.paramByName(QStringLiteral("d")).setAsDate(QDate(2024, 2, 29));
-                q.paramByName(QStringLiteral("s")).setAsString(QStringLiteral("it's "));
-                q.paramByName(QStringLiteral("z")).setValue(QVariant());
-            }
+            // The values of the statements that have parameters, one of each kind.
+            const auto bind = [&](const char *name, auto set) {
+                if (Param *p = q.findParam(QString::fromLatin1(name)))
+                    set(*p);
+            };
+            bind("i", [](Param &p) { p.setAsInteger(41); });
+            bind("f", [](Param &p) { p.setAsFloat(1.25); });
+            bind("d", [](Param &p) { p.setAsDate(QDate(2024, 2, 29)); });
+            bind("s", [](Param &p) { p.setAsString(QStringLiteral("it's ")); });
+            bind("z", [](Param &p) { p.setValue(QVariant()); });
             q.open();
             QStringList out;
             for (int i = 0; i < q.fieldCount(); ++i)
